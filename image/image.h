@@ -1,0 +1,39 @@
+// image.h — the Image record, PPM reading and writing, and the compositing operations.
+//
+// An Image is a plain record: width, height and a row-by-row pixel array (stride = width)
+// that it does not own. Pictures are read at start-up and live until the process ends.
+// All functions are single-threaded and report failure by their result after one line
+// on standard error (the PPM reader) — nothing throws.
+#pragma once
+
+#include <cstdint>
+
+#include "image/color.h"
+
+struct Image {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t* pixels = nullptr;
+};
+
+// Reads a raw PPM (P6, max value 255). Returns a malloc'ed array of width*height pixels
+// (0x00RRGGBB) or null after a message; width/height may be null and are written only on success.
+uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height);
+void free_ppm(uint32_t* pixels);
+
+// Reads a PPM into image (a new pixel array). On failure image is left untouched.
+bool load_image(Image& image, const char* path);
+// Writes image as a raw PPM. False when the file cannot be opened, written or closed.
+bool save_image(const Image& image, const char* path);
+
+// Compositing: src placed with its top-left corner at (x, y) on dst, clipped to dst.
+void blit(Image& dst, int x, int y, const Image& src);
+// As blit, but source pixels whose 32-bit value equals key are left out.
+void blit_ckey(Image& dst, int x, int y, const Image& src, Color key);
+// As blit_ckey, but the first `skip` rows of the clipped region are left out.
+void blit_hack(Image& dst, int x, int y, const Image& src, Color key, int skip);
+// Bytes 0-2 mixed as (s*a + d*(256-a)) / 256 with a = alpha*255; byte 3 of dst unchanged.
+void blend(Image& dst, int x, int y, const Image& src, float alpha);
+
+// Smears image in place outward from (cx, cy); see radial_blur.cpp. Null does nothing.
+void radial_blur(Image* image, int cx, int cy, float alpha, float step);
