@@ -1,0 +1,190 @@
+// image_ppm.cpp — the raw PPM (P6) reader: header tokens, size checks, pixel data.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>  // fstat: a truncated regular file is refused before the big allocation
+
+#include "image/image.h"
+
+namespace {
+
+// Capacity of the header token buffer: 63 characters and the terminating zero.
+constexpr int token_capacity = 64;
+
+// Largest width or height accepted. 16384 x 16384 x 4 bytes is 1 GiB, so neither the
+// pixel count nor the byte count can overflow a 32-bit or size_t product.
+constexpr int32_t max_side = 16384;
+
+constexpr bool is_space(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Drops a line end: a carriage return directly followed by a line feed counts as one.
+void drop_line_end(FILE* file, int c) {
+    if (c != '\r') return;
+    const int next = std::getc(file);
+    if (next != '\n' && next != EOF) std::ungetc(next, file);
+}
+
+// Drops a comment (the "#" is already read) up to and including its line end.
+void skip_comment(FILE* file) {
+    int c;
+    do {
+        c = std::getc(file);
+    } while (c != EOF && c != '\n' && c != '\r');
+    drop_line_end(file, c);
+}
+
+enum class TokenResult { ok, too_long };
+
+// Reads one header token into buffer (zero-terminated; empty at the end of the file) and
+// stores its length in length. Whitespace and any number of comment lines before the token
+// are skipped; a comment right after a token ends it, like whitespace. After the last header
+// token (the maximum value) only its single separator is consumed — one whitespace byte or
+// CR LF, or the comment line that ended it — because the pixel bytes that follow may have
+// whitespace codes. A token that does not fit the buffer is refused rather than split.
+TokenResult read_to_wspace(FILE* file, char* buffer, int capacity, int& length, bool last) {
+    int c = std::getc(file);
+    for (;;) {
+        if (c == '#') {
+            skip_comment(file);
+        } else if (!is_space(c)) {
+            break;
+        }
+        c = std::getc(file);
+    }
+    length = 0;
+    while (c != EOF && !is_space(c) && c != '#') {
+        if (length == capacity - 1) {
+            buffer[length] = '\0';
+            return TokenResult::too_long;
+        }
+        buffer[length++] = char(c);
+        c = std::getc(file);
+    }
+    buffer[length] = '\0';
+    if (c == '#') {
+        skip_comment(file);
+    } else if (last) {
+        drop_line_end(file, c);
+    } else if (c != EOF) {
+        std::ungetc(c, file);  // the next call skips it with the rest of the whitespace
+    }
+    return TokenResult::ok;
+}
+
+// The token's leading decimal number, saturated just above limit so huge numbers stay
+// recognisably too large instead of overflowing.
+int64_t leading_number(const char* token, int64_t limit) {
+    int64_t value = 0;
+    for (; is_digit(*token); ++token) {
+        value = value * 10 + (*token - '0');
+        if (value > limit) return limit + 1;
+    }
+    return value;
+}
+
+// Reads the next header token; false after a message (overlong) or silently (empty).
+bool next_token(FILE* file, char (&token)[token_capacity], bool last = false) {
+    int length = 0;
+    if (read_to_wspace(file, token, token_capacity, length, last) == TokenResult::too_long) {
+        std::fprintf(stderr, "load_ppm: header token longer than %d characters: %s...\n",
+                     token_capacity - 1, token);
+        return false;
+    }
+    return length > 0;
+}
+
+// Reads a width or height token: a digit first, then a leading number from 1 to max_side.
+bool read_side(FILE* file, const char* what, int32_t& side) {
+    char token[token_capacity];
+    if (!next_token(file, token)) return false;
+    const int64_t value = is_digit(token[0]) ? leading_number(token, max_side) : 0;
+    if (value < 1 || value > max_side) {
+        std::fprintf(stderr, "load_ppm: invalid %s: %s\n", what, token);
+        return false;
+    }
+    side = int32_t(value);
+    return true;
+}
+
+// True when the file is a regular file holding fewer than needed bytes from here on.
+bool known_too_short(FILE* file, size_t needed) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const long here = std::ftell(file);
+    return here >= 0 && info.st_size >= here && size_t(info.st_size - here) < needed;
+}
+
+// Reads width x height RGB triples into a new array; null after a message.
+uint32_t* read_pixels(FILE* file, int32_t width, int32_t height) {
+    const size_t row_bytes = size_t(width) * 3;
+    if (known_too_short(file, row_bytes * size_t(height))) {
+        std::fputs("load_ppm: EOF while reading pixel data\n", stderr);
+        return nullptr;
+    }
+    auto* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * size_t(height) * 4));
+    if (!pixels) {
+        std::fputs("load_ppm: malloc failed\n", stderr);
+        return nullptr;
+    }
+    std::vector<uint8_t> row(row_bytes);
+    uint32_t* out = pixels;
+    for (int32_t y = 0; y < height; ++y) {
+        if (std::fread(row.data(), 1, row_bytes, file) != row_bytes) {
+            std::fputs("load_ppm: EOF while reading pixel data\n", stderr);
+            std::free(pixels);
+            return nullptr;
+        }
+        for (size_t i = 0; i < row_bytes; i += 3)
+            *out++ = uint32_t(row[i]) << 16 | uint32_t(row[i + 1]) << 8 | row[i + 2];
+    }
+    return pixels;
+}
+
+// Everything after opening: header, then pixel data. The caller closes the file.
+uint32_t* read_ppm(FILE* file, const char* path, int32_t& width, int32_t& height) {
+    char token[token_capacity];
+    int length = 0;
+    if (read_to_wspace(file, token, token_capacity, length, false) == TokenResult::too_long ||
+        token[0] != 'P' || token[1] != '6') {
+        // Only raw P6 is read; P3 (plain text) and everything else is refused here.
+        std::fprintf(stderr, "%s is not a ppm file\n", path);
+        return nullptr;
+    }
+    if (!read_side(file, "width", width) || !read_side(file, "height", height)) return nullptr;
+    if (!next_token(file, token, true)) return nullptr;
+    if (!is_digit(token[0]) || leading_number(token, 255) != 255) {
+        std::fprintf(stderr, "load_ppm: invalid or unsupported max value: %s\n", token);
+        return nullptr;
+    }
+    return read_pixels(file, width, height);
+}
+
+}  // namespace
+
+uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        const int err = errno;
+        std::fprintf(stderr, "load_ppm(%s): ", path);
+        errno = err;
+        std::perror("open failed");
+        return nullptr;
+    }
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = read_ppm(file, path, w, h);
+    std::fclose(file);
+    if (pixels) {
+        if (width) *width = w;
+        if (height) *height = h;
+    }
+    return pixels;
+}
+
+void free_ppm(uint32_t* pixels) { std::free(pixels); }
