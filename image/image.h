@@ -16,14 +16,18 @@ struct Image {
     uint32_t* pixels = nullptr;
 };
 
-// Reads a raw PPM (P6, max value 255). Returns a malloc'ed array of width*height pixels
-// (0x00RRGGBB) or null after a message; width/height may be null and are written only on success.
+// Reads a raw PPM (P6, max value 255; plain-text P3 is refused). Returns a malloc'ed array of
+// width*height pixels (0x00RRGGBB) or null after a message on standard error; width/height may
+// be null and are written only on success. Each side must be 1..16384. Comments may stand
+// before any header token or right after one; a header token over 63 characters is refused.
 uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height);
 void free_ppm(uint32_t* pixels);
 
-// Reads a PPM into image (a new pixel array). On failure image is left untouched.
+// Reads a PPM into image (a new malloc'ed pixel array, never released). On failure image is
+// left untouched.
 bool load_image(Image& image, const char* path);
-// Writes image as a raw PPM. False when the file cannot be opened, written or closed.
+// Writes image as a raw PPM. False, after a "save_image failed: <reason>" line on standard
+// error, when the file cannot be opened, written, flushed or closed (e.g. a full disk).
 bool save_image(const Image& image, const char* path);
 
 // Compositing: src placed with its top-left corner at (x, y) on dst, clipped to dst.
@@ -32,7 +36,8 @@ void blit(Image& dst, int x, int y, const Image& src);
 void blit_ckey(Image& dst, int x, int y, const Image& src, Color key);
 // As blit_ckey, but the first `skip` rows of the clipped region are left out.
 void blit_hack(Image& dst, int x, int y, const Image& src, Color key, int skip);
-// Bytes 0-2 mixed as (s*a + d*(256-a)) / 256 with a = alpha*255; byte 3 of dst unchanged.
+// Bytes 0-2 mixed as (s*a + d*(256-a)) / 256 with a = alpha*255 truncated, alpha clamped to
+// 0..1 (NaN counts as 0); byte 3 of dst unchanged.
 void blend(Image& dst, int x, int y, const Image& src, float alpha);
 
 // Smears image in place outward from (cx, cy); see radial_blur.cpp. Null does nothing.

@@ -1,0 +1,258 @@
+// test_ppm.cpp — reading and writing PPM files: valid headers, every refusal and its message.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>  // mkfifo: a pipe has no size to check up front
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "image/image.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace std::string_literals;  // "..."s keeps embedded NUL bytes
+
+const std::string red_blue = "\xFF\x00\x00\x00\x00\xFF"s;  // pure red, then pure blue
+
+struct Loaded {
+    uint32_t* pixels = nullptr;
+    int32_t width = -1;
+    int32_t height = -1;
+    std::string err;
+};
+
+Loaded load_bytes(const std::string& dir, const std::string& bytes) {
+    const std::string path = dir + "/in.ppm";
+    zt::write_file(path, bytes);
+    Loaded r;
+    testing::internal::CaptureStderr();
+    r.pixels = load_ppm(path.c_str(), &r.width, &r.height);
+    r.err = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+struct ValidCase {
+    const char* name;
+    std::string bytes;
+    int32_t width;
+    int32_t height;
+    std::vector<uint32_t> pixels;
+};
+
+TEST(LoadPpm, ReadsValidFiles) {
+    const std::string long_zero_width = std::string(62, '0') + "2";  // 63 characters fit
+    const ValidCase cases[] = {
+        {"plain", "P6\n2 1\n255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
+        {"comment line", "P6\n# made by hand\n2 1\n255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
+        {"crlf header", "P6\r\n2 1\r\n255\r\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
+        {"two comment lines", "P6\n#a\n#b\n2 1\n255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
+        {"comment then indented line", "P6\n#a\n   2 1\n255\n" + red_blue, 2, 1,
+         {0xFF0000, 0x0000FF}},
+        {"comment after every token", "P6#m\n2#w\n1#h\r\n255#max\n" + red_blue, 2, 1,
+         {0xFF0000, 0x0000FF}},
+        {"comment lines in crlf", "P6\r\n#a\r\n#b\r\n2 1\r\n255\r\n" + red_blue, 2, 1,
+         {0xFF0000, 0x0000FF}},
+        {"space as first red byte", "P6\n1 1\n255\n\x20\x01\x02"s, 1, 1, {0x200102}},
+        {"line feed as first red byte", "P6\n1 1\n255\n\x0A\x01\x02"s, 1, 1, {0x0A0102}},
+        {"cr as first red byte", "P6\n1 1\n255\n\x0D\x0A\x02"s, 1, 1, {0x0D0A02}},
+        {"crlf then line feed byte", "P6\r\n1 1\r\n255\r\n\x0A\x0A\x0A"s, 1, 1, {0x0A0A0A}},
+        {"max value 0255", "P6\n2 1\n0255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
+        {"digits then letters", "P6\n2px 1px\n255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
+        {"63-character token", "P6\n" + long_zero_width + " 1\n255\n" + red_blue, 2, 1,
+         {0xFF0000, 0x0000FF}},
+        {"trailing bytes ignored", "P6\n1 1\n255\n\x01\x02\x03trailing"s, 1, 1, {0x010203}},
+        {"tabs and form feeds", "P6\t2\f1\v255\t" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
+    };
+    const std::string dir = zt::scratch_dir();
+    for (const ValidCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded r = load_bytes(dir, c.bytes);
+        ASSERT_NE(r.pixels, nullptr) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+        EXPECT_EQ(std::vector<uint32_t>(r.pixels, r.pixels + c.pixels.size()), c.pixels);
+        free_ppm(r.pixels);
+    }
+}
+
+struct BadCase {
+    const char* name;
+    std::string bytes;
+    std::string message;  // "%s" stands for the file's path
+};
+
+TEST(LoadPpm, RefusesBadFilesWithTheirMessage) {
+    const std::string long_token(64, '1');
+    const BadCase cases[] = {
+        {"grey-scale P5", "P5\n2 1\n255\n\xFF\x00"s, "%s is not a ppm file\n"},
+        {"plain-text P3", "P3\n1 1\n255\n255 0 0\n", "%s is not a ppm file\n"},
+        {"magic without P", "X6\n2 1\n255\n" + red_blue, "%s is not a ppm file\n"},
+        {"empty file", "", "%s is not a ppm file\n"},
+        {"binary garbage", "\x00\x01\x02\xFF"s, "%s is not a ppm file\n"},
+        {"max value 65535", "P6\n2 1\n65535\n" + red_blue,
+         "load_ppm: invalid or unsupported max value: 65535\n"},
+        {"max value 254", "P6\n2 1\n254\n" + red_blue,
+         "load_ppm: invalid or unsupported max value: 254\n"},
+        {"max value letters", "P6\n2 1\nmax\n" + red_blue,
+         "load_ppm: invalid or unsupported max value: max\n"},
+        {"huge max value", "P6\n2 1\n99999999999999999999999255\n" + red_blue,
+         "load_ppm: invalid or unsupported max value: 99999999999999999999999255\n"},
+        {"width letters", "P6\nwide 1\n255\n" + red_blue, "load_ppm: invalid width: wide\n"},
+        {"height letters", "P6\n2 tall\n255\n" + red_blue, "load_ppm: invalid height: tall\n"},
+        {"negative width", "P6\n-2 1\n255\n" + red_blue, "load_ppm: invalid width: -2\n"},
+        {"zero width", "P6\n0 1\n255\n", "load_ppm: invalid width: 0\n"},
+        {"zero height", "P6\n1 000\n255\n", "load_ppm: invalid height: 000\n"},
+        {"width over limit", "P6\n16385 1\n255\n", "load_ppm: invalid width: 16385\n"},
+        {"height over limit", "P6\n1 16385\n255\n", "load_ppm: invalid height: 16385\n"},
+        {"width overflowing 32 bits", "P6\n4294967298 1\n255\n",
+         "load_ppm: invalid width: 4294967298\n"},
+        {"huge height", "P6\n1 99999999999999999999999999\n255\n",
+         "load_ppm: invalid height: 99999999999999999999999999\n"},
+        {"NUL as width", "P6\n\0 1\n255\n"s, "load_ppm: invalid width: \n"},
+        {"overlong token", "P6\n" + long_token + " 1\n255\n",
+         "load_ppm: header token longer than 63 characters: " + long_token.substr(0, 63) +
+             "...\n"},
+        {"truncated pixel data", "P6\n2 1\n255\n\xFF\x00\x00\x00\x00"s,
+         "load_ppm: EOF while reading pixel data\n"},
+        {"no pixel data", "P6\n2 2\n255\n", "load_ppm: EOF while reading pixel data\n"},
+        {"largest size, no data", "P6\n16384 16384\n255\n",
+         "load_ppm: EOF while reading pixel data\n"},
+        {"ends after magic", "P6\n", ""},
+        {"ends after width", "P6\n2 ", ""},
+        {"ends after height", "P6\n2 1", ""},
+        {"ends inside comment", "P6\n2 1\n# no max value", ""},
+    };
+    const std::string dir = zt::scratch_dir();
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded r = load_bytes(dir, c.bytes);
+        EXPECT_EQ(r.pixels, nullptr);
+        free_ppm(r.pixels);
+        std::string expected = c.message;
+        if (const size_t at = expected.find("%s"); at != std::string::npos)
+            expected.replace(at, 2, dir + "/in.ppm");
+        EXPECT_EQ(r.err, expected);
+        EXPECT_EQ(r.width, -1) << "outputs are written only on success";
+        EXPECT_EQ(r.height, -1);
+    }
+}
+
+TEST(LoadPpm, ReportsAMissingFileWithTheSystemReason) {
+    const std::string path = zt::scratch_dir() + "/missing.ppm";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_ppm(path.c_str(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "load_ppm(" + path + "): open failed: No such file or directory\n");
+}
+
+TEST(LoadPpm, AcceptsNullSizeOutputs) {
+    const std::string path = zt::scratch_dir() + "/in.ppm";
+    zt::write_file(path, "P6\n2 1\n255\n" + red_blue);
+    uint32_t* pixels = load_ppm(path.c_str(), nullptr, nullptr);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[1], 0x0000FFu);
+    free_ppm(pixels);
+    int32_t width = 0;
+    pixels = load_ppm(path.c_str(), &width, nullptr);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(width, 2);
+    free_ppm(pixels);
+}
+
+// A pipe cannot be measured beforehand, so a short one is caught while reading rows.
+TEST(LoadPpm, NoticesTheEndOfAPipeInsidePixelData) {
+    const std::string path = zt::scratch_dir() + "/pipe.ppm";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n4 4\n255\n" << std::string(40, '\x07');
+    });
+    testing::internal::CaptureStderr();
+    uint32_t* pixels = load_ppm(path.c_str(), nullptr, nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    writer.join();
+    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(err, "load_ppm: EOF while reading pixel data\n");
+}
+
+TEST(LoadImage, FillsTheImageOnlyOnSuccess) {
+    const std::string dir = zt::scratch_dir();
+    zt::write_file(dir + "/good.ppm", "P6\n2 1\n255\n" + red_blue);
+    zt::write_file(dir + "/short.ppm", "P6\n2 1\n255\n\xFF"s);
+    uint32_t sentinel = 0xDEADBEEF;
+    Image image{7, 9, &sentinel};
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_image(image, (dir + "/short.ppm").c_str()));
+    EXPECT_FALSE(load_image(image, (dir + "/absent.ppm").c_str()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(image.width, 7);
+    EXPECT_EQ(image.height, 9);
+    EXPECT_EQ(image.pixels, &sentinel);
+
+    ASSERT_TRUE(load_image(image, (dir + "/good.ppm").c_str()));
+    EXPECT_EQ(image.width, 2);
+    EXPECT_EQ(image.height, 1);
+    ASSERT_NE(image.pixels, &sentinel);
+    EXPECT_EQ(image.pixels[0], 0xFF0000u);
+    EXPECT_EQ(image.pixels[1], 0x0000FFu);
+    free_ppm(image.pixels);
+}
+
+TEST(SaveImage, WritesTheHeaderAndRgbBytesAndReadsBack) {
+    const std::string path = zt::scratch_dir() + "/out.ppm";
+    uint32_t pixel = 0xAB112233;  // the fourth byte is not written
+    ASSERT_TRUE(save_image(Image{1, 1, &pixel}, path.c_str()));
+    EXPECT_EQ(zt::read_file(path), "P6\n1 1\n255\n\x11\x22\x33");
+
+    Image back;
+    ASSERT_TRUE(load_image(back, path.c_str()));
+    ASSERT_EQ(back.width, 1);
+    EXPECT_EQ(back.pixels[0], 0x112233u);
+    free_ppm(back.pixels);
+}
+
+// Larger than the writer's row buffer, with odd sizes, so chunk seams would show.
+TEST(SaveImage, RoundTripsALargerPicture) {
+    const std::string path = zt::scratch_dir() + "/big.ppm";
+    std::vector<uint32_t> pixels(97 * 53);
+    uint32_t v = 12345;
+    for (uint32_t& p : pixels) p = (v = v * 1103515245u + 12345u) & 0xFFFFFF;
+    ASSERT_TRUE(save_image(Image{97, 53, pixels.data()}, path.c_str()));
+    Image back;
+    ASSERT_TRUE(load_image(back, path.c_str()));
+    ASSERT_EQ(back.width, 97);
+    ASSERT_EQ(back.height, 53);
+    EXPECT_EQ(std::vector<uint32_t>(back.pixels, back.pixels + pixels.size()), pixels);
+    free_ppm(back.pixels);
+}
+
+TEST(SaveImage, ReportsFailuresInsteadOfSuccess) {
+    uint32_t pixels[64 * 64] = {};
+    const Image image{64, 64, pixels};
+    const Image bad{-1, 2, pixels};
+    const std::string missing_dir = zt::scratch_dir() + "/no/such/dir/out.ppm";
+    const struct {
+        const char* name;
+        const Image& image;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"full disk", image, "/dev/full", "save_image failed: No space left on device\n"},
+        {"missing folder", image, missing_dir, "save_image failed: No such file or directory\n"},
+        {"negative width", bad, missing_dir, "save_image failed: invalid image\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(save_image(c.image, c.path.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    }
+}
+
+}  // namespace
