@@ -3,7 +3,7 @@
 // An Image is a plain record: width, height and a row-by-row pixel array (stride = width)
 // that it does not own. Pictures are read at start-up and live until the process ends.
 // All functions are single-threaded and report failure by their result after one line
-// on standard error (the PPM reader) — nothing throws.
+// on standard error (the PPM reader and writer) — nothing throws.
 #pragma once
 
 #include <cstdint>
