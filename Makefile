@@ -8,7 +8,7 @@ PACKAGES  := cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libvorb
              libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core libpng-dev \
              ffmpeg clang libclang-rt-14-dev valgrind
 
-.PHONY: all deps build demo test test-release test-asan bench clean
+.PHONY: all deps build demo test test-release test-asan test-fuzz bench clean
 
 all: build
 
@@ -29,8 +29,9 @@ build: deps
 demo: build
 	./scripts/demo.sh $(BUILD)
 
-# The whole suite: the Release build, then the same tests under ASan and UBSan.
-test: test-release test-asan
+# The whole suite: the Release build, then the same tests under ASan and UBSan, then every
+# fuzz target over its corpus and a few seconds of fuzzing.
+test: test-release test-asan test-fuzz
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -39,6 +40,9 @@ test-asan: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLM_SANITIZE=ON >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+
+test-fuzz: deps
+	FUZZ_BUILD=build-fuzz JOBS=$(JOBS) ./fuzz/run check 3
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
