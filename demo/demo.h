@@ -1,9 +1,11 @@
 // demo.h — the timeline: registered parts with their instances and time-keyed parameters,
-// and the frame targets the running part draws into.
+// the frame targets the running part draws into, and the per-frame composition.
 //
 // Everything here is file-level state of the demo module, one instance, single-threaded.
-// Call order: add_part (start-up), then the script's add_part_inst / set_part_param,
-// then init_demo once, then one frame composition per frame.
+// Call order: set_screen and add_part (start-up), then the script's add_part_inst /
+// set_part_param, then init_demo once, then one run_demo per frame.
+// The module has no SDL in it: the screen is reached through the hooks of a Screen record,
+// and the end of the demo is reported to the caller, which decides how to exit.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,10 @@
 #include <vector>
 
 #include "image/image.h"
+
+constexpr int frame_width = 640;
+constexpr int frame_height = 480;
+constexpr int frame_pixels = frame_width * frame_height;
 
 struct Part {
     bool (*init_func)() = nullptr;                       // false aborts start-up
@@ -28,12 +34,53 @@ struct PStruct {
     std::vector<int32_t> param_value;
 };
 
+// The screen the frame goes to: 640 x 480 contiguous 32-bit pixels (pitch 2560 bytes).
+// lock returns the pixels, valid until unlock; unlock and flip may be null.
+struct Screen {
+    uint32_t* (*lock)() = nullptr;
+    void (*unlock)() = nullptr;
+    void (*flip)() = nullptr;
+};
+
+// Installs the screen hooks and creates the 640 x 480 frame image fbimg (pixels unset).
+void set_screen(const Screen& screen);
+// The installed hooks, for the loading screen (all null before set_screen).
+const Screen& current_screen();
+
 void add_part(Part part, const std::string& name);
-void add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local);
-void set_part_param(const std::string& name, uint32_t time, int32_t value);
+// The two below return false, and record nothing, for a name that was never registered.
+bool add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local);
+bool set_part_param(const std::string& name, uint32_t time, int32_t value);
 int32_t get_part_param(unsigned index, uint32_t time);
+// The registry, in registration order (index = part index).
+const std::vector<PStruct>& registered_parts();
+
+// Initialises every part in registration order (advancing the progress bar), fixes the demo
+// end and loads the slides' pictures. False at the first failure.
 bool init_demo();
 void end_demo_at(uint32_t time);
+uint32_t get_demo_end();
+// The greatest instance end time over all parts (0 without instances).
+uint32_t scheduled_end();
+// Music volume 0..255 wanted after the last frame; lowered by the end fade.
+int32_t get_music_volume();
+
+// Composes the frame for demo time t and flips it. Returns true, drawing nothing, when t is
+// past the demo end: the caller then ends the program.
+bool run_demo(uint32_t t);
+
+// The composition's weights, exposed for tests and tools.
+// Weight 0..1 of instance B over A (A started first) at t: B fades in over the overlap when it
+// ends no earlier than A, else B is an insert that fades in and out over thirds of its span.
+float crossfade_factor(uint32_t end_a, uint32_t start_b, uint32_t end_b, uint32_t t);
+// f * 255 truncated toward zero and clamped to 0..255; 0 for NaN.
+int mix_weight(float f);
+// The end fade's weight at t (0: no fade) for a demo ending at demo_end.
+int end_fade_weight(uint32_t demo_end, uint32_t t);
+
+// Forgets the schedule: every part's instances and keys, the demo end and the music volume.
+// The registered parts stay.
+void reset_timeline();
 
 // Frame targets: the 640 x 480 buffer the running part draws into. fb, cfb and
 // fbimg->pixels all address the same cleared buffer while a part runs.

@@ -1,0 +1,21 @@
+// audio.h — the music layer: one Ogg Vorbis stream played through SDL_mixer.
+//
+// One instance, used from the main thread only (the mixer streams on threads of its own).
+// When no audio device can be opened the layer still checks the music file, so a missing
+// or broken file is reported the same everywhere, and then stays silent.
+#pragma once
+
+struct AudioStream;
+
+// Opens the output at `rate` Hz with `channels` mixing channels. False when no device could
+// be opened; the other calls then do nothing audible.
+bool audio_init(int rate, int channels);
+
+// Opens an Ogg Vorbis file as the music stream; null when it is missing or not Ogg Vorbis.
+AudioStream* audio_open_stream(const char* path);
+
+// Starts playing the stream once, at once.
+void audio_play(AudioStream* stream);
+
+// Music volume 0..255 (clamped), mapped onto the mixer's own range.
+void audio_set_volume(int volume);

@@ -1,0 +1,61 @@
+// loading.cpp — the loading screen: its background picture and the progress bar over it.
+#include <cstdio>
+
+#include "app/startup.h"
+#include "demo/demo.h"
+#include "image/image.h"
+
+namespace {
+
+Image progress_record;
+Image loading_record;
+Image* prog_img = nullptr;     // the progress bar's picture
+Image* loading_img = nullptr;  // the loading screen's background
+
+// Blue (0, 0, 255) in the picture file: transparent in the progress bar.
+constexpr Color progress_key(255, 0, 0);
+
+// Locks the screen and points the frame image at it; false when there is no screen.
+bool lock_frame() {
+    const Screen& s = current_screen();
+    if (!s.lock || !fbimg) return false;
+    fbimg->pixels = s.lock();
+    return fbimg->pixels != nullptr;
+}
+
+void unlock_frame() {
+    if (current_screen().unlock) current_screen().unlock();
+}
+
+}  // namespace
+
+void progress(float fraction) {
+    if (!prog_img || !lock_frame()) return;
+    // Rows above skip stay as they are: the bar grows upwards as the fraction rises.
+    const int skip = int((1.0 - double(fraction)) * 480.0);
+    blit_hack(*fbimg, 0, 0, *prog_img, progress_key, skip);
+    unlock_frame();
+    if (current_screen().flip) current_screen().flip();
+}
+
+bool load_secret_progress_bar() {
+    if (!load_image(progress_record, "data/secret.ppm")) return false;
+    prog_img = &progress_record;
+    return true;
+}
+
+bool load_loading_pictures() {
+    if (!prog_img) {
+        if (!load_image(progress_record, "data/progbar.ppm")) return false;
+        prog_img = &progress_record;
+    }
+    if (!load_image(loading_record, "data/loading.ppm")) return false;
+    loading_img = &loading_record;
+    return true;
+}
+
+void show_loading_picture() {
+    if (!loading_img || !lock_frame()) return;
+    blit(*fbimg, 0, 0, *loading_img);
+    unlock_frame();
+}

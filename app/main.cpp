@@ -1,0 +1,77 @@
+// main.cpp — the SDL front end (build/zolm): window, events, clock and music around the core.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "app/audio.h"
+#include "app/shell.h"
+#include "app/startup.h"
+#include "demo/demo.h"
+
+namespace {
+
+SDL_Surface* fbsurf = nullptr;
+uint32_t start_time = 0;
+
+uint32_t* lock_surface() {
+    if (SDL_MUSTLOCK(fbsurf)) SDL_LockSurface(fbsurf);
+    return static_cast<uint32_t*>(fbsurf->pixels);
+}
+
+void unlock_surface() {
+    if (SDL_MUSTLOCK(fbsurf)) SDL_UnlockSurface(fbsurf);
+}
+
+void flip_surface() { SDL_Flip(fbsurf); }
+
+bool start_music() {
+    audio_init(44100, 32);  // no device (servers, CI): the demo runs silently
+    AudioStream* stream = audio_open_stream("data/music.ogg");
+    if (!stream) return false;
+    audio_play(stream);
+    return true;
+}
+
+uint32_t demo_time() { return SDL_GetTicks() - start_time; }
+
+void handle_event(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+        on_escape(demo_time());
+    else if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_SPACE)
+        on_space_released(demo_time());
+    // Everything else, the window's close request included, is ignored.
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    Options options;
+    if (!parse_args(argc, argv, options)) return 1;
+
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    fbsurf = SDL_SetVideoMode(frame_width, frame_height, 32, options.fullscreen ? SDL_FULLSCREEN : 0);
+    if (!fbsurf) {
+        std::fputs("failed to init video\n", stderr);
+        return 1;
+    }
+    SDL_WM_SetCaption("ZOLM demo", nullptr);
+    SDL_ShowCursor(0);
+
+    set_screen(Screen{lock_surface, unlock_surface, flip_surface});
+    if (!init(options.music ? start_music : nullptr)) {
+        SDL_Quit();
+        return 1;
+    }
+    start_time = SDL_GetTicks();
+
+    // A busy poll, no sleep: a frame starts as soon as 25 ms have passed since the last.
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle_event(event);
+        const FrameResult result = redraw(demo_time());
+        if (result == FrameResult::over) break;
+        if (result == FrameResult::drawn && options.music) audio_set_volume(get_music_volume());
+    }
+    SDL_Quit();
+    return 0;
+}

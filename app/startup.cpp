@@ -1,0 +1,29 @@
+// startup.cpp — the start-up sequence: loading screen, renderer, parts, script, music.
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "demo/demo.h"
+#include "demo/demoscript.h"
+
+void fglCreateContext();  // the renderer's context, created before any part initialises
+
+bool init(bool (*start_music)()) {
+    if (!load_loading_pictures()) return false;
+    show_loading_picture();
+    fglCreateContext();
+    progress(0.0f);  // the first flip shows the loading picture
+
+    register_parts();
+    if (!process_demo_script("demoscript")) {
+        std::puts("ERROR: bad demoscript");
+        return false;
+    }
+    if (!init_demo()) return false;
+
+    if (start_music && !start_music()) {
+        std::fputs("failed to load music\n", stderr);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,224 @@
+// demo.cpp — the part registry and the per-frame composition of parts, overlays and end fade.
+#include "demo/demo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "app/startup.h"  // progress(): the loading bar advances as parts initialise
+#include "demo/frame_mix.h"
+#include "demo/overlays.h"
+
+uint32_t* fb = nullptr;
+uint32_t* cfb = nullptr;
+Image* fbimg = nullptr;
+
+namespace {
+
+Screen screen;
+Image frame_image{frame_width, frame_height, nullptr};
+// The second of two active parts draws here; a fixed array so crossfades allocate nothing.
+alignas(64) uint32_t second_buffer[frame_pixels];
+
+std::vector<PStruct> parts;
+std::map<std::string, unsigned> part_names;
+uint32_t demo_end = 0;
+int32_t music_volume = 255;
+
+// One active instance of the frame being composed.
+struct Active {
+    const Part* part;
+    uint32_t start;
+    uint32_t end;
+    bool local;
+    int32_t param;
+};
+
+PStruct* find_part(const std::string& name) {
+    const auto it = part_names.find(name);
+    return it == part_names.end() ? nullptr : &parts[it->second];
+}
+
+void point_targets(uint32_t* pixels) {
+    fb = cfb = pixels;
+    fbimg->pixels = pixels;
+}
+
+void run_instance(const Active& a, uint32_t t) {
+    a.part->run_func(a.local ? t - a.start : t, a.param);
+}
+
+// At most two instances, in registration order and, within a part, in scheduling order.
+int select_active(uint32_t t, Active (&active)[2]) {
+    int count = 0;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const PStruct& ps = parts[p];
+        for (size_t j = 0; j < ps.inst_start.size(); ++j) {
+            if (ps.inst_start[j] <= t && t < ps.inst_end[j]) {
+                active[count++] = Active{&ps.part, ps.inst_start[j], ps.inst_end[j],
+                                         bool(ps.inst_local[j]), get_part_param(unsigned(p), t)};
+                if (count == 2) return count;
+            }
+        }
+    }
+    return count;
+}
+
+void crossfade(Active first, Active second, uint32_t* pixels, uint32_t t) {
+    // A is the one that started first; on equal starts the one selected first.
+    const Active& a = second.start < first.start ? second : first;
+    const Active& b = second.start < first.start ? first : second;
+    const int w = mix_weight(crossfade_factor(a.end, b.start, b.end, t));
+    run_instance(a, t);
+    point_targets(second_buffer);
+    run_instance(b, t);
+    frame_mix::mix_frames(pixels, second_buffer, w, frame_pixels);
+    point_targets(pixels);
+}
+
+}  // namespace
+
+void set_screen(const Screen& s) {
+    screen = s;
+    fbimg = &frame_image;
+}
+
+const Screen& current_screen() { return screen; }
+
+void add_part(Part part, const std::string& name) {
+    part_names[name] = unsigned(parts.size());
+    parts.push_back(PStruct{part, {}, {}, {}, {}, {}});
+}
+
+bool add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local) {
+    PStruct* ps = find_part(name);
+    if (!ps) return false;
+    ps->inst_start.push_back(start);
+    ps->inst_end.push_back(end);
+    ps->inst_local.push_back(local);
+    return true;
+}
+
+bool set_part_param(const std::string& name, uint32_t time, int32_t value) {
+    PStruct* ps = find_part(name);
+    if (!ps) return false;
+    ps->param_time.push_back(time);
+    ps->param_value.push_back(value);
+    return true;
+}
+
+int32_t get_part_param(unsigned index, uint32_t time) {
+    if (index >= parts.size()) return 0;
+    const PStruct& ps = parts[index];
+    int32_t value = 0;
+    bool found = false;
+    uint32_t best = 0;
+    for (size_t k = 0; k < ps.param_time.size(); ++k) {
+        // ">=" so that among keys of equal time the one added last wins.
+        if (ps.param_time[k] <= time && (!found || ps.param_time[k] >= best)) {
+            found = true;
+            best = ps.param_time[k];
+            value = ps.param_value[k];
+        }
+    }
+    return value;
+}
+
+const std::vector<PStruct>& registered_parts() { return parts; }
+
+uint32_t scheduled_end() {
+    uint32_t end = 0;
+    for (const PStruct& ps : parts)
+        for (uint32_t e : ps.inst_end) end = std::max(end, e);
+    return end;
+}
+
+bool init_demo() {
+    demo_end = 0;
+    float fraction = 0.0f;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const Part& part = parts[p].part;
+        if (!part.init_func || !part.run_func) return false;
+        if (!part.init_func()) return false;
+        if (p + 1 < parts.size()) {
+            fraction += 0.05f;
+            progress(fraction);
+        } else {
+            progress(1.0f);
+        }
+        for (uint32_t e : parts[p].inst_end) demo_end = std::max(demo_end, e);
+    }
+    return load_slides();
+}
+
+void end_demo_at(uint32_t time) { demo_end = time; }
+uint32_t get_demo_end() { return demo_end; }
+int32_t get_music_volume() { return music_volume; }
+
+float crossfade_factor(uint32_t end_a, uint32_t start_b, uint32_t end_b, uint32_t t) {
+    if (end_b >= end_a) return float(t - start_b) / float(end_a - start_b);
+    const uint32_t len = end_b - start_b;
+    const uint32_t third = len / 3;
+    if (t < start_b + third) return float(t - start_b) / float(third);
+    const uint32_t fade_out = start_b + (2 * len) / 3;
+    if (t < fade_out) return 1.0f;
+    // An insert shorter than 3 ms has third = 0: the quotient is infinite or NaN, and
+    // mix_weight turns both into weight 0 rather than an undefined conversion.
+    return 1.0f - float(t - fade_out) / float(third);
+}
+
+int mix_weight(float f) {
+    const float v = f * 255;
+    if (!(v > 0.0f)) return 0;  // also NaN
+    if (v >= 255.0f) return 255;
+    return int(v);
+}
+
+int end_fade_weight(uint32_t end, uint32_t t) {
+    if (end == 0) return 0;
+    const uint32_t h = std::min<uint32_t>(end, 2000);
+    if (t <= end - h) return 0;
+    return int(std::min<uint32_t>(((t - (end - h)) * 255) / h, 255));
+}
+
+bool run_demo(uint32_t t) {
+    if (t > demo_end) return true;
+
+    Active active[2];
+    const int count = select_active(t, active);
+
+    if (!fbimg) fbimg = &frame_image;
+    uint32_t* pixels = screen.lock ? screen.lock() : nullptr;
+    if (!pixels) return false;  // no screen installed: nothing to draw on
+    point_targets(pixels);
+    std::memset(pixels, 0, sizeof(uint32_t) * frame_pixels);
+    std::memset(second_buffer, 0, sizeof second_buffer);
+
+    if (count == 1) run_instance(active[0], t);
+    if (count == 2) crossfade(active[0], active[1], pixels, t);
+
+    draw_slides(*fbimg, t);
+    draw_flashes(pixels, t);
+
+    if (const int g = end_fade_weight(demo_end, t); g > 0) {
+        music_volume = 255 - g;
+        frame_mix::mix_colour(pixels, 0, g, frame_pixels);
+    }
+
+    if (screen.unlock) screen.unlock();
+    if (screen.flip) screen.flip();
+    return false;
+}
+
+void reset_timeline() {
+    for (PStruct& ps : parts) {
+        ps.inst_start.clear();
+        ps.inst_end.clear();
+        ps.inst_local.clear();
+        ps.param_time.clear();
+        ps.param_value.clear();
+    }
+    demo_end = 0;
+    music_volume = 255;
+}

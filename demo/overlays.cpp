@@ -1,0 +1,114 @@
+// overlays.cpp — slides and flashes: scheduling, picture loading and per-frame drawing.
+#include "demo/overlays.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "demo/demo.h"  // frame size
+#include "demo/frame_mix.h"
+
+namespace {
+
+std::vector<Slide> slides;
+// Each distinct picture is read once; slides of the same file share its pixels.
+std::map<std::string, Image> slide_cache;
+
+std::vector<uint32_t> flash_time;
+std::vector<uint32_t> flash_dur;
+std::vector<Color> flash_color;
+
+// Truncation toward zero of a position that may lie anywhere in the 32-bit range: floats at
+// or beyond 2^31 are pinned rather than converted with undefined behaviour.
+int truncate_position(float v) {
+    if (v >= 2147483648.0f) return INT32_MAX;
+    if (v < -2147483648.0f) return INT32_MIN;
+    return int(v);
+}
+
+// Pure red with a zero fourth byte: exactly the pixels read from a file as (255, 0, 0).
+constexpr Color slide_key(0x00FF0000u);
+
+}  // namespace
+
+void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
+               int32_t y0, int32_t x1, int32_t y1) {
+    slides.push_back(Slide{file, Image{}, start, end, hold, x0, y0, x1, y1});
+}
+
+void add_flash(uint32_t time, uint32_t dur, Color colour) {
+    flash_time.push_back(time);
+    flash_dur.push_back(dur);
+    flash_color.push_back(colour);
+}
+
+Image* get_slide(const std::string& file) {
+    if (const auto it = slide_cache.find(file); it != slide_cache.end()) return &it->second;
+    Image image;
+    if (!load_image(image, file.c_str())) return nullptr;
+    return &(slide_cache[file] = image);
+}
+
+bool load_slides() {
+    for (Slide& s : slides) {
+        const Image* image = get_slide(s.file);
+        if (!image) {
+            std::printf("Failed loading image: %s\n", s.file.c_str());
+            return false;
+        }
+        s.image = *image;
+    }
+    return true;
+}
+
+bool slide_position(const Slide& s, uint32_t t, int& x, int& y) {
+    if (s.start < t && t <= s.end && s.start != s.end) {
+        // Double precision for h, single for the positions, then truncation toward zero.
+        const double h = double(t - s.start) * (1.0 / double(s.end - s.start));
+        x = truncate_position(float(h * s.x1 + (1 - h) * s.x0));
+        y = truncate_position(float((1 - h) * s.y0 + h * s.y1));
+        return true;
+    }
+    if (s.end < t && t <= s.end + s.hold) {  // 32-bit unsigned sum, as scheduled
+        x = s.x1;
+        y = s.y1;
+        return true;
+    }
+    return false;
+}
+
+int flash_weight(uint32_t time, uint32_t dur, uint32_t t) {
+    const uint32_t half = dur / 2;
+    const uint32_t begin = time - half;  // wraps, and the flash never shows, when half > time
+    if (!(begin <= t && t < time + half)) return -1;
+    const float elapsed = float(t - begin);
+    const float s = float(std::sin(double(elapsed) * 3.14159265 / double(dur)));
+    const float intensity = s * 255;
+    return intensity <= 0.0f ? 0 : (intensity >= 255.0f ? 255 : int(intensity));
+}
+
+void draw_slides(Image& frame, uint32_t t) {
+    for (const Slide& s : slides) {
+        int x = 0, y = 0;
+        if (slide_position(s, t, x, y) && s.image.pixels) blit_ckey(frame, x, y, s.image, slide_key);
+    }
+}
+
+void draw_flashes(uint32_t* pixels, uint32_t t) {
+    for (size_t i = 0; i < flash_time.size(); ++i) {
+        const int w = flash_weight(flash_time[i], flash_dur[i], t);
+        if (w >= 0) frame_mix::mix_colour(pixels, flash_color[i].value, w, frame_pixels);
+    }
+}
+
+void reset_overlays() {
+    slides.clear();
+    for (auto& entry : slide_cache) free_ppm(entry.second.pixels);
+    slide_cache.clear();
+    flash_time.clear();
+    flash_dur.clear();
+    flash_color.clear();
+}
