@@ -1,0 +1,95 @@
+// fuzz_script.cpp — arbitrary bytes as a demo script with includes: the reader, the slides'
+// pictures it names, and the overlays drawn from what it scheduled.
+//
+// The input is cut at every line "----" into files: the first is "demoscript", the others
+// "f1", "f2", ... (at most 8), all in the process's scratch folder, which is the working
+// directory while an input runs, so "include f1" or "slide f2 ..." reach them. Between inputs the timeline, the
+// overlays and the reader are reset, so every run starts from a freshly registered registry.
+#include <fcntl.h>   // open: a handle on the starting folder to return to
+#include <unistd.h>  // chdir, fchdir: scripts name their files relative to the working directory
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "demo/demo.h"
+#include "demo/demoscript.h"
+#include "demo/overlays.h"
+#include "fuzz/fuzz_files.h"
+
+// The loading bar is not part of this harness; init_demo's calls land here.
+void progress(float) {}
+
+namespace {
+
+constexpr const char* part_names[] = {"slimy", "tunnel", "radial", "amiga", "glow", "eclipse"};
+constexpr size_t max_files = 9;
+
+// The folder libFuzzer started in: its own paths (corpus, artifacts) may be relative to it.
+int start_dir = -1;
+
+bool init_nothing() { return true; }
+void run_nothing(uint32_t, int32_t) {}
+
+// Writes the input's files; returns how many.
+size_t write_files(const uint8_t* data, size_t size) {
+    static const std::string separator = "\n----\n";
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    size_t begin = 0, count = 0;
+    while (count < max_files) {
+        size_t end = all.find(separator, begin);
+        const bool last = end == std::string_view::npos || count + 1 == max_files;
+        if (last) end = all.size();
+        const std::string name = count == 0 ? "demoscript" : "f" + std::to_string(count);
+        fuzz::put_file(name, data + begin, end - begin);
+        ++count;
+        if (last) break;
+        begin = end + separator.size();
+    }
+    return count;
+}
+
+void remove_files(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = i == 0 ? "demoscript" : "f" + std::to_string(i);
+        std::remove((fuzz::scratch_dir() + "/" + name).c_str());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    start_dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (start_dir < 0) fuzz::fail("cannot open the starting folder");
+    for (const char* name : part_names) add_part(Part{init_nothing, run_nothing}, name);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    reset_timeline();
+    reset_overlays();
+    reset_demo_script();
+    const size_t files = write_files(data, size);
+    if (chdir(fuzz::scratch_dir().c_str()) != 0) fuzz::fail("cannot enter the scratch folder");
+
+    if (process_demo_script("demoscript")) {
+        // What was scheduled must be drawable: the slides' pictures (any input file may be
+        // one), then slides and flashes at a few times around the schedule.
+        if (load_slides()) {
+            static auto frame_store = std::make_unique<uint32_t[]>(frame_pixels);
+            Image frame{frame_width, frame_height, frame_store.get()};
+            const uint32_t end = scheduled_end();
+            const uint32_t base = get_time_frame();
+            for (const uint32_t t : {0u, 1000u, base, base + 500, end / 2, end - 1}) {
+                std::memset(frame_store.get(), 0x40, size_t(frame_pixels) * 4);
+                draw_slides(frame, t);
+                draw_flashes(frame_store.get(), t);
+            }
+        }
+    }
+    remove_files(files);
+    if (fchdir(start_dir) != 0) fuzz::fail("cannot return to the starting folder");
+    return 0;
+}
