@@ -127,6 +127,12 @@ int32_t get_part_param(unsigned index, uint32_t time) {
 
 const std::vector<PStruct>& registered_parts() { return parts; }
 
+std::string part_name(unsigned index) {
+    for (const auto& [name, i] : part_names)
+        if (i == index) return name;
+    return {};
+}
+
 uint32_t scheduled_end() {
     uint32_t end = 0;
     for (const PStruct& ps : parts)

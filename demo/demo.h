@@ -54,6 +54,8 @@ bool set_part_param(const std::string& name, uint32_t time, int32_t value);
 int32_t get_part_param(unsigned index, uint32_t time);
 // The registry, in registration order (index = part index).
 const std::vector<PStruct>& registered_parts();
+// The name that currently points at part `index` ("" for a record a later add_part replaced).
+std::string part_name(unsigned index);
 
 // Initialises every part in registration order (advancing the progress bar), fixes the demo
 // end and loads the slides' pictures. False at the first failure.

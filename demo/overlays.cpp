@@ -45,6 +45,14 @@ void add_flash(uint32_t time, uint32_t dur, Color colour) {
     flash_color.push_back(colour);
 }
 
+const std::vector<Slide>& scheduled_slides() { return slides; }
+
+std::vector<Flash> scheduled_flashes() {
+    std::vector<Flash> out;
+    for (size_t i = 0; i < flash_time.size(); ++i) out.push_back(Flash{flash_time[i], flash_dur[i], flash_color[i]});
+    return out;
+}
+
 Image* get_slide(const std::string& file) {
     if (const auto it = slide_cache.find(file); it != slide_cache.end()) return &it->second;
     Image image;

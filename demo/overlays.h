@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/color.h"
 #include "image/image.h"
@@ -24,6 +25,15 @@ struct Slide {
 void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
                int32_t y0, int32_t x1, int32_t y1);
 void add_flash(uint32_t time, uint32_t dur, Color colour);
+
+// What the script scheduled, in script order (for tools that save and restore the schedule).
+struct Flash {
+    uint32_t time = 0;  // centre
+    uint32_t dur = 0;   // total length
+    Color colour;
+};
+const std::vector<Slide>& scheduled_slides();
+std::vector<Flash> scheduled_flashes();
 
 // The cached picture of a file, read on first use; null (after the reader's message) if unreadable.
 Image* get_slide(const std::string& file);
