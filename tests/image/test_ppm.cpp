@@ -59,6 +59,7 @@ TEST(LoadPpm, ReadsValidFiles) {
         {"space as first red byte", "P6\n1 1\n255\n\x20\x01\x02"s, 1, 1, {0x200102}},
         {"line feed as first red byte", "P6\n1 1\n255\n\x0A\x01\x02"s, 1, 1, {0x0A0102}},
         {"cr as first red byte", "P6\n1 1\n255\n\x0D\x0A\x02"s, 1, 1, {0x0D0A02}},
+        {"lone cr then pixel data", "P6\n1 1\n255\r\x01\x02\x03"s, 1, 1, {0x010203}},
         {"crlf then line feed byte", "P6\r\n1 1\r\n255\r\n\x0A\x0A\x0A"s, 1, 1, {0x0A0A0A}},
         {"max value 0255", "P6\n2 1\n0255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
         {"digits then letters", "P6\n2px 1px\n255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
