@@ -15,15 +15,15 @@ namespace meshgen {
 // Samples along the knot and around the tube; a closed tube has 2 triangles per vertex.
 constexpr int kRings = 126;
 constexpr int kSides = 22;
-constexpr int kVertexCount = kRings * kSides;      // 2772
-constexpr int kTriangleCount = 2 * kVertexCount;   // 5544
-constexpr int kCornerCount = 3 * kTriangleCount;   // 16632
+constexpr int kVertexCount = kRings * kSides;     // 2772
+constexpr int kTriangleCount = 2 * kVertexCount;  // 5544
+constexpr int kCornerCount = 3 * kTriangleCount;  // 16632
 
 struct Mesh {
-    std::vector<std::array<double, 3>> vertices;       // model units, already rounded as written
-    std::vector<std::array<int32_t, 3>> triangles;     // vertex indices, outward faces wound
-                                                       // counter-clockwise
-    std::vector<std::array<double, 3>> normals;        // per corner, unit, rounded as written
+    std::vector<std::array<double, 3>> vertices;    // model units, already rounded as written
+    std::vector<std::array<int32_t, 3>> triangles;  // vertex indices, outward faces wound
+                                                    // counter-clockwise
+    std::vector<std::array<double, 3>> normals;     // per corner, unit, rounded as written
 };
 
 Mesh build_mesh();

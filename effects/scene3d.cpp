@@ -1,0 +1,63 @@
+// scene3d.cpp — checked texture and overlay loading, scene copy and overlay of the 3D parts.
+#include "effects/scene3d.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gl/gl.h"
+#include "image/image.h"
+
+namespace scene3d {
+namespace {
+
+bool power_of_two(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+}  // namespace
+
+bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char* need) {
+    std::fprintf(stderr, "%s: %s is %dx%d pixels; needs %s\n", part, path, w, h, need);
+    return false;
+}
+
+bool load_texture(const char* part, const char* path, unsigned* name) {
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = load_ppm(path, &w, &h);
+    if (!pixels) return false;
+    if (!power_of_two(w) || !power_of_two(h)) {
+        free_ppm(pixels);
+        return refuse(part, path, w, h, "power-of-two width and height");
+    }
+    glGenTextures(1, name);
+    glBindTexture(GL_TEXTURE_2D, *name);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, 703, 800, pixels);  // the renderer copies them
+    free_ppm(pixels);
+    return true;
+}
+
+uint32_t* load_overlay(const char* part, const char* path) {
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = load_ppm(path, &w, &h);
+    if (pixels && (w != frame_w || h != frame_h)) {
+        free_ppm(pixels);
+        refuse(part, path, w, h, "640x480");
+        return nullptr;
+    }
+    return pixels;
+}
+
+void copy_scene(uint32_t* frame) {
+    const uint32_t* scene = fglGetFrameBuffer();
+    if (!scene || !frame) return;
+    std::memcpy(frame + scene_row * frame_w, scene, sizeof(uint32_t) * scene_w * scene_h);
+}
+
+void lay_overlay(uint32_t* __restrict frame, const uint32_t* __restrict overlay) {
+    if (!frame || !overlay) return;
+    // Written as a select over every pixel so the loop vectorises.
+    for (int k = 0; k < frame_w * frame_h; ++k) {
+        const uint32_t o = overlay[k];
+        frame[k] = o != overlay_key ? o : frame[k];
+    }
+}
+
+}  // namespace scene3d

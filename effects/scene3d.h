@@ -1,0 +1,36 @@
+// scene3d.h — what the three 3D parts (slimy, amiga, glow) share: checked picture loading into
+// textures and overlays, the copy of the renderer's picture into the frame, the keyed overlay.
+//
+// Every loader refuses a picture whose size the part cannot use with one line on standard
+// error naming the file and the size it needs, so no later frame reads past a picture.
+// Single-threaded, like the renderer context it talks to; no state of its own.
+#pragma once
+
+#include <cstdint>
+
+namespace scene3d {
+
+constexpr int frame_w = 640, frame_h = 480;         // the frame the parts draw into
+constexpr int scene_w = 640, scene_h = 360;         // the renderer's colour buffer
+constexpr int scene_row = (frame_h - scene_h) / 2;  // first frame row of the scene: 60
+// Overlay pixels of this value (pure red, fourth byte 0) let the scene show through.
+constexpr uint32_t overlay_key = 0x00FF0000u;
+
+// Creates a texture from a PPM whose sides are powers of two (the rasterizer wraps texel
+// addresses by masking). Writes the new name to *name; false after a message otherwise.
+bool load_texture(const char* part, const char* path, unsigned* name);
+
+// Loads a full-frame (640 x 480) overlay; null after a message otherwise.
+uint32_t* load_overlay(const char* part, const char* path);
+
+// Prints "<part>: <path> is <w>x<h> pixels; needs <need>" to standard error; returns false.
+bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char* need);
+
+// Copies the renderer's 640 x 360 picture into frame rows 60..419. Does nothing when the
+// renderer has no colour buffer (no viewport was ever set) or there is no frame target.
+void copy_scene(uint32_t* frame);
+
+// frame[k] = overlay[k] for every one of the 640 x 480 pixels not equal to overlay_key.
+void lay_overlay(uint32_t* frame, const uint32_t* overlay);
+
+}  // namespace scene3d
