@@ -1,0 +1,178 @@
+// gl.cpp — the context record, buffers, clearing, capability switches and errors.
+#include <algorithm>
+#include <new>  // std::bad_alloc from the buffer allocation
+
+#include "gl/gl_rasterizer.h"
+#include "gl/gl_state.h"
+
+gl_state_t state{};
+
+namespace {
+
+void release_buffers() {
+    state.color_store = std::vector<uint32_t>();
+    state.depth_store = std::vector<fixed>();
+    state.framebuffer.color = nullptr;
+    state.framebuffer.depth = nullptr;
+    gl_rasterizer_setup(&state.framebuffer);
+}
+
+fixed clamp_unit(fixed v) { return std::clamp(v, fixed(0), fixed_one); }
+
+float clamp_unit(float v) {
+    // Written so that NaN ends at 0 rather than passing through.
+    if (!(v > 0.0f)) return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+}  // namespace
+
+void fglCreateContext() {
+    state.inside = false;
+    state.error = GL_NO_ERROR;
+    state.flags = kDefaultFlags;
+    gl_reset_matrices();
+    gl_reset_textures();
+    gl_reset_lighting();
+    state.blend_src = GL_ONE;
+    state.blend_dst = GL_ZERO;
+    state.prim_kind = GL_TRIANGLES;
+    state.vcount = 0;
+    state.prim_verts = 3;
+    state.color[0] = state.color[1] = state.color[2] = 0;
+    state.color[3] = fixed_one;
+    state.normal[0] = state.normal[1] = state.normal[2] = 0;
+    state.tex_s = state.tex_t = 0;
+    release_buffers();
+}
+
+void fglDestroyContext() { release_buffers(); }
+
+uint32_t* fglGetFrameBuffer() { return state.framebuffer.color; }
+
+void glViewport(int /*x*/, int /*y*/, int width, int height) {
+    if (gl_refuse_inside()) return;
+    if (width < 0 || height < 0 || width > kMaxViewportSide || height > kMaxViewportSide) {
+        gl_record_error(GL_INVALID_VALUE);
+        return;
+    }
+    release_buffers();
+    state.framebuffer.width = width;
+    state.framebuffer.height = height;
+    const size_t count = size_t(width) * size_t(height);
+    if (count == 0) return;  // nothing to draw into; the buffers stay absent
+    try {
+        state.color_store.resize(count);
+        state.depth_store.resize(count);
+    } catch (const std::bad_alloc&) {
+        release_buffers();
+        return;
+    }
+    state.framebuffer.color = state.color_store.data();
+    state.framebuffer.depth = state.depth_store.data();
+    if (gl_rasterizer_setup(&state.framebuffer) != 0) release_buffers();
+}
+
+void glClearColor(float r, float g, float b, float a) {
+    if (gl_refuse_inside()) return;
+    const float c[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i) state.clear_color[i] = float_to_fixed(clamp_unit(c[i]));
+}
+
+void glClearColorx(fixed r, fixed g, fixed b, fixed a) {
+    if (gl_refuse_inside()) return;
+    const fixed c[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i) state.clear_color[i] = clamp_unit(c[i]);
+}
+
+void glClearDepth(double d) {
+    if (gl_refuse_inside()) return;
+    const double clamped = d > 0.0 ? (d < 1.0 ? d : 1.0) : 0.0;  // NaN ends at 0
+    state.clear_depth = double_to_fixed(clamped);
+}
+
+void glClearDepthx(fixed d) {
+    if (gl_refuse_inside()) return;
+    state.clear_depth = clamp_unit(d);
+}
+
+void glClear(unsigned mask) {
+    constexpr unsigned kValidBits = 300 | 301 | 302 | 303;  // 0x12F
+    if (mask & ~kValidBits) {
+        gl_record_error(GL_INVALID_VALUE);
+        return;
+    }
+    if (gl_refuse_inside()) return;
+    const framebuffer_t& fb = state.framebuffer;
+    if (!fb.color || !fb.depth) return;
+    const size_t count = size_t(fb.width) * size_t(fb.height);
+    // Bitwise tests: 300 and 301 share bits, so either alone clears both buffers.
+    if (mask & GL_COLOR_BUFFER_BIT) {
+        uint32_t channel[4];
+        for (int i = 0; i < 4; ++i) channel[i] = uint32_t(fixed_to_int(fixed_mul(state.clear_color[i], fixed_255)));
+        const uint32_t pixel = channel[3] << 24 | channel[0] << 16 | channel[1] << 8 | channel[2];
+        std::fill_n(fb.color, count, pixel);
+    }
+    if (mask & GL_DEPTH_BUFFER_BIT) std::fill_n(fb.depth, count, state.clear_depth);
+}
+
+void glEnable(unsigned cap) {
+    if (gl_refuse_inside()) return;
+    state.flags |= 1u << (cap % 32);
+}
+
+void glDisable(unsigned cap) {
+    if (gl_refuse_inside()) return;
+    state.flags &= ~(1u << (cap % 32));
+}
+
+int glIsEnabled(unsigned cap) {
+    if (cap > 24) {
+        gl_record_error(GL_INVALID_ENUM);
+        return 0;
+    }
+    return gl_enabled(cap) ? 1 : 0;
+}
+
+void glShadeModel(unsigned mode) {
+    if (gl_refuse_inside()) return;
+    switch (mode) {
+        case GL_SMOOTH: state.flags |= 1u << GL_SMOOTH; break;
+        case GL_PHONG: state.flags |= 1u << GL_PHONG; break;
+        // Leaves GL_PHONG as it is: per-pixel lighting is switched off only by glDisable.
+        case GL_FLAT: state.flags &= ~(1u << GL_SMOOTH); break;
+        default: gl_record_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void glBlendFunc(unsigned src, unsigned dst) {
+    if (gl_refuse_inside()) return;
+    const auto valid = [](unsigned f) { return f >= GL_ZERO && f <= GL_ONE_MINUS_DST_ALPHA; };
+    if (!valid(src) || !valid(dst)) {
+        gl_record_error(GL_INVALID_ENUM);
+        return;
+    }
+    state.blend_src = src;
+    state.blend_dst = dst;
+}
+
+void glDepthMask(unsigned char flag) {
+    if (gl_refuse_inside()) return;
+    if (flag)
+        state.flags |= 1u << kDepthWriteBit;
+    else
+        state.flags &= ~(1u << kDepthWriteBit);
+}
+
+void glPointSize(float size) { state.point_size = float_to_fixed(size); }
+void glPointSizex(fixed size) { state.point_size = size; }
+
+unsigned glGetError() {
+    if (gl_refuse_inside()) return GL_NO_ERROR;
+    const unsigned code = state.error;
+    state.error = GL_NO_ERROR;
+    return code;
+}
+
+void glFlush() {}
+void glFinish() {}

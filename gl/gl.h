@@ -1,0 +1,196 @@
+// gl.h — the fixed-point renderer's public interface: an OpenGL-style immediate-mode subset.
+//
+// There is exactly one rendering context, a global record. fglCreateContext (re)initialises
+// it; glViewport allocates its colour buffer (0xAARRGGBB words, row by row from the top) and
+// its depth buffer; fglGetFrameBuffer hands out the colour buffer for copying. Geometry goes
+// in vertex by vertex between glBegin and glEnd and is transformed, optionally lit and
+// texture-generated, and rasterized with depth test, flat / smooth / per-pixel shading,
+// texturing, texture-supplied normals and blending.
+//
+// Suffixes name the argument type: x = fixed (16.16), f = float, i = integer (whole numbers,
+// shifted left by 16 unless documented otherwise), a trailing v = pointer to four values.
+// Matrices are stored and loaded row by row (translation in entries 3, 7, 11); rotation
+// angles are in degrees.
+//
+// Errors: one pending code; a failing call records its code only when none is pending, and
+// glGetError returns and clears it. State-changing calls between glBegin and glEnd record
+// GL_INVALID_OPERATION and do nothing, except the glColor/glNormal/glTexCoord/glVertex,
+// glMaterial, glPointSize, glFlush/glFinish and fgl* calls.
+//
+// Without buffers (before glViewport, after fglDestroyContext or a failed allocation)
+// clearing and drawing do nothing.
+//
+// Threading: one thread only; there are no locks.
+#pragma once
+
+#include <cstdint>
+
+#include "gl/fixed_point.h"
+
+// Capability bits (glEnable / glDisable / glIsEnabled take the bit number) and shade models.
+constexpr unsigned GL_SMOOTH = 0;
+constexpr unsigned GL_LIGHTING = 1;
+constexpr unsigned GL_LIGHT0 = 2;
+constexpr unsigned GL_LIGHT1 = 3;
+constexpr unsigned GL_LIGHT2 = 4;
+constexpr unsigned GL_LIGHT3 = 5;
+constexpr unsigned GL_TEXTURE_2D = 7;
+constexpr unsigned GL_TEXTURE_GEN_S = 10;
+constexpr unsigned GL_TEXTURE_GEN_T = 11;
+constexpr unsigned GL_DEPTH_TEST = 14;
+constexpr unsigned GL_BLEND = 16;
+constexpr unsigned GL_NORMALIZE = 19;
+constexpr unsigned GL_PHONG = 23;            // with lighting: light per pixel
+constexpr unsigned GL_TEXTURE_NORMALS = 24;  // with GL_PHONG: the texture supplies the normal
+constexpr unsigned GL_FLAT = 37;
+
+// Primitive kinds. 205, 206 and 208 are accepted and draw nothing; line kinds draw nothing.
+constexpr unsigned GL_POINTS = 200;
+constexpr unsigned GL_LINES = 201;
+constexpr unsigned GL_LINE_STRIP = 202;
+constexpr unsigned GL_LINE_LOOP = 203;
+constexpr unsigned GL_TRIANGLES = 204;
+constexpr unsigned GL_QUADS = 207;
+constexpr unsigned GL_POLYGON = 209;
+
+// Matrix modes; 102 selects a third stack that nothing reads.
+constexpr unsigned GL_MODELVIEW = 100;
+constexpr unsigned GL_PROJECTION = 101;
+
+// Clear mask. The two values share bits: either one alone clears both buffers.
+constexpr unsigned GL_COLOR_BUFFER_BIT = 300;
+constexpr unsigned GL_DEPTH_BUFFER_BIT = 301;
+
+// Light and material parameters, material faces are 450, 451 and 452 (all the one material).
+constexpr unsigned GL_POSITION = 400;
+constexpr unsigned GL_AMBIENT = 401;
+constexpr unsigned GL_DIFFUSE = 402;
+constexpr unsigned GL_AMBIENT_AND_DIFFUSE = 403;
+constexpr unsigned GL_SPECULAR = 404;
+constexpr unsigned GL_SHININESS = 406;
+
+// Light model.
+constexpr unsigned GL_LIGHT_MODEL_LOCAL_VIEWER = 17;
+constexpr unsigned GL_LIGHT_MODEL_AMBIENT = 38;
+
+// Blend factors.
+constexpr unsigned GL_ZERO = 500;
+constexpr unsigned GL_ONE = 501;
+constexpr unsigned GL_SRC_COLOR = 502;
+constexpr unsigned GL_ONE_MINUS_SRC_COLOR = 503;
+constexpr unsigned GL_DST_COLOR = 504;
+constexpr unsigned GL_ONE_MINUS_DST_COLOR = 505;
+constexpr unsigned GL_SRC_ALPHA = 506;
+constexpr unsigned GL_ONE_MINUS_SRC_ALPHA = 507;
+constexpr unsigned GL_DST_ALPHA = 508;
+constexpr unsigned GL_ONE_MINUS_DST_ALPHA = 509;
+
+// Texture-coordinate generation: coordinates 901..904, parameter 900, modes 905..907.
+constexpr unsigned GL_TEXTURE_GEN_MODE = 900;
+constexpr unsigned GL_S = 901;
+constexpr unsigned GL_T = 902;
+constexpr unsigned GL_SPHERE_MAP = 907;
+
+// Error codes.
+constexpr unsigned GL_NO_ERROR = 0;
+constexpr unsigned GL_INVALID_ENUM = 1;
+constexpr unsigned GL_INVALID_VALUE = 2;
+constexpr unsigned GL_INVALID_OPERATION = 3;
+constexpr unsigned GL_STACK_OVERFLOW = 4;
+constexpr unsigned GL_STACK_UNDERFLOW = 5;
+
+// --- Context and buffers -------------------------------------------------------------------
+// Resets every default (flags 0xC001, stacks, light 0, material, blend, current vertex
+// state), forgets the texture objects and releases the buffers. Keeps the clear colour and
+// depth, the point size, the viewport size, lights 1-3 and the texture-generation modes.
+void fglCreateContext();
+// Releases the colour and depth buffers.
+void fglDestroyContext();
+// The colour buffer (width × height words) or null; valid until the next glViewport,
+// fglCreateContext or fglDestroyContext.
+uint32_t* fglGetFrameBuffer();
+// x and y are ignored. Allocates width × height colour and depth buffers (contents undefined
+// until glClear). Sizes outside 0..32767 record GL_INVALID_VALUE; a failed allocation
+// leaves no buffers.
+void glViewport(int x, int y, int width, int height);
+
+// --- Clearing ------------------------------------------------------------------------------
+void glClearColor(float r, float g, float b, float a);      // each clamped to 0..1
+void glClearColorx(fixed r, fixed g, fixed b, fixed a);     // each clamped to 0..1.0
+void glClearDepth(double d);                                // clamped to 0..1
+void glClearDepthx(fixed d);                                // clamped to 0..1.0
+void glClear(unsigned mask);
+
+// --- Switches and raster state -------------------------------------------------------------
+void glEnable(unsigned cap);   // sets bit cap mod 32
+void glDisable(unsigned cap);  // clears bit cap mod 32
+int glIsEnabled(unsigned cap); // cap above 24: GL_INVALID_ENUM, 0
+void glShadeModel(unsigned mode);  // GL_SMOOTH, GL_FLAT, GL_PHONG
+void glBlendFunc(unsigned src, unsigned dst);
+void glDepthMask(unsigned char flag);
+void glPointSize(float size);
+void glPointSizex(fixed size);
+unsigned glGetError();
+void glFlush();
+void glFinish();
+
+// --- Immediate mode ------------------------------------------------------------------------
+void glBegin(unsigned kind);
+void glEnd();
+void glColor4x(fixed r, fixed g, fixed b, fixed a);
+void glTexCoord3x(fixed s, fixed t, fixed r);
+// Transformed by the current modelview's upper 3×3 at this call (renormalised with
+// GL_NORMALIZE).
+void glNormal3x(fixed nx, fixed ny, fixed nz);
+// Ignored outside glBegin/glEnd; beyond 64 vertices of an open-ended primitive, dropped.
+void glVertex3x(fixed x, fixed y, fixed z);
+void glTexGeni(unsigned coord, unsigned pname, int mode);
+
+// --- Lights, material, light model ---------------------------------------------------------
+void glLightfv(unsigned light, unsigned pname, const float* p);
+void glLightxv(unsigned light, unsigned pname, const fixed* p);
+void glLightiv(unsigned light, unsigned pname, const int* p);
+void glLightf(unsigned light, unsigned pname, float v);
+void glLightx(unsigned light, unsigned pname, fixed v);
+void glLighti(unsigned light, unsigned pname, int v);
+void glMaterialfv(unsigned face, unsigned pname, const float* p);
+void glMaterialxv(unsigned face, unsigned pname, const fixed* p);
+void glMaterialiv(unsigned face, unsigned pname, const int* p);
+void glMaterialf(unsigned face, unsigned pname, float v);
+void glMaterialx(unsigned face, unsigned pname, fixed v);
+void glMateriali(unsigned face, unsigned pname, int v);
+void glLightModelfv(unsigned pname, const float* p);
+void glLightModeliv(unsigned pname, const int* p);  // ambient: each integer >> 15
+void glLightModelf(unsigned pname, float v);
+void glLightModeli(unsigned pname, int v);
+
+// --- Matrix stacks (32 deep) and transforms ------------------------------------------------
+void glMatrixMode(unsigned mode);
+void glLoadIdentity();
+void glLoadMatrixf(const float* m);   // 16 values, row by row
+void glLoadMatrixx(const fixed* m);
+void glMultMatrixf(const float* m);
+void glMultMatrixx(const fixed* m);
+void glPushMatrix();
+void glPopMatrix();
+void glTranslatef(float x, float y, float z);
+void glTranslatex(fixed x, fixed y, fixed z);
+void glScalef(float x, float y, float z);
+void glScalex(fixed x, fixed y, fixed z);
+void glRotatef(float angle, float x, float y, float z);
+void glRotatex(fixed angle, fixed x, fixed y, fixed z);
+void glRotateEulerf(float ax, float ay, float az);  // about x, then y, then z
+void glRotateEulerx(fixed ax, fixed ay, fixed az);
+void gluPerspective(float fovy, float aspect, float znear, float zfar);
+void gluLookAt(float ex, float ey, float ez, float cx, float cy, float cz, float ux, float uy,
+               float uz);
+
+// --- Texture objects (names 1..127) ----------------------------------------------------------
+void glGenTextures(int n, unsigned* names);
+void glDeleteTextures(int n, const unsigned* names);
+int glIsTexture(unsigned name);
+void glBindTexture(unsigned target, unsigned name);
+// Pixels are 32-bit words in the colour-buffer layout, copied as they are; null leaves the
+// new block zeroed. Sizes outside 0..8192 record GL_INVALID_VALUE.
+void glTexImage2D(unsigned target, int level, int internalformat, int width, int height,
+                  int border, unsigned format, unsigned type, const void* pixels);

@@ -1,0 +1,174 @@
+// gl_light.cpp — the light, material and light-model setters.
+#include "gl/gl_state.h"
+
+namespace {
+
+constexpr fixed kMaxShininess = 0x800000;  // 128.0
+
+// The three argument forms meet here after converting their four values.
+struct values4 {
+    fixed v[4];
+};
+
+// fixed and int are the same C++ type, so the conversions are named rather than overloaded.
+values4 from_floats(const float* p) {
+    return {{float_to_fixed(p[0]), float_to_fixed(p[1]), float_to_fixed(p[2]), float_to_fixed(p[3])}};
+}
+values4 from_fixed(const fixed* p) { return {{p[0], p[1], p[2], p[3]}}; }
+values4 from_ints(const int* p) {
+    return {{int_to_fixed(p[0]), int_to_fixed(p[1]), int_to_fixed(p[2]), int_to_fixed(p[3])}};
+}
+
+bool valid_face(unsigned face) { return face >= 450 && face <= 452; }
+
+void set_light(unsigned light, unsigned pname, const values4& p) {
+    vec4x_t& pos = state.light_pos[light - GL_LIGHT0];
+    switch (pname) {
+        case GL_POSITION:
+            // Fixed in eye space now; w becomes the modelview's last row applied to the point.
+            pos = vm_transform({p.v[0], p.v[1], p.v[2], 0}, &gl_modelview());
+            if (p.v[3] == 0) vm_normalize(&pos);
+            break;
+        case GL_AMBIENT:
+        case GL_DIFFUSE:
+        case GL_SPECULAR:
+        case 408: case 409: case 410: case 411: case 412: case 413:
+            break;  // lights are always white with intensity 1
+        default: gl_record_error(GL_INVALID_ENUM); break;
+    }
+}
+
+template <typename T>
+void light_vector(unsigned light, unsigned pname, const T* p, values4 (*convert)(const T*)) {
+    if (light < GL_LIGHT0 || light > GL_LIGHT3) {
+        gl_record_error(GL_INVALID_ENUM);
+        return;
+    }
+    if (gl_refuse_inside() || !p) return;
+    set_light(light, pname, convert(p));
+}
+
+// Scalar light parameters (attenuation, spot) play no part; the light number is not examined.
+void light_scalar(unsigned pname) {
+    if (gl_refuse_inside()) return;
+    if (pname == 408 || pname == 409 || (pname >= 411 && pname <= 413)) return;
+    gl_record_error(GL_INVALID_ENUM);
+}
+
+void set_shininess(fixed s) {
+    if (s > kMaxShininess)
+        gl_record_error(GL_INVALID_VALUE);
+    else
+        state.material.shininess = s;
+}
+
+void copy4(fixed* dst, const values4& p) {
+    for (int i = 0; i < 4; ++i) dst[i] = p.v[i];
+}
+
+template <typename T>
+void material_vector(unsigned face, unsigned pname, const T* p, values4 (*convert)(const T*)) {
+    if (!valid_face(face)) {
+        gl_record_error(GL_INVALID_ENUM);
+        return;
+    }
+    if (!p) return;
+    const values4 v = convert(p);
+    material_t& m = state.material;
+    switch (pname) {
+        case GL_AMBIENT: copy4(m.ambient, v); break;
+        case GL_DIFFUSE: copy4(m.diffuse, v); break;
+        case GL_AMBIENT_AND_DIFFUSE:
+            copy4(m.ambient, v);
+            copy4(m.diffuse, v);
+            break;
+        case GL_SPECULAR: copy4(m.specular, v); break;
+        case GL_SHININESS: set_shininess(v.v[0]); break;
+        case 405:
+        case 407: break;
+        default: gl_record_error(GL_INVALID_ENUM); break;
+    }
+}
+
+void material_scalar(unsigned face, unsigned pname, fixed v) {
+    if (!valid_face(face) || pname != GL_SHININESS) {
+        gl_record_error(GL_INVALID_ENUM);
+        return;
+    }
+    set_shininess(v);
+}
+
+// The scalar part of every light-model form; ambient (vector forms only) is handled apart.
+void light_model_value(unsigned pname, int value) {
+    switch (pname) {
+        case GL_LIGHT_MODEL_LOCAL_VIEWER:
+            if (value)
+                state.flags |= 1u << kLocalViewerBit;
+            else
+                state.flags &= ~(1u << kLocalViewerBit);
+            break;
+        case 18: break;
+        case 39:
+            if (value != 40 && value != 41) gl_record_error(GL_INVALID_ENUM);
+            break;
+        default: gl_record_error(GL_INVALID_ENUM); break;
+    }
+}
+
+}  // namespace
+
+void gl_reset_lighting() {
+    state.light_pos[0] = {0, 0, -fixed_one, 0};  // directional, shining along -z
+    material_t& m = state.material;
+    for (int i = 0; i < 3; ++i) {  // the ambient and specular alphas are left as they were
+        m.ambient[i] = 0;
+        m.specular[i] = 0;
+        m.diffuse[i] = fixed_half;
+    }
+    m.diffuse[3] = fixed_one;
+    m.shininess = fixed_one;
+    for (fixed& c : state.light_model_ambient) c = 0;
+}
+
+void glLightfv(unsigned light, unsigned pname, const float* p) { light_vector(light, pname, p, from_floats); }
+void glLightxv(unsigned light, unsigned pname, const fixed* p) { light_vector(light, pname, p, from_fixed); }
+void glLightiv(unsigned light, unsigned pname, const int* p) { light_vector(light, pname, p, from_ints); }
+void glLightf(unsigned, unsigned pname, float) { light_scalar(pname); }
+void glLightx(unsigned, unsigned pname, fixed) { light_scalar(pname); }
+void glLighti(unsigned, unsigned pname, int) { light_scalar(pname); }
+
+void glMaterialfv(unsigned face, unsigned pname, const float* p) { material_vector(face, pname, p, from_floats); }
+void glMaterialxv(unsigned face, unsigned pname, const fixed* p) { material_vector(face, pname, p, from_fixed); }
+void glMaterialiv(unsigned face, unsigned pname, const int* p) { material_vector(face, pname, p, from_ints); }
+void glMaterialf(unsigned face, unsigned pname, float v) { material_scalar(face, pname, float_to_fixed(v)); }
+void glMaterialx(unsigned face, unsigned pname, fixed v) { material_scalar(face, pname, v); }
+void glMateriali(unsigned face, unsigned pname, int v) { material_scalar(face, pname, int_to_fixed(v)); }
+
+void glLightModelfv(unsigned pname, const float* p) {
+    if (gl_refuse_inside() || !p) return;
+    if (pname == GL_LIGHT_MODEL_AMBIENT) {
+        for (int i = 0; i < 4; ++i) state.light_model_ambient[i] = float_to_fixed(p[i]);
+        return;
+    }
+    light_model_value(pname, float_to_int(p[0]));
+}
+
+void glLightModeliv(unsigned pname, const int* p) {
+    if (gl_refuse_inside() || !p) return;
+    if (pname == GL_LIGHT_MODEL_AMBIENT) {
+        // >> 15, not << 16: the largest integer maps to just under 1.0.
+        for (int i = 0; i < 4; ++i) state.light_model_ambient[i] = p[i] >> 15;
+        return;
+    }
+    light_model_value(pname, p[0]);
+}
+
+void glLightModelf(unsigned pname, float v) {
+    if (gl_refuse_inside()) return;
+    light_model_value(pname, float_to_int(v));  // 38 falls to the default: scalar forms reject it
+}
+
+void glLightModeli(unsigned pname, int v) {
+    if (gl_refuse_inside()) return;
+    light_model_value(pname, v);
+}

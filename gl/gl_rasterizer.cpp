@@ -1,0 +1,397 @@
+// gl_rasterizer.cpp — edge walking, span filling and points.
+//
+// The per-pixel loops are template instances, one per combination of the modes that stay
+// fixed for a whole polygon (depth test, depth writes, smooth colour, texture, blending), so
+// that no pixel branches on a mode. All interpolation is wrapping 32-bit addition.
+#include "gl/gl_rasterizer.h"
+
+#include <algorithm>
+#include <array>
+#include <new>  // std::bad_alloc from the table allocations
+#include <utility>  // std::integer_sequence for the span table
+#include <vector>
+
+#include "gl/shade.h"
+
+namespace {
+
+// Interpolated attributes, in the order the edge tables store them. s, t and z are always
+// walked; the colour only when smooth; normal and eye position only with per-pixel lighting.
+enum attr : int { kS, kT, kZ, kR, kG, kB, kA, kNx, kNy, kNz, kEx, kEy, kEz, kAttrCount };
+
+struct edge_t {
+    int32_t x;  // rounded pixel column
+    fixed a[kAttrCount];
+};
+
+framebuffer_t* fb = nullptr;
+int xres = 0, yres = 0;
+std::vector<int32_t> scanline_offset;
+std::vector<edge_t> left_edge, right_edge;
+
+// Per-polygon values.
+bool phong = false, gouraud = false;
+fixed flat_r = 0, flat_g = 0, flat_b = 0, flat_a = 0;
+const texture_t* tex = nullptr;
+int active[kAttrCount];  // attributes walked for this polygon
+int active_count = 0;
+
+bool can_draw() { return fb && fb->color && fb->depth && xres > 0 && yres > 0; }
+
+// Nearest row of a fixed y: (y + 0.5) >> 16.
+int32_t row_of(fixed y) { return fixed_add(y, fixed_half) >> 16; }
+
+// The value after `steps` additions of `step`, wrapping as the additions would.
+fixed advance(fixed value, fixed step, int32_t steps) {
+    return fixed(uint32_t(value) + uint32_t(step) * uint32_t(steps));
+}
+
+void load_attrs(const vertex_t& v, fixed* a) {
+    a[kS] = v.s, a[kT] = v.t, a[kZ] = v.z;
+    a[kR] = v.r, a[kG] = v.g, a[kB] = v.b, a[kA] = v.a;
+    a[kNx] = v.nx, a[kNy] = v.ny, a[kNz] = v.nz;
+    a[kEx] = v.ex, a[kEy] = v.ey, a[kEz] = v.ez;
+}
+
+// Walks one edge into its table and widens [top, bottom] by its start row.
+void walk_edge(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t& bottom) {
+    const int32_t start_row = row_of(start.y);
+    top = std::min(top, start_row);
+    bottom = std::max(bottom, start_row);
+
+    const bool upward = start.y > end.y;  // runs up the screen: a left edge, walked downwards
+    const vertex_t& v0 = upward ? end : start;
+    const vertex_t& v1 = upward ? start : end;
+    edge_t* table = upward ? left_edge.data() : right_edge.data();
+
+    const int32_t first = row_of(v0.y), last = row_of(v1.y);
+    if (last - first <= 0) return;  // level after rounding: writes nothing
+    const fixed height = fixed_sub(v1.y, v0.y);  // the exact height, not the row count
+    if (height == 0) return;
+
+    // x over rows first .. last − 1, rounded; rows above the buffer are stepped over.
+    const fixed x_slope = fixed_div(fixed_sub(v1.x, v0.x), height);
+    const int32_t x_from = std::max(first, 0), x_to = std::min(last - 1, int32_t(yres - 1));
+    fixed x = advance(v0.x, x_slope, x_from - first);
+    for (int32_t r = x_from; r <= x_to; ++r, x = fixed_add(x, x_slope)) table[r].x = row_of(x);
+
+    // The other attributes over rows first .. last, one row more than x, unrounded.
+    fixed a0[kAttrCount], a1[kAttrCount];
+    load_attrs(v0, a0);
+    load_attrs(v1, a1);
+    const int32_t a_from = std::max(first, 0), a_to = std::min(last, int32_t(yres - 1));
+    if (a_from > a_to) return;
+    fixed value[kAttrCount], slope[kAttrCount];
+    for (int k = 0; k < active_count; ++k) {
+        const int i = active[k];
+        slope[i] = fixed_div(fixed_sub(a1[i], a0[i]), height);
+        value[i] = advance(a0[i], slope[i], a_from - first);
+    }
+    for (int32_t r = a_from; r <= a_to; ++r) {
+        fixed* row = table[r].a;
+        for (int k = 0; k < active_count; ++k) {
+            const int i = active[k];
+            row[i] = value[i];
+            value[i] = fixed_add(value[i], slope[i]);
+        }
+    }
+}
+
+// Per-pixel step of an attribute across a span of w pixels (w > 0). The divide by w·1.0
+// equals a plain integer division while w·65536 fits 32 bits.
+fixed span_step(fixed difference, int32_t w) {
+    if (w < 32768) return difference / w;
+    const fixed wide = fixed(uint32_t(w) << 16);  // wraps, as the 16.16 width would
+    return wide ? fixed_div(difference, wide) : 0;
+}
+
+// A colour channel to 0..255: clamped, then the integer part of c·255.0 (fixed multiply).
+inline int32_t channel8(fixed c) {
+    c = std::clamp(c, fixed(0), fixed_one);
+    return ((c >> 8) * 0xFF00) >> 16;
+}
+
+// The lit channel of per-pixel lighting: no clamp beyond the lighting's own.
+inline int32_t lit_channel8(fixed c) { return fixed_to_int(fixed_mul(c, fixed_255)); }
+
+inline uint32_t pack(int32_t r, int32_t g, int32_t b, int32_t a) {
+    return uint32_t(a & 0xFF) << 24 | uint32_t(r & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 | uint32_t(b & 0xFF);
+}
+
+// Texel lookup: u = ((s >> 8) × (width << 8)) >> 16 masked, as one wrapping 32-bit product.
+struct sampler_t {
+    const uint32_t* pixels;
+    uint32_t width8, height8;  // width << 8, height << 8
+    int32_t width_mask, height_mask, width_shift;
+
+    uint32_t texel(fixed s, fixed t) const {
+        const int32_t u = int32_t(uint32_t(s >> 8) * width8) >> 16 & width_mask;
+        const int32_t v = int32_t(uint32_t(t >> 8) * height8) >> 16 & height_mask;
+        return pixels[u + (v << width_shift)];
+    }
+    // Rounded to the nearest texel; used for texture-supplied normals.
+    uint32_t texel_nearest(fixed s, fixed t) const {
+        const int32_t u = int32_t(uint32_t(s >> 8) * width8 + 0x8000u) >> 16 & width_mask;
+        const int32_t v = int32_t(uint32_t(t >> 8) * height8 + 0x8000u) >> 16 & height_mask;
+        return pixels[u + (v << width_shift)];
+    }
+};
+
+sampler_t make_sampler(const texture_t& t) {
+    return {t.pixels.data(), uint32_t(t.width) << 8, uint32_t(t.height) << 8, t.width_mask,
+            t.height_mask, t.width_shift};
+}
+
+// Blend factor for one channel as bias ± value, value picked from (0, S.c, D.c, S.a, D.a):
+// one form for all ten factors, decided once per polygon.
+struct factor_t {
+    int32_t bias, sign, pick;
+};
+
+factor_t make_factor(unsigned f) {
+    switch (f) {
+        case GL_ZERO: return {0, 1, 0};
+        case GL_ONE: return {255, 1, 0};  // 255, not 256
+        case GL_SRC_COLOR: return {0, 1, 1};
+        case GL_ONE_MINUS_SRC_COLOR: return {255, -1, 1};
+        case GL_DST_COLOR: return {0, 1, 2};
+        case GL_ONE_MINUS_DST_COLOR: return {255, -1, 2};
+        case GL_SRC_ALPHA: return {0, 1, 3};
+        case GL_ONE_MINUS_SRC_ALPHA: return {255, -1, 3};
+        case GL_DST_ALPHA: return {0, 1, 4};
+        default: return {255, -1, 4};  // GL_ONE_MINUS_DST_ALPHA
+    }
+}
+
+struct blender_t {
+    factor_t src, dst;
+
+    // Alpha is not blended: the written alpha is the source alpha.
+    uint32_t blend(int32_t r, int32_t g, int32_t b, int32_t a, uint32_t dest) const {
+        const int32_t d[4] = {int32_t(dest >> 16 & 0xFF), int32_t(dest >> 8 & 0xFF), int32_t(dest & 0xFF),
+                              int32_t(dest >> 24)};
+        const int32_t s[4] = {r, g, b, a};
+        int32_t out[3];
+        for (int c = 0; c < 3; ++c) {
+            const int32_t pick[5] = {0, s[c], d[c], a, d[3]};
+            const int32_t sf = src.bias + src.sign * pick[src.pick];
+            const int32_t df = dst.bias + dst.sign * pick[dst.pick];
+            out[c] = std::clamp((s[c] * sf + d[c] * df) >> 8, 0, 255);
+        }
+        return pack(out[0], out[1], out[2], a);
+    }
+};
+
+struct span_t {
+    uint32_t* color;
+    fixed* depth;
+    int32_t count;            // pixels to visit
+    fixed a[kAttrCount];      // values at the first visited pixel
+    fixed step[kAttrCount];
+};
+
+struct poly_modes_t {
+    sampler_t sampler;
+    blender_t blender;
+    int32_t flat8[4];  // the flat colour as channels
+};
+
+// Spans without per-pixel lighting.
+template <bool kDepthTest, bool kDepthWrite, bool kGouraud, bool kTex, bool kBlend>
+void fill_span(span_t& sp, const poly_modes_t& pm) {
+    uint32_t* color = sp.color;
+    fixed* depth = sp.depth;
+    fixed s = sp.a[kS], t = sp.a[kT], z = sp.a[kZ];
+    fixed r = sp.a[kR], g = sp.a[kG], b = sp.a[kB], a = sp.a[kA];
+    const fixed ds = sp.step[kS], dt = sp.step[kT], dz = sp.step[kZ];
+    const fixed dr = sp.step[kR], dg = sp.step[kG], db = sp.step[kB], da = sp.step[kA];
+    for (int32_t k = 0; k < sp.count; ++k) {
+        if (z > 0 && (!kDepthTest || uint32_t(z) < uint32_t(depth[k]))) {
+            int32_t cr, cg, cb, ca;
+            if (kGouraud) {
+                cr = channel8(r), cg = channel8(g), cb = channel8(b), ca = channel8(a);
+            } else {
+                cr = pm.flat8[0], cg = pm.flat8[1], cb = pm.flat8[2], ca = pm.flat8[3];
+            }
+            if (kTex) {
+                const uint32_t tx = pm.sampler.texel(s, t);
+                cr = cr * int32_t(tx >> 16 & 0xFF) >> 8;
+                cg = cg * int32_t(tx >> 8 & 0xFF) >> 8;
+                cb = cb * int32_t(tx & 0xFF) >> 8;
+                ca = ca * int32_t(tx >> 24) >> 8;
+            }
+            color[k] = kBlend ? pm.blender.blend(cr, cg, cb, ca, color[k]) : pack(cr, cg, cb, ca);
+            if (kDepthWrite) depth[k] = z;
+        }
+        z = fixed_add(z, dz);
+        if (kTex) s = fixed_add(s, ds), t = fixed_add(t, dt);
+        if (kGouraud) r = fixed_add(r, dr), g = fixed_add(g, dg), b = fixed_add(b, db), a = fixed_add(a, da);
+    }
+}
+
+// The normal a texel encodes: each channel k becomes (2k − 255) / 255; x from red,
+// y from blue, z from green.
+fixed texel_normal_component(uint32_t k) {
+    return fixed_div(fixed(2 * k * 65536u) - fixed_255, fixed_255);
+}
+
+// Spans with per-pixel lighting; the lighting cost dominates, so modes are plain flags here.
+void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade, bool depth_test,
+                     bool depth_write, bool tex_normals, bool tex_modulate, bool blend) {
+    fixed v[kAttrCount];
+    std::copy(sp.a, sp.a + kAttrCount, v);
+    for (int32_t k = 0; k < sp.count; ++k) {
+        const fixed z = v[kZ];
+        if (z > 0 && (!depth_test || uint32_t(z) < uint32_t(sp.depth[k]))) {
+            vec4x_t n;
+            if (tex_normals) {
+                const uint32_t tx = pm.sampler.texel_nearest(v[kS], v[kT]);
+                n = {texel_normal_component(tx >> 16 & 0xFF), texel_normal_component(tx & 0xFF),
+                     texel_normal_component(tx >> 8 & 0xFF), 0};
+            } else {
+                n = {v[kNx], v[kNy], v[kNz], 0};
+            }
+            vm_normalize(&n);
+            const vec4x_t c = gl_shade_eval(shade, {v[kEx], v[kEy], v[kEz], fixed_one}, n);
+            int32_t cr = lit_channel8(c.x), cg = lit_channel8(c.y), cb = lit_channel8(c.z), ca = lit_channel8(c.w);
+            if (tex_modulate) {
+                const uint32_t tx = pm.sampler.texel(v[kS], v[kT]);
+                cr = cr * int32_t(tx >> 16 & 0xFF) >> 8;
+                cg = cg * int32_t(tx >> 8 & 0xFF) >> 8;
+                cb = cb * int32_t(tx & 0xFF) >> 8;
+                ca = ca * int32_t(tx >> 24) >> 8;
+            }
+            sp.color[k] = blend ? pm.blender.blend(cr, cg, cb, ca, sp.color[k]) : pack(cr, cg, cb, ca);
+            if (depth_write) sp.depth[k] = z;
+        }
+        for (int i = 0; i < kAttrCount; ++i) v[i] = fixed_add(v[i], sp.step[i]);
+    }
+}
+
+using span_fn = void (*)(span_t&, const poly_modes_t&);
+
+template <int kIndex>
+constexpr span_fn span_entry() {
+    return &fill_span<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0,
+                      (kIndex & 16) != 0>;
+}
+
+template <int... kIndex>
+constexpr auto make_span_table(std::integer_sequence<int, kIndex...>) {
+    return std::array<span_fn, sizeof...(kIndex)>{span_entry<kIndex>()...};
+}
+
+constexpr auto span_table = make_span_table(std::make_integer_sequence<int, 32>{});
+
+}  // namespace
+
+int gl_rasterizer_setup(framebuffer_t* framebuffer) {
+    fb = framebuffer;
+    xres = yres = 0;
+    scanline_offset = std::vector<int32_t>();
+    left_edge = std::vector<edge_t>();
+    right_edge = std::vector<edge_t>();
+    if (!fb || !fb->color || !fb->depth || fb->width <= 0 || fb->height <= 0) return 0;
+    try {
+        scanline_offset.resize(size_t(fb->height));
+        left_edge.resize(size_t(fb->height));
+        right_edge.resize(size_t(fb->height));
+    } catch (const std::bad_alloc&) {
+        scanline_offset = std::vector<int32_t>();
+        left_edge = std::vector<edge_t>();
+        right_edge = std::vector<edge_t>();
+        return -1;
+    }
+    xres = fb->width;
+    yres = fb->height;
+    for (int32_t y = 0; y < yres; ++y) scanline_offset[size_t(y)] = y * xres;
+    return 0;
+}
+
+void gl_draw_polygon(vertex_t* v, int n) {
+    if (!can_draw() || n < 1) return;
+
+    phong = gl_enabled(GL_PHONG) && gl_enabled(GL_LIGHTING);
+    gouraud = gl_enabled(GL_SMOOTH);
+    if (!gouraud) flat_r = v[0].r, flat_g = v[0].g, flat_b = v[0].b, flat_a = v[0].a;
+    tex = nullptr;
+    if (gl_enabled(GL_TEXTURE_2D) && state.bound_texture != 0 && state.bound_texture < unsigned(kTextureNames)) {
+        const texture_t* t = state.textures[state.bound_texture].get();
+        if (t && !t->pixels.empty()) tex = t;  // an empty block is no image
+    }
+    active_count = 0;
+    for (int i : {kS, kT, kZ}) active[active_count++] = i;
+    if (gouraud)
+        for (int i : {kR, kG, kB, kA}) active[active_count++] = i;
+    if (phong)
+        for (int i : {kNx, kNy, kNz, kEx, kEy, kEz}) active[active_count++] = i;
+
+    int32_t top = yres, bottom = 0;
+    for (int i = 0; i + 1 < n; ++i) walk_edge(v[i], v[i + 1], top, bottom);
+    walk_edge(v[n - 1], v[0], top, bottom);
+
+    const int32_t row_from = std::max(top, 0), row_to = std::min(bottom, int32_t(yres));
+    if (row_from >= row_to) return;
+
+    const bool depth_test = gl_enabled(GL_DEPTH_TEST), depth_write = gl_enabled(kDepthWriteBit);
+    const bool tex_normals = tex && gl_enabled(GL_TEXTURE_NORMALS);
+    const bool tex_modulate = tex && !tex_normals;
+    const bool blend = gl_enabled(GL_BLEND) && !(state.blend_src == GL_ONE && state.blend_dst == GL_ZERO);
+
+    poly_modes_t pm{};
+    if (tex) pm.sampler = make_sampler(*tex);
+    pm.blender = {make_factor(state.blend_src), make_factor(state.blend_dst)};
+    pm.flat8[0] = channel8(flat_r), pm.flat8[1] = channel8(flat_g);
+    pm.flat8[2] = channel8(flat_b), pm.flat8[3] = channel8(flat_a);
+    shade_setup_t shade{};
+    if (phong) gl_shade_prepare(&shade);
+    const span_fn fill = span_table[(depth_test ? 1 : 0) | (depth_write ? 2 : 0) | (gouraud ? 4 : 0) |
+                                    (tex_modulate ? 8 : 0) | (blend ? 16 : 0)];
+
+    // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
+    span_t sp{};
+    for (int32_t y = row_from; y < row_to; ++y) {
+        const edge_t& l = left_edge[size_t(y)];
+        const edge_t& r = right_edge[size_t(y)];
+        const int32_t w = r.x - l.x;
+        const int32_t j_from = std::max(l.x, 0), j_to = std::min(xres, r.x);
+        if (j_from >= j_to) continue;
+        for (int k = 0; k < active_count; ++k) {
+            const int i = active[k];
+            sp.step[i] = w > 0 ? span_step(fixed_sub(r.a[i], l.a[i]), w) : 0;
+            sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
+        }
+        const int32_t offset = scanline_offset[size_t(y)] + j_from;
+        sp.color = fb->color + offset;
+        sp.depth = fb->depth + offset;
+        sp.count = j_to - j_from;
+        if (phong)
+            fill_span_phong(sp, pm, shade, depth_test, depth_write, tex_normals, tex_modulate, blend);
+        else
+            fill(sp, pm);
+    }
+}
+
+void gl_draw_point(vertex_t* v) {
+    if (!can_draw()) return;
+    const auto channel = [](fixed c) { return std::clamp(lit_channel8(c), 0, 255); };
+    const uint32_t pixel = pack(channel(v->r), channel(v->g), channel(v->b), channel(v->a));
+    const int32_t size = std::max(fixed_add(state.point_size, fixed_half) >> 16, 1);
+    const int32_t x0 = fixed_to_int(v->x) - size / 2, y0 = fixed_to_int(v->y) - size / 2;
+    // Only the part of the square inside the buffer is visited; 64-bit ends avoid overflow.
+    const int32_t i_from = std::max(0, -y0), j_from = std::max(0, -x0);
+    const int32_t i_to = int32_t(std::min<int64_t>(size, int64_t(yres) - y0));
+    const int32_t j_to = int32_t(std::min<int64_t>(size, int64_t(xres) - x0));
+    const bool depth_test = gl_enabled(GL_DEPTH_TEST), depth_write = gl_enabled(kDepthWriteBit);
+    for (int32_t i = i_from; i < i_to; ++i) {
+        for (int32_t j = j_from; j < j_to; ++j) {
+            const int32_t offset = scanline_offset[size_t(y0 + i)] + x0 + j;
+            if (depth_test && !(uint32_t(v->z) < uint32_t(fb->depth[offset]))) continue;
+            fb->color[offset] = pixel;
+            if (depth_write) fb->depth[offset] = v->z;
+        }
+    }
+}
+
+void gl_draw_line(vertex_t*) {}
+void gl_draw_rect() {}

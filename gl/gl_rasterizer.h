@@ -1,0 +1,20 @@
+// gl_rasterizer.h — the convex-polygon and point rasterizer behind the vertex pipeline.
+//
+// Polygons are filled with a two-table edge walker: edges running up the screen feed the
+// left table, the others the right one, so counter-clockwise polygons (y downwards) draw
+// nothing. Interpolation is affine; the bottom row of a polygon is never filled. Per pixel:
+// depth test, flat / smooth colour or per-pixel lighting, texture modulation or
+// texture-supplied normals, blending, colour and depth writes. Lines and rectangles draw
+// nothing. Nothing is drawn while the context has no buffers.
+// Single-threaded: per-polygon values and the edge tables are file-level state.
+#pragma once
+
+#include "gl/gl_state.h"
+
+// Keeps fb and sizes the edge tables to its height; 0, or -1 when a table cannot be
+// allocated (drawing then does nothing until the next successful set-up).
+int gl_rasterizer_setup(framebuffer_t* fb);
+void gl_draw_polygon(vertex_t* v, int n);
+void gl_draw_point(vertex_t* v);
+void gl_draw_line(vertex_t* v);
+void gl_draw_rect();

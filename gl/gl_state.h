@@ -1,0 +1,122 @@
+// gl_state.h — the renderer's private context record, shared by the gl/ modules only.
+//
+// One global `state` holds everything: flags, matrix stacks, textures, buffers, lights,
+// material, error and the immediate-mode vertex buffer. Single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "gl/fixed_point.h"
+#include "gl/gl.h"
+#include "gl/vmath.h"
+
+// One vertex as the pipeline hands it to the rasterizer.
+struct vertex_t {
+    fixed x, y;        // window position, y downwards from the top-left corner
+    fixed z;           // depth after the perspective divide
+    fixed nx, ny, nz;  // eye-space normal
+    fixed ex, ey, ez;  // eye-space position
+    fixed r, g, b, a;  // colour (lit when per-vertex lighting is on)
+    fixed s, t;        // texture coordinates
+};
+
+// The buffers the rasterizer draws into; color and depth are null while absent.
+struct framebuffer_t {
+    uint32_t* color;
+    fixed* depth;
+    int32_t width, height;
+};
+
+struct texture_t {
+    std::vector<uint32_t> pixels;  // width × height words; empty until glTexImage2D
+    int32_t width, height;
+    int32_t width_shift;  // log2(width) for a power-of-two width, else 0
+    int32_t width_mask, height_mask;
+    unsigned target;
+};
+
+constexpr int kMatrixStackDepth = 32;
+constexpr int kTextureNames = 128;  // entry 0 is never used
+constexpr int kVertexBufferSize = 64;
+constexpr int kMaxViewportSide = 32767;  // the pipeline reads sizes as 16-bit signed
+constexpr int kMaxTextureSide = 8192;
+
+// Capability bits without a public enumerant.
+constexpr unsigned kDepthWriteBit = 15;
+constexpr unsigned kLocalViewerBit = 17;
+constexpr uint32_t kDefaultFlags = 0xC001;
+
+struct material_t {
+    fixed ambient[4];
+    fixed diffuse[4];
+    fixed specular[4];
+    fixed shininess;
+};
+
+struct gl_state_t {
+    uint32_t flags;
+
+    int matrix_mode;  // 0 modelview, 1 projection, 2 the third stack
+    mat4x_t stacks[3][kMatrixStackDepth];
+    int stack_depth[3];
+    mat4x_t combined;  // projection top × modelview top
+    bool combined_valid;
+
+    std::unique_ptr<texture_t> textures[kTextureNames];
+    unsigned bound_texture;
+
+    unsigned texgen_mode[4];  // for 901..904
+
+    unsigned prim_kind;
+
+    framebuffer_t framebuffer;
+    std::vector<uint32_t> color_store;  // own the memory framebuffer points into
+    std::vector<fixed> depth_store;
+
+    fixed clear_color[4];
+    fixed clear_depth;
+    fixed point_size;
+
+    vec4x_t light_pos[4];
+    material_t material;
+    fixed light_model_ambient[4];
+
+    unsigned blend_src, blend_dst;
+
+    unsigned error;
+    bool inside;
+
+    fixed color[4];
+    fixed normal[3];
+    fixed tex_s, tex_t, tex_r;
+    vertex_t vbuf[kVertexBufferSize];
+    int vcount;
+    int prim_verts;  // vertices per primitive, -1 for open-ended kinds
+};
+
+extern gl_state_t state;
+
+inline bool gl_enabled(unsigned bit) { return (state.flags >> bit) & 1u; }
+
+// Records code unless one is already pending.
+inline void gl_record_error(unsigned code) {
+    if (state.error == GL_NO_ERROR) state.error = code;
+}
+
+// True (after recording GL_INVALID_OPERATION) when called between glBegin and glEnd.
+inline bool gl_refuse_inside() {
+    if (!state.inside) return false;
+    gl_record_error(GL_INVALID_OPERATION);
+    return true;
+}
+
+// Current top of the selected matrix stack.
+inline mat4x_t& gl_top() { return state.stacks[state.matrix_mode][state.stack_depth[state.matrix_mode] - 1]; }
+inline const mat4x_t& gl_modelview() { return state.stacks[0][state.stack_depth[0] - 1]; }
+
+// Context pieces reset by fglCreateContext, defined in their own modules.
+void gl_reset_matrices();
+void gl_reset_textures();
+void gl_reset_lighting();

@@ -1,0 +1,184 @@
+// immed.cpp — glBegin / glEnd and the per-vertex pipeline: transform, sphere-map
+// generation, per-vertex lighting, perspective divide and window mapping.
+#include <cmath>  // std::sqrt for the sphere-map length
+
+#include "gl/gl_rasterizer.h"
+#include "gl/gl_state.h"
+#include "gl/shade.h"
+
+namespace {
+
+// Vertices per primitive, indexed by kind − 200; −1 marks an open-ended kind.
+constexpr int prim_vertices[10] = {1, 2, -1, -1, 3, -1, -1, 4, -1, -1};
+
+// Sphere-map coordinates from an eye-space normal, with the eye direction fixed at −z.
+void sphere_map(fixed nx, fixed ny, fixed nz, fixed* s, fixed* t) {
+    const fixed d = vm_dot3(nx, ny, nz, 0, 0, -fixed_one);
+    // r = u − 2·d·n in the multiply's 8.8 form: 2n stands for 2·(n >> 8).
+    const int32_t d8 = d >> 8;
+    const fixed rx = fixed(0u - uint32_t(2 * (nx >> 8)) * uint32_t(d8));
+    const fixed ry = fixed(0u - uint32_t(2 * (ny >> 8)) * uint32_t(d8));
+    const fixed rz = fixed(uint32_t(-fixed_one) - uint32_t(2 * (nz >> 8)) * uint32_t(d8));
+    const float fx = fixed_to_float(rx), fy = fixed_to_float(ry);
+    const float fz = fixed_to_float(fixed_add(rz, fixed_one));
+    // m = 2·|r + (0, 0, 1)|, its lowest 8 bits cleared before the doubling.
+    const fixed length = float_to_fixed(std::sqrt(fx * fx + fy * fy + fz * fz));
+    const fixed m = fixed(uint32_t(length & ~0xFF) * 2u);
+    if (m != 0) {
+        *s = fixed_add(fixed_div(rx, m), fixed_half);
+        *t = fixed_add(fixed_div(ry, m), fixed_half);
+    } else {
+        *s = fixed_add(rx, fixed_half);
+        *t = fixed_add(ry, fixed_half);
+    }
+}
+
+// The generated s or t of a vertex: only the sphere map produces anything but 0.
+void generate_coordinates(vertex_t& v) {
+    const bool gen_s = gl_enabled(GL_TEXTURE_GEN_S), gen_t = gl_enabled(GL_TEXTURE_GEN_T);
+    if (!gen_s && !gen_t) return;
+    fixed s = 0, t = 0;
+    if (state.texgen_mode[0] == GL_SPHERE_MAP || state.texgen_mode[1] == GL_SPHERE_MAP)
+        sphere_map(v.nx, v.ny, v.nz, &s, &t);
+    if (gen_s) v.s = state.texgen_mode[0] == GL_SPHERE_MAP ? s : 0;
+    if (gen_t) v.t = state.texgen_mode[1] == GL_SPHERE_MAP ? t : 0;
+}
+
+void draw_complete_primitive() {
+    switch (state.prim_kind) {
+        case GL_POINTS: gl_draw_point(&state.vbuf[0]); break;
+        case GL_LINES: gl_draw_line(&state.vbuf[0]); break;
+        case GL_TRIANGLES: gl_draw_polygon(state.vbuf, 3); break;
+        case GL_QUADS: gl_draw_polygon(state.vbuf, 4); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void glBegin(unsigned kind) {
+    if (kind < GL_POINTS || kind > GL_POLYGON) {
+        gl_record_error(GL_INVALID_ENUM);
+        return;
+    }
+    if (gl_refuse_inside()) return;
+    state.prim_kind = kind;
+    state.vcount = 0;
+    state.prim_verts = prim_vertices[kind - GL_POINTS];
+    if (!state.combined_valid) {
+        vm_mult_matrix(&state.combined, &state.stacks[1][state.stack_depth[1] - 1], &gl_modelview());
+        state.combined_valid = true;
+    }
+    state.inside = true;
+}
+
+void glEnd() {
+    if (!state.inside) {
+        gl_record_error(GL_INVALID_OPERATION);
+        return;
+    }
+    const int count = state.vcount;
+    vertex_t* v = state.vbuf;
+    if (count > 0) {
+        switch (state.prim_kind) {
+            case GL_LINE_LOOP:
+                gl_draw_line(&v[count - 1]);  // the closing segment; lines draw nothing
+                [[fallthrough]];
+            case GL_LINE_STRIP:
+                for (int i = 0; i + 1 < count; ++i) gl_draw_line(&v[i]);
+                break;
+            case GL_POLYGON: gl_draw_polygon(v, count); break;
+            default: break;  // an unfinished fixed-size primitive is dropped
+        }
+    }
+    state.vcount = 0;
+    state.inside = false;
+}
+
+void glColor4x(fixed r, fixed g, fixed b, fixed a) {
+    state.color[0] = r;
+    state.color[1] = g;
+    state.color[2] = b;
+    state.color[3] = a;
+}
+
+void glTexCoord3x(fixed s, fixed t, fixed r) {
+    state.tex_s = s;
+    state.tex_t = t;
+    state.tex_r = r;  // stored, never used
+}
+
+void glNormal3x(fixed nx, fixed ny, fixed nz) {
+    // The modelview itself, not its inverse transpose: a non-uniform scale skews normals.
+    const fixed* m = gl_modelview().m;
+    fixed x = vm_dot3(m[0], m[1], m[2], nx, ny, nz);
+    fixed y = vm_dot3(m[4], m[5], m[6], nx, ny, nz);
+    fixed z = vm_dot3(m[8], m[9], m[10], nx, ny, nz);
+    if (gl_enabled(GL_NORMALIZE)) vm_normalize3(x, y, z);
+    state.normal[0] = x;
+    state.normal[1] = y;
+    state.normal[2] = z;
+}
+
+void glVertex3x(fixed x, fixed y, fixed z) {
+    if (!state.inside) return;
+    const bool open_ended = state.prim_verts < 0;
+    if (open_ended && state.vcount >= kVertexBufferSize) return;  // buffer full: dropped
+
+    vertex_t& v = state.vbuf[state.vcount];
+    v.r = state.color[0];
+    v.g = state.color[1];
+    v.b = state.color[2];
+    v.a = state.color[3];
+    v.nx = state.normal[0];
+    v.ny = state.normal[1];
+    v.nz = state.normal[2];
+
+    const fixed* mv = gl_modelview().m;
+    v.ex = vm_row(mv, x, y, z);
+    v.ey = vm_row(mv + 4, x, y, z);
+    v.ez = vm_row(mv + 8, x, y, z);
+
+    v.s = state.tex_s;
+    v.t = state.tex_t;
+    generate_coordinates(v);
+
+    if (gl_enabled(GL_LIGHTING) && !gl_enabled(GL_PHONG)) {
+        const vec4x_t lit = gl_shade({v.ex, v.ey, v.ez, fixed_one}, {v.nx, v.ny, v.nz, 0});
+        v.r = lit.x;
+        v.g = lit.y;
+        v.b = lit.z;
+        v.a = lit.w;
+    }
+
+    const fixed* c = state.combined.m;
+    fixed cx = vm_row(c, x, y, z), cy = vm_row(c + 4, x, y, z), cz = vm_row(c + 8, x, y, z);
+    const fixed cw = vm_row(c + 12, x, y, z);
+    if (state.prim_kind == GL_POINTS && cz < 0) return;  // neither drawn nor counted
+    if (cw != 0) {
+        cx = fixed_div(cx, cw);
+        cy = fixed_div(cy, cw);
+        cz = fixed_div(cz, cw);
+    }
+    // Half the buffer size in fixed, the size read as a 16-bit signed value.
+    const fixed half_w = fixed(uint32_t(int16_t(state.framebuffer.width)) * 0x8000u);
+    const fixed half_h = fixed(uint32_t(int16_t(state.framebuffer.height)) * 0x8000u);
+    v.x = fixed_mul(half_w, fixed_add(cx, fixed_one));
+    v.y = fixed_mul(half_h, fixed_sub(fixed_one, cy));
+    v.z = cz;
+
+    state.vcount = open_ended ? state.vcount + 1 : (state.vcount + 1) % state.prim_verts;
+    if (state.vcount == 0) draw_complete_primitive();
+}
+
+void glTexGeni(unsigned coord, unsigned pname, int mode) {
+    if (gl_refuse_inside()) return;
+    const bool valid_coord = coord >= GL_S && coord <= 904;
+    const bool valid_mode = mode == 905 || mode == 906 || mode == int(GL_SPHERE_MAP);
+    if (!valid_coord || pname != GL_TEXTURE_GEN_MODE || !valid_mode ||
+        (mode == int(GL_SPHERE_MAP) && coord > GL_T)) {
+        gl_record_error(GL_INVALID_ENUM);
+        return;
+    }
+    state.texgen_mode[coord - GL_S] = unsigned(mode);
+}

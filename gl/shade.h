@@ -1,0 +1,34 @@
+// shade.h — the lighting equation, per vertex (gl_shade) and per pixel (gl_phong_shade).
+//
+// Lights are white points or directions with intensity 1; the material gives a diffuse and a
+// specular colour and a shininess; the light-model ambient is the only ambient term.
+// gl_shade_prepare snapshots the lighting state once so that the rasterizer's per-pixel loop
+// does not re-read flags; gl_shade_eval then gives the same result as gl_shade.
+// Single-threaded: the specular power cache is file-level state.
+#pragma once
+
+#include "gl/vmath.h"
+
+struct shade_setup_t {
+    bool lighting;
+    bool local_viewer;
+    bool specular;  // all three specular channels above 0
+    int light_count;
+    vec4x_t light_pos[4];  // enabled lights only, in light order
+    bool positional[4];
+    fixed ambient[4];
+    fixed diffuse[4];
+    float specular_f[3];  // the specular channels as floats
+    fixed shininess;
+    float* power_table;  // cached powers of e / 65536 for e = 0..65536, or null
+};
+
+// Reads the current lighting state.
+void gl_shade_prepare(shade_setup_t* setup);
+// The lit colour (r, g, b, a) of eye-space point p (w = 1.0) with normal n.
+vec4x_t gl_shade_eval(const shade_setup_t& setup, vec4x_t p, vec4x_t n);
+
+vec4x_t gl_shade(vec4x_t p, vec4x_t n);
+// Normalises n, then shades the point (ex, ey, ez).
+void gl_phong_shade(fixed nx, fixed ny, fixed nz, fixed ex, fixed ey, fixed ez, fixed* r,
+                    fixed* g, fixed* b, fixed* a);
