@@ -8,14 +8,16 @@
 
 void fglCreateContext();  // the renderer's context, created before any part initialises
 
-bool init(bool (*start_music)()) {
+bool init(bool (*start_music)()) { return init_with_script("demoscript", start_music); }
+
+bool init_with_script(const char* script, bool (*start_music)()) {
     if (!load_loading_pictures()) return false;
     show_loading_picture();
     fglCreateContext();
     progress(0.0f);  // the first flip shows the loading picture
 
     register_parts();
-    if (!process_demo_script("demoscript")) {
+    if (!process_demo_script(script)) {
         std::puts("ERROR: bad demoscript");
         return false;
     }

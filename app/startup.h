@@ -27,3 +27,5 @@ void register_parts();
 // start_music returns false when the music stream cannot be opened. Call set_screen first.
 // False (after the messages) when anything needed is missing.
 bool init(bool (*start_music)());
+// The same start-up with another script file than "demoscript" (the authoring front end).
+bool init_with_script(const char* script, bool (*start_music)());
