@@ -15,7 +15,7 @@
 #include <cmath>
 #include <iosfwd>
 
-#include "plainmath/vmath.h"  // vec2_t, vec3_t, vec4_t: the plain records the vectors convert from
+#include "plainmath/vec_t.h"  // the plain records the vectors can be built from
 
 struct Vector3;
 struct Vector4;

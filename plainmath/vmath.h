@@ -1,24 +1,14 @@
-// vmath.h — the plain vector records and the small vector helpers of the plain math routines.
+// vmath.h — the plain math routines' vector helpers and scalar helpers: numerical
+// integration, the normal density and three cubic curve evaluators.
 //
-// Offers vec2_t, vec3_t and vec4_t (plain float records, no behaviour) and inline helpers
-// over them, each prefixed with its record's name so they never meet the renderer's
-// fixed-point helpers or the Vector classes. A quaternion is a vec4_t with the vector part
-// in x, y, z and the scalar in w. Everything is header-only and pure: any thread may use it.
+// The vector helpers are inline and prefixed with their record's name so they never meet
+// the renderer's fixed-point helpers or the Vector classes. Everything here is pure and
+// reads only constant tables: any thread may call it. Nothing is validated.
 #pragma once
 
 #include <cmath>
 
-struct vec2_t {
-    float x, y;
-};
-
-struct vec3_t {
-    float x, y, z;
-};
-
-struct vec4_t {
-    float x, y, z, w;
-};
+#include "plainmath/vec_t.h"
 
 inline vec3_t vec3_add(vec3_t a, vec3_t b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline vec3_t vec3_sub(vec3_t a, vec3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -33,3 +23,18 @@ inline vec3_t vec3_normalize(vec3_t a) { return vec3_scale(a, 1.0f / vec3_length
 
 inline float vec4_dot(vec4_t a, vec4_t b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 inline vec4_t vec4_scale(vec4_t a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+
+// Composite Simpson sum of f over [low, high] with n intervals: weights 1, 4, 2, ..., 4, 1
+// times h/3. An odd n keeps the same weight pattern (the sum is then no longer Simpson's
+// rule: x² over [0, 3] with n = 3 gives 7); n < 0 gives 0, n = 0 not a number.
+float integral(float (*f)(float), float low, float high, int n);
+
+// The normal density with that mean and standard deviation.
+float gaussian(float x, float mean, float sdev);
+
+// Cubic curves through four control values at parameter t: the uniform B-spline (it
+// approaches p1 and p2), the Catmull-Rom spline (passes through p1 at t = 0 and p2 at
+// t = 1) and the Bezier curve (passes through p0 and p3).
+float bspline(float p0, float p1, float p2, float p3, float t);
+float catmull_rom_spline(float p0, float p1, float p2, float p3, float t);
+float bezier(float p0, float p1, float p2, float p3, float t);
