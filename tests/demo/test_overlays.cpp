@@ -1,0 +1,151 @@
+// test_overlays.cpp — slide motion and hold, colour key, picture cache; flash timing and mixing.
+#include <cstdio>
+#include <filesystem>
+
+#include "image/color.h"
+#include "tests/demo/timeline_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using tf::TimelineTest;
+
+// A raw PPM of w x h pixels all of colour (r, g, b), except pixel 0 which is (r0, g0, b0).
+std::string ppm(int w, int h, const unsigned char (&rgb)[3], const unsigned char (&first)[3]) {
+    std::string s = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    for (int i = 0; i < w * h; ++i)
+        s.append(reinterpret_cast<const char*>(i == 0 ? first : rgb), 3);
+    return s;
+}
+
+TEST(SlidePosition, MotionThenHold) {
+    Slide s;
+    s.start = 1000, s.end = 3000, s.hold = 2000, s.x0 = 0, s.y0 = 0, s.x1 = 100, s.y1 = 0;
+    const struct {
+        uint32_t t;
+        bool shown;
+        int x;
+    } cases[] = {{999, false, 0}, {1000, false, 0}, {2000, true, 50}, {3000, true, 100},
+                 {4000, true, 100}, {5000, true, 100}, {5001, false, 0}};
+    for (const auto& c : cases) {
+        int x = -1, y = -1;
+        EXPECT_EQ(slide_position(s, c.t, x, y), c.shown) << c.t;
+        if (c.shown) {
+            EXPECT_EQ(x, c.x) << c.t;
+            EXPECT_EQ(y, 0) << c.t;
+        }
+    }
+}
+
+TEST(SlidePosition, TruncatesTowardZeroAndHandlesDegenerateSpans) {
+    Slide s;
+    s.start = 10, s.end = 13, s.x0 = 100, s.y0 = -100, s.x1 = 0, s.y1 = 0;
+    int x = 0, y = 0;
+    ASSERT_TRUE(slide_position(s, 11, x, y));
+    EXPECT_EQ(x, 66);   // 66.67
+    EXPECT_EQ(y, -66);  // -66.67 toward zero
+    // start == end: only the hold shows it.
+    Slide still;
+    still.start = still.end = 500, still.hold = 10, still.x1 = 7, still.y1 = 8;
+    EXPECT_FALSE(slide_position(still, 500, x, y));
+    ASSERT_TRUE(slide_position(still, 501, x, y));
+    EXPECT_EQ(x, 7);
+    EXPECT_FALSE(slide_position(still, 511, x, y));
+    // Positions at the limits of the 32-bit range stay defined.
+    Slide far;
+    far.start = 0, far.end = 2, far.x0 = far.x1 = INT32_MAX, far.y0 = far.y1 = INT32_MIN;
+    ASSERT_TRUE(slide_position(far, 1, x, y));
+    EXPECT_EQ(x, INT32_MAX);
+    EXPECT_EQ(y, INT32_MIN);
+}
+
+TEST_F(TimelineTest, SlidesAreColourKeyedAndShareOnePictureRead) {
+    const std::string dir = zt::scratch_dir();
+    const std::string file = dir + "/logo.ppm";
+    // 3 x 1: pure red (transparent), then two near-reds that are drawn.
+    zt::write_file(file, ppm(3, 1, {254, 0, 0}, {255, 0, 0}));
+    add_slide(file, 0, 0, 100, 10, 20, 10, 20);
+    add_slide(file, 0, 0, 100, 10, 21, 10, 21);
+    ASSERT_TRUE(load_slides());
+    EXPECT_EQ(get_slide(file), get_slide(file));
+
+    std::filesystem::remove(file);  // the cache answers from now on
+    add_slide(file, 0, 0, 100, 0, 0, 0, 0);
+    ASSERT_TRUE(load_slides());
+
+    std::fill(tf::screen.begin(), tf::screen.end(), 0u);
+    Image frame{frame_width, frame_height, tf::screen.data()};
+    draw_slides(frame, 50);
+    EXPECT_EQ(pixel(10, 20), 0u);  // key pixel: the frame shows through
+    EXPECT_EQ(pixel(11, 20), 0x00FE0000u);
+    EXPECT_EQ(pixel(12, 21), 0x00FE0000u);
+    EXPECT_EQ(pixel(1, 0), 0x00FE0000u);
+    EXPECT_EQ(pixel(13, 20), 0u);
+}
+
+TEST_F(TimelineTest, MissingSlidePictureFailsInitDemo) {
+    add_slide(zt::scratch_dir() + "/none.ppm", 0, 10, 0, 0, 0, 0, 0);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(init_demo());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Failed loading image: "), std::string::npos) << out;
+    EXPECT_NE(out.find("none.ppm\n"), std::string::npos) << out;
+}
+
+TEST(FlashWeight, HalfSinePulse) {
+    const struct {
+        uint32_t time, dur, t;
+        int w;
+    } cases[] = {
+        {10000, 1000, 9499, -1}, {10000, 1000, 9500, 0},   {10000, 1000, 9750, 180},
+        {10000, 1000, 10000, 255}, {10000, 1000, 10499, 0}, {10000, 1000, 10500, -1},
+        {200, 1000, 0, -1},      {200, 1000, 200, -1},     // half > time: never shown
+        {5000, 0, 5000, -1},     {5000, 1, 5000, -1},      // no length: never shown
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(flash_weight(c.time, c.dur, c.t), c.w) << c.time << "/" << c.dur << " at " << c.t;
+}
+
+TEST_F(TimelineTest, FlashesMixInScriptOrder) {
+    const Color white(255, 255, 255), blue_byte(255, 0, 0);
+    add_flash(10000, 1000, white);
+    std::fill(tf::screen.begin(), tf::screen.end(), 0u);
+    draw_flashes(tf::screen.data(), 10000);
+    EXPECT_TRUE(all_pixels(0xFFFEFEFEu));  // (255 * 255) >> 8 in every byte
+    draw_flashes(tf::screen.data(), 12000);
+    EXPECT_TRUE(all_pixels(0xFFFEFEFEu));  // inactive: untouched
+
+    add_flash(10000, 2000, blue_byte);  // second: applied over the first
+    const uint32_t start = 0x00204060u;
+    std::fill(tf::screen.begin(), tf::screen.end(), start);
+    draw_flashes(tf::screen.data(), 9750);
+    const uint32_t once = color_mix(start, white.value, flash_weight(10000, 1000, 9750));
+    EXPECT_TRUE(all_pixels(color_mix(once, blue_byte.value, flash_weight(10000, 2000, 9750))));
+    reset_overlays();
+    std::fill(tf::screen.begin(), tf::screen.end(), start);
+    draw_flashes(tf::screen.data(), 9750);
+    EXPECT_TRUE(all_pixels(start));
+}
+
+TEST_F(TimelineTest, OverlaysComeAfterTheCrossfadeAndBeforeTheEndFade) {
+    const std::string file = zt::scratch_dir() + "/dot.ppm";
+    zt::write_file(file, ppm(1, 1, {0, 0, 0}, {0, 255, 0}));
+    add_part_inst("tunnel", 0, 4000, false);
+    add_part_inst("radial", 1000, 4000, false);
+    add_slide(file, 0, 0, 4000, 5, 5, 5, 5);
+    add_flash(3000, 1000, Color(255, 255, 255));
+    ASSERT_TRUE(init_demo());
+    ASSERT_FALSE(run_demo(2750));
+    const int w = mix_weight(crossfade_factor(4000, 1000, 4000, 2750));
+    const int flash = flash_weight(3000, 1000, 2750);
+    const int fade = end_fade_weight(4000, 2750);
+    ASSERT_EQ(flash, 180);
+    ASSERT_EQ(fade, 95);
+    const uint32_t parts = color_mix(tf::colour[0], tf::colour[1], w);
+    EXPECT_EQ(pixel(0, 0), color_mix(color_mix(parts, 0x00FFFFFFu, flash), 0u, fade));
+    EXPECT_EQ(pixel(5, 5), color_mix(color_mix(0x0000FF00u, 0x00FFFFFFu, flash), 0u, fade));
+}
+
+}  // namespace

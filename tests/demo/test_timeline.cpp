@@ -1,0 +1,216 @@
+// test_timeline.cpp — the registry, parameter lookup, init_demo and the frame composition.
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "image/color.h"
+#include "tests/demo/timeline_fixture.h"
+
+namespace {
+
+using tf::TimelineTest;
+
+TEST_F(TimelineTest, ParameterIsTheLatestKeyAtOrBeforeTheTime) {
+    // Keys out of time order, and two keys at 2000 where the later one must win.
+    set_part_param("radial", 1000, 5);
+    set_part_param("radial", 500, 7);
+    set_part_param("radial", 2000, 1);
+    set_part_param("radial", 2000, 2);
+    set_part_param("glow", 0, -4);
+    const struct {
+        unsigned part;
+        uint32_t time;
+        int32_t value;
+    } cases[] = {
+        {1, 0, 0},     {1, 499, 0},  {1, 500, 7},  {1, 999, 7},        {1, 1000, 5},
+        {1, 1999, 5},  {1, 2000, 2}, {1, UINT32_MAX, 2}, {0, 1000, 0},  // no keys
+        {2, 0, -4},    {7, 0, 0},  // an index that was never registered
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(get_part_param(c.part, c.time), c.value) << "part " << c.part << " t " << c.time;
+}
+
+TEST_F(TimelineTest, UnknownNamesScheduleNothing) {
+    EXPECT_FALSE(add_part_inst("nosuch", 0, 1000, false));
+    EXPECT_FALSE(set_part_param("nosuch", 0, 3));
+    for (const PStruct& ps : registered_parts()) {
+        EXPECT_TRUE(ps.inst_start.empty());
+        EXPECT_TRUE(ps.param_time.empty());
+    }
+    EXPECT_TRUE(add_part_inst("tunnel", 0, 1000, true));
+    EXPECT_EQ(registered_parts()[0].inst_end.at(0), 1000u);
+}
+
+TEST_F(TimelineTest, InitDemoInitialisesEveryPartInOrderAndFixesTheEnd) {
+    add_part_inst("radial", 100, 9000, false);
+    add_part_inst("tunnel", 0, 4000, false);
+    ASSERT_TRUE(init_demo());
+    EXPECT_EQ(tf::init_order, (std::vector<int>{0, 1, 2}));  // glow has no instance but runs too
+    EXPECT_EQ(get_demo_end(), 9000u);
+    EXPECT_EQ(scheduled_end(), 9000u);
+}
+
+TEST_F(TimelineTest, InitDemoStopsAtTheFirstFailingPart) {
+    tf::fail_init[1] = true;
+    EXPECT_FALSE(init_demo());
+    EXPECT_EQ(tf::init_order, (std::vector<int>{0, 1}));
+}
+
+bool init_ok() { return true; }
+
+TEST(TimelineDeathTest, PartWithoutRunFunctionFailsStartUp) {
+    // Registered in a child process: the registry never forgets a part.
+    EXPECT_EXIT(
+        {
+            add_part(Part{init_ok, nullptr}, "broken");
+            std::exit(init_demo() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(TimelineTest, WithoutInstancesTheFirstFrameEndsTheDemo) {
+    ASSERT_TRUE(init_demo());
+    EXPECT_EQ(get_demo_end(), 0u);
+    EXPECT_FALSE(run_demo(0));  // the frame at the end itself is drawn: black, no fade
+    EXPECT_TRUE(all_pixels(0));
+    EXPECT_EQ(tf::flips, 1);
+    EXPECT_TRUE(run_demo(1));
+    EXPECT_EQ(tf::flips, 1);  // nothing drawn once the demo is over
+}
+
+TEST_F(TimelineTest, EndDemoAtMovesTheEndEitherWay) {
+    add_part_inst("tunnel", 0, 5000, false);
+    ASSERT_TRUE(init_demo());
+    end_demo_at(8000);
+    EXPECT_FALSE(run_demo(7000));
+    EXPECT_TRUE(tf::calls.empty());  // past the instance: black
+    end_demo_at(3000);
+    EXPECT_TRUE(run_demo(3001));
+}
+
+TEST_F(TimelineTest, SinglePartDrawsIntoTheScreenWithItsTimeAndParameter) {
+    add_part_inst("tunnel", 5000, 9000, true);
+    add_part_inst("radial", 9000, 12000, false);
+    set_part_param("tunnel", 0, 42);
+    end_demo_at(100000);
+    ASSERT_FALSE(run_demo(5000));
+    ASSERT_FALSE(run_demo(9000));
+    ASSERT_EQ(tf::calls.size(), 2u);
+    EXPECT_EQ(tf::calls[0].part, 0);
+    EXPECT_EQ(tf::calls[0].time, 0u);  // local: time since the instance's start
+    EXPECT_EQ(tf::calls[0].param, 42);
+    EXPECT_EQ(tf::calls[0].target, tf::screen.data());
+    EXPECT_EQ(tf::calls[1].part, 1);
+    EXPECT_EQ(tf::calls[1].time, 9000u);  // the end is exclusive, the start inclusive
+    // One part, no overlay, no fade: its pixels are shown as drawn (fourth byte untouched).
+    EXPECT_TRUE(all_pixels(tf::colour[1]));
+    EXPECT_EQ(fb, tf::screen.data());
+}
+
+TEST_F(TimelineTest, CrossfadeWeights) {
+    const struct {
+        uint32_t end_a, start_b, end_b, t;
+        int weight;
+    } cases[] = {
+        {10000, 8000, 20000, 9000, 127},  // transition: 1000 / 2000
+        {10000, 8000, 20000, 8000, 0},
+        {10000, 8000, 10000, 9999, 254},  // B ends with A: still a transition
+        {30000, 9000, 18000, 10500, 127},  // insert: fade in over the first third
+        {30000, 9000, 18000, 13000, 255},  // full in the middle third
+        {30000, 9000, 18000, 16500, 127},  // fade out over the last third
+        {30000, 9000, 18000, 17999, 0},
+        {30000, 9000, 9001, 9000, 0},  // inserts under 3 ms have third = 0: their 0 / 0
+        {30000, 9000, 9002, 9000, 255},
+        {30000, 9000, 9002, 9001, 0},  // fade-out gives weight 0, not an undefined conversion
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mix_weight(crossfade_factor(c.end_a, c.start_b, c.end_b, c.t)), c.weight)
+            << c.start_b << "-" << c.end_b << " at " << c.t;
+    EXPECT_EQ(mix_weight(std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(mix_weight(-0.5f), 0);
+    EXPECT_EQ(mix_weight(7.0f), 255);
+}
+
+TEST_F(TimelineTest, CrossfadeMixesTheLaterPartOverTheEarlierOne) {
+    // The walking order finds tunnel first, but A is the instance that started first: radial.
+    add_part_inst("tunnel", 8000, 20000, false);
+    add_part_inst("radial", 0, 10000, false);
+    end_demo_at(100000);
+    ASSERT_FALSE(run_demo(9000));
+    ASSERT_EQ(tf::calls.size(), 2u);
+    EXPECT_EQ(tf::calls[0].part, 1);  // A draws first, into the screen
+    EXPECT_EQ(tf::calls[0].target, tf::screen.data());
+    EXPECT_EQ(tf::calls[1].part, 0);  // B into the second buffer
+    EXPECT_NE(tf::calls[1].target, tf::screen.data());
+    EXPECT_TRUE(all_pixels(color_mix(tf::colour[1], tf::colour[0], 127)));
+    EXPECT_EQ(pixel(0, 0) >> 24, 0xFFu);
+    EXPECT_EQ(fb, tf::screen.data());  // targets point back at the screen
+    EXPECT_EQ(fbimg->pixels, tf::screen.data());
+}
+
+TEST_F(TimelineTest, EqualStartsKeepTheWalkingOrderAndAThirdInstanceIsNotDrawn) {
+    add_part_inst("glow", 0, 5000, false);
+    add_part_inst("radial", 1000, 5000, false);
+    add_part_inst("radial", 0, 5000, false);
+    add_part_inst("tunnel", 0, 5000, false);
+    end_demo_at(100000);
+    ASSERT_FALSE(run_demo(2000));
+    ASSERT_EQ(tf::calls.size(), 2u);
+    // Walking order: tunnel (0-5000), then radial's first instance (1000-5000); glow is third.
+    EXPECT_EQ(tf::calls[0].part, 0);
+    EXPECT_EQ(tf::calls[1].part, 1);
+    EXPECT_EQ(tf::calls[1].time, 2000u);
+}
+
+TEST_F(TimelineTest, EqualStartsPickTheFirstSelectedAsA) {
+    add_part_inst("radial", 0, 4000, false);
+    add_part_inst("tunnel", 0, 4000, false);
+    end_demo_at(100000);
+    ASSERT_FALSE(run_demo(1000));
+    ASSERT_EQ(tf::calls.size(), 2u);
+    EXPECT_EQ(tf::calls[0].part, 0);  // tunnel is registered first: it is A
+    EXPECT_EQ(tf::calls[0].target, tf::screen.data());
+    EXPECT_TRUE(all_pixels(color_mix(tf::colour[0], tf::colour[1], 63)));  // 1000 / 4000
+}
+
+TEST_F(TimelineTest, EndFadeWeights) {
+    const struct {
+        uint32_t end, t;
+        int g;
+    } cases[] = {
+        {60000, 58000, 0}, {60000, 58001, 0}, {60000, 59000, 127}, {60000, 60000, 255},
+        {1500, 0, 0},      {1500, 750, 127},  {1500, 1500, 255},   {0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(end_fade_weight(c.end, c.t), c.g) << c.end << " at " << c.t;
+}
+
+TEST_F(TimelineTest, EndFadeDarkensTheFrameAndLowersTheVolume) {
+    add_part_inst("tunnel", 0, 60000, false);
+    ASSERT_TRUE(init_demo());
+    ASSERT_FALSE(run_demo(58000));
+    EXPECT_EQ(get_music_volume(), 255);
+    EXPECT_TRUE(all_pixels(tf::colour[0]));
+    ASSERT_FALSE(run_demo(59000));
+    EXPECT_EQ(get_music_volume(), 128);
+    EXPECT_TRUE(all_pixels(color_mix(tf::colour[0], 0u, 127)));
+    ASSERT_FALSE(run_demo(60000));
+    EXPECT_EQ(get_music_volume(), 0);
+    EXPECT_TRUE(all_pixels(0xFF000000u));  // black, fourth byte set by the mix
+    EXPECT_TRUE(run_demo(60001));
+}
+
+TEST_F(TimelineTest, ResetForgetsTheScheduleButKeepsTheParts) {
+    add_part_inst("tunnel", 0, 60000, false);
+    set_part_param("tunnel", 0, 9);
+    ASSERT_TRUE(init_demo());
+    ASSERT_FALSE(run_demo(59000));
+    reset_timeline();
+    EXPECT_EQ(get_demo_end(), 0u);
+    EXPECT_EQ(get_music_volume(), 255);
+    EXPECT_EQ(get_part_param(0, 1000), 0);
+    EXPECT_GE(registered_parts().size(), 3u);
+    EXPECT_TRUE(add_part_inst("tunnel", 0, 10, false));
+}
+
+}  // namespace

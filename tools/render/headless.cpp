@@ -1,0 +1,35 @@
+// headless.cpp — the off-screen screen and the start-up every zolm-render mode shares.
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/startup.h"
+#include "demo/demo.h"
+#include "tools/render/render.h"
+
+namespace {
+
+alignas(64) uint32_t offscreen[frame_pixels];
+const Image frame{frame_width, frame_height, offscreen};
+
+uint32_t* lock_offscreen() { return offscreen; }
+
+}  // namespace
+
+bool headless_startup() {
+    set_screen(Screen{lock_offscreen, nullptr, nullptr});
+    return init(nullptr);  // no music: no audio call at all
+}
+
+bool headless_compose(uint32_t t) { return !run_demo(t); }
+
+const Image& headless_frame() { return frame; }
+
+bool parse_demo_time(const char* text, uint32_t& ms) {
+    if (!text || *text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE || v > UINT32_MAX) return false;
+    ms = uint32_t(v);
+    return true;
+}

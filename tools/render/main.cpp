@@ -1,0 +1,33 @@
+// main.cpp — zolm-render: dispatches on the mode word to the mode's entry point.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/render/render.h"
+
+namespace {
+
+struct Mode {
+    const char* name;
+    int (*run)(int argc, char** argv);  // gets the arguments after the mode word
+    const char* usage;
+};
+
+// One line per mode.
+constexpr Mode modes[] = {
+    {"frame", render_frame_main, "frame <ms> <out.ppm>"},
+};
+
+int usage() {
+    for (const Mode& m : modes)
+        std::fprintf(stderr, "%s zolm-render %s\n", &m == modes ? "usage:" : "      ", m.usage);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    for (const Mode& m : modes)
+        if (std::strcmp(argv[1], m.name) == 0) return m.run(argc - 2, argv + 2);
+    return usage();
+}

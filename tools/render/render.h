@@ -1,0 +1,28 @@
+// render.h — the headless front end (build/zolm-render): the off-screen start-up shared by
+// its modes, and the modes' entry points.
+//
+// Single-threaded. A mode runs the same start-up as the program, without a window and
+// without audio, then composes frames of chosen demo times into an off-screen 640 x 480
+// frame. Stateful parts see the frames in the order they are composed.
+#pragma once
+
+#include <cstdint>
+
+#include "image/image.h"
+
+// Installs the off-screen frame as the screen and runs the whole start-up from the working
+// directory (loading screen, parts, "demoscript", slides). False after its messages.
+bool headless_startup();
+
+// Composes the frame of demo time t into the off-screen frame. False, drawing nothing, when
+// t is past the demo end.
+bool headless_compose(uint32_t t);
+
+// The off-screen frame as last drawn (the loading screen until the first compose).
+const Image& headless_frame();
+
+// Reads a demo time in ms: decimal digits only, at most 2^32 - 1. False for anything else.
+bool parse_demo_time(const char* text, uint32_t& ms);
+
+// Modes: each gets the arguments after the mode word and returns the exit status.
+int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm>
