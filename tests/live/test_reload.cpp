@@ -1,0 +1,143 @@
+// test_reload.cpp — reading an edited script into the running timeline, and keeping the old
+// schedule when the new one is bad.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "demo/demo.h"
+#include "demo/demoscript.h"
+#include "demo/overlays.h"
+#include "tests/support/test_support.h"
+#include "tools/live/reload.h"
+#include "tools/live/schedule.h"
+
+namespace {
+
+void no_run(uint32_t, int32_t) {}
+bool no_init() { return true; }
+
+// The registry outlives the tests: register the stand-in parts once.
+void register_stand_ins() {
+    static const bool done = [] {
+        for (const char* name : {"slimy", "tunnel", "radial"}) add_part(Part{no_init, no_run}, name);
+        return true;
+    }();
+    (void)done;
+}
+
+// A 2 x 1 picture whose first pixel is (r, 0, 0).
+void write_picture(const std::string& path, unsigned char r) {
+    zt::write_file(path, std::string("P6\n2 1\n255\n") + char(r) + std::string(2, '\0') + std::string(3, '\x10'));
+}
+
+// What start-up would leave after reading path: the schedule of a fresh start.
+Schedule fresh_start(const std::string& path) {
+    clear_schedule();
+    EXPECT_TRUE(process_demo_script(path.c_str()));
+    end_demo_at(scheduled_end());
+    EXPECT_TRUE(load_slides());
+    return current_schedule();
+}
+
+struct Scripts {
+    std::string dir, main, inc, pic1, pic2;
+};
+
+Scripts make_scripts() {
+    register_stand_ins();
+    Scripts s;
+    s.dir = zt::scratch_dir();
+    s.main = s.dir + "/demoscript";
+    s.inc = s.dir + "/more";
+    s.pic1 = s.dir + "/one.ppm";
+    s.pic2 = s.dir + "/two.ppm";
+    write_picture(s.pic1, 1);
+    write_picture(s.pic2, 2);
+    // The old script ends with a tframe base: the new one must not inherit it.
+    zt::write_file(s.inc, "inst radial 30s 40s\nparam radial 31s -4\n");
+    zt::write_file(s.main, "inst tunnel 0 10s\nparam tunnel 2s 3\nslide " + s.pic1 +
+                               " 0 1s 500 0 0 10 10\nflash r1g0b0 5s 1000\ninclude " + s.inc + "\ntframe 20s\n");
+    return s;
+}
+
+std::string edited_script(const Scripts& s) {
+    return "inst slimy 0 5s local\ninst tunnel 4s 12s\nparam tunnel 2s 7\nparam tunnel 2s 8\nslide " + s.pic2 +
+           " 1s 2s 0 5 5 5 5\nslide " + s.pic1 + " 0 1s 500 0 0 10 10\nflash r0g1b0 3s 400\n";
+}
+
+TEST(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
+    const Scripts s = make_scripts();
+    const Schedule old = fresh_start(s.main);
+    ASSERT_EQ(old.parts.size(), 3u);
+    EXPECT_EQ(old.demo_end, 40000u);
+
+    const std::string old_text = zt::read_file(s.main);
+    zt::write_file(s.main, edited_script(s));
+    write_picture(s.pic1, 9);  // an edited picture is read again
+    const Schedule expected = fresh_start(s.main);
+    ASSERT_NE(expected, old);
+
+    // Back to the old state, with its tframe base left in the reader and its picture cached.
+    zt::write_file(s.main, old_text);
+    write_picture(s.pic1, 1);
+    ASSERT_EQ(fresh_start(s.main), old);
+    zt::write_file(s.main, edited_script(s));
+    write_picture(s.pic1, 9);
+
+    const ReloadResult r = reload_script(s.main);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(current_schedule(), expected);
+    EXPECT_EQ(get_demo_end(), 12000u);
+    ASSERT_EQ(scheduled_slides().size(), 2u);
+    EXPECT_EQ(scheduled_slides()[0].image.pixels[0], 0x020000u);  // the new picture
+    EXPECT_EQ(scheduled_slides()[1].image.pixels[0], 0x090000u);  // the edited one, re-read
+    EXPECT_EQ(get_part_param(1, 2000), 8);
+}
+
+TEST(Reload, ABadScriptKeepsTheScheduleInForce) {
+    const Scripts s = make_scripts();
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a rejected line after good ones", edited_script(s) + "inst tunnel 0\n",
+         "ERROR: inst command does not take 2 arguments"},
+        {"a missing include", edited_script(s) + "include " + s.dir + "/nowhere\n", "ERROR: bad demoscript"},
+        {"a missing picture", edited_script(s) + "slide " + s.dir + "/gone.ppm 0 1 0 0 0 0 0\n",
+         "Failed loading image: " + s.dir + "/gone.ppm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Scripts fresh = make_scripts();
+        const Schedule old = fresh_start(fresh.main);
+        zt::write_file(fresh.main, c.script);
+        const ReloadResult r = reload_script(fresh.main);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(current_schedule(), old);
+        EXPECT_EQ(get_demo_end(), 40000u);
+        ASSERT_FALSE(r.messages.empty());
+        EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), c.message), r.messages.end()) << r.messages[0];
+        EXPECT_EQ(r.messages.back(), kept_schedule_note);
+        ASSERT_EQ(scheduled_slides().size(), 1u);
+        EXPECT_EQ(scheduled_slides()[0].image.pixels[0], 0x010000u);  // its picture is back
+    }
+}
+
+TEST(Reload, SchedulesListTheirInstancesAndPictures) {
+    const Scripts s = make_scripts();
+    fresh_start(s.main);
+    const std::vector<InstanceSpan> spans = instance_spans();
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].part, "tunnel");
+    EXPECT_EQ(spans[0].part_index, 1u);
+    EXPECT_EQ(spans[1].part, "radial");
+    EXPECT_EQ(spans[1].start, 30000u);
+    EXPECT_EQ(spans[1].end, 40000u);
+    EXPECT_EQ(slide_files(), std::vector<std::string>{s.pic1});
+}
+
+}  // namespace

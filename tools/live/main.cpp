@@ -1,0 +1,178 @@
+// main.cpp — zolm-live: the windowed SDL front end for demo authors (scrub, pause, loop,
+// screenshots, the script read again on every edit, the music following).
+#include <SDL.h>
+#include <SDL_mixer.h>  // seeking and pausing the music, which the demo's layer never does
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/audio.h"
+#include "app/startup.h"
+#include "demo/demo.h"
+#include "tools/live/session.h"
+
+namespace {
+
+SDL_Surface* fbsurf = nullptr;
+Mix_Music* music = nullptr;  // our own handle, so the music can start again after it ended
+
+uint32_t* lock_surface() {
+    if (SDL_MUSTLOCK(fbsurf)) SDL_LockSurface(fbsurf);
+    return static_cast<uint32_t*>(fbsurf->pixels);
+}
+
+void unlock_surface() {
+    if (SDL_MUSTLOCK(fbsurf)) SDL_UnlockSurface(fbsurf);
+}
+
+void flip_surface() { SDL_Flip(fbsurf); }
+
+bool start_music() {
+    audio_init(44100, 32);  // no device: silent, but a missing or broken file still fails
+    if (!audio_open_stream("data/music.ogg")) return false;
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr)) music = Mix_LoadMUS("data/music.ogg");
+    if (music) Mix_PlayMusic(music, 0);
+    return true;
+}
+
+void music_seek(uint32_t ms) {
+    if (!music) return;
+    if (!Mix_PlayingMusic()) Mix_PlayMusic(music, 0);  // it had played to its end
+    Mix_SetMusicPosition(ms / 1000.0);  // Ogg: seconds from the start
+}
+
+void music_pause() {
+    if (music) Mix_PauseMusic();
+}
+
+void music_resume() {
+    if (music) Mix_ResumeMusic();
+}
+
+struct Args {
+    std::string script = "demoscript";
+    bool music = true;
+    std::vector<std::string> keys;  // hidden test switch: keys pushed one per frame
+};
+
+std::vector<std::string> split_keys(const std::string& list) {
+    std::vector<std::string> out;
+    std::istringstream in(list);
+    for (std::string key; std::getline(in, key, ',');) out.push_back(key);
+    return out;
+}
+
+bool parse(int argc, char** argv, Args& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-m") {
+            args.music = !args.music;
+        } else if (a.rfind("--keys=", 0) == 0) {
+            args.keys = split_keys(a.substr(7));
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "unrecognized argument: %s\n", a.c_str());
+            return false;
+        } else {
+            args.script = a;
+        }
+    }
+    return true;
+}
+
+struct KeyName {
+    const char* name;
+    SDLKey sym;
+    bool shift;
+};
+
+constexpr KeyName key_names[] = {
+    {"space", SDLK_SPACE, false},       {"left", SDLK_LEFT, false},         {"right", SDLK_RIGHT, false},
+    {"shift+left", SDLK_LEFT, true},    {"shift+right", SDLK_RIGHT, true},  {"home", SDLK_HOME, false},
+    {"pageup", SDLK_PAGEUP, false},     {"pagedown", SDLK_PAGEDOWN, false}, {"l", SDLK_l, false},
+    {"s", SDLK_s, false},               {"f1", SDLK_F1, false},             {"escape", SDLK_ESCAPE, false},
+};
+
+// Pushes the named key as if pressed; unknown names (e.g. "wait") push nothing.
+void push_key(const std::string& name) {
+    for (const KeyName& k : key_names) {
+        if (name != k.name) continue;
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = k.sym;
+        event.key.keysym.mod = k.shift ? KMOD_LSHIFT : KMOD_NONE;
+        SDL_PushEvent(&event);
+    }
+}
+
+std::optional<Command> command_for(const SDL_keysym& key) {
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    switch (key.sym) {
+    case SDLK_SPACE: return Command::pause;
+    case SDLK_LEFT: return shift ? Command::back_far : Command::back;
+    case SDLK_RIGHT: return shift ? Command::forward_far : Command::forward;
+    case SDLK_HOME: return Command::home;
+    case SDLK_PAGEUP: return Command::previous_part;
+    case SDLK_PAGEDOWN: return Command::next_part;
+    case SDLK_l: return Command::loop;
+    case SDLK_s: return Command::screenshot;
+    case SDLK_F1: return Command::toggle_text;
+    default: return std::nullopt;
+    }
+}
+
+// False when the program should end (Escape, or the window closed).
+bool handle_event(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) return false;
+    if (event.type != SDL_KEYDOWN) return true;
+    if (event.key.keysym.sym == SDLK_ESCAPE) return false;
+    if (const auto command = command_for(event.key.keysym)) session_command(*command, SDL_GetTicks());
+    return true;
+}
+
+int run(const Args& args) {
+    size_t next_key = 0;
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (!handle_event(event)) return 0;
+        if (session_frame(SDL_GetTicks())) {
+            unlock_surface();
+            flip_surface();
+            if (next_key < args.keys.size()) push_key(args.keys[next_key++]);
+        }
+        SDL_Delay(1);  // frames are 25 ms apart: no need to spin
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    Args args;
+    if (!parse(argc, argv, args)) return 1;
+
+    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    fbsurf = SDL_SetVideoMode(frame_width, frame_height, 32, 0);
+    if (!fbsurf) {
+        std::fputs("failed to init video\n", stderr);
+        return 1;
+    }
+    SDL_WM_SetCaption("ZOLM live", nullptr);
+
+    set_screen(Screen{lock_surface, unlock_surface, flip_surface});
+    if (!init_with_script(args.script.c_str(), args.music ? start_music : nullptr)) {
+        SDL_Quit();
+        return 1;
+    }
+    // From here the overlay is drawn between composition and flip: the loop unlocks and flips.
+    set_screen(Screen{lock_surface, nullptr, nullptr});
+    const Music hooks = args.music ? Music{music_seek, music_pause, music_resume, audio_set_volume} : Music{};
+    session_start(args.script, hooks, SDL_GetTicks());
+    const int status = run(args);
+    SDL_Quit();
+    return status;
+}

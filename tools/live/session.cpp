@@ -1,0 +1,152 @@
+// session.cpp — keys, pacing, composition with overlay, screenshots and script watching.
+#include "tools/live/session.h"
+
+#include <chrono>  // steady_clock: the cost of composing one frame
+#include <cstdio>
+
+#include "demo/demo.h"
+#include "tools/live/hud.h"
+#include "tools/live/reload.h"
+#include "tools/live/schedule.h"
+#include "tools/live/watch.h"
+#include "tools/png/png_write.h"
+
+namespace {
+
+constexpr uint32_t frame_gap = 25;         // the demo's pacing: at most one frame per 25 ms
+constexpr uint32_t watch_interval = 250;   // how often the files' stamps are compared
+constexpr uint32_t help_shown_for = 8000;  // the key help stays on screen this long after start
+
+std::string script;
+Music music;
+Transport transport;
+std::vector<InstanceSpan> spans;
+std::vector<FileStamp> stamps;
+std::vector<std::string> errors;
+std::string last_shot;
+uint32_t started = 0;
+uint32_t last_check = 0;
+uint32_t prev_frame = 0;
+bool drawn_once = false;
+bool show_text = true;
+bool shot_pending = false;
+double last_cost_ms = 0;
+
+// Puts the music where the picture is: position, then paused or playing.
+void music_follow(uint32_t now) {
+    if (music.seek) music.seek(transport_time(transport, now));
+    if (transport.paused && music.pause) music.pause();
+    if (!transport.paused && music.resume) music.resume();
+}
+
+void jump(const Transport& to, uint32_t now) {
+    transport = to;
+    music_follow(now);
+}
+
+void watch_current_files() {
+    std::vector<std::string> paths = script_files(script);
+    for (const std::string& p : slide_files()) paths.push_back(p);
+    stamps = stamp_files(paths);
+}
+
+void reload(uint32_t now) {
+    const ReloadResult r = reload_script(script);
+    watch_current_files();  // also after a failure, so the same bad edit is not read again
+    if (!r.ok) {
+        errors = r.messages;
+        return;
+    }
+    errors.clear();
+    std::printf("script read again: %s\n", script.c_str());
+    std::fflush(stdout);
+    spans = instance_spans();
+    Transport next = transport_set_end(transport, now, get_demo_end());
+    if (next.looping && next.loop_end > next.end) next = transport_clear_loop(next);
+    jump(next, now);
+}
+
+void take_screenshot(uint32_t t) {
+    const std::string name = screenshot_name(t);
+    if (!save_png(*fbimg, name.c_str())) return;
+    last_shot = name;
+    std::printf("screenshot %s\n", name.c_str());
+    std::fflush(stdout);
+}
+
+void draw_overlay(uint32_t now, uint32_t t) {
+    if (show_text) {
+        std::vector<ActivePart> active;
+        for (const InstanceSpan& s : active_at(spans, t))
+            active.push_back(ActivePart{s.part, get_part_param(unsigned(s.part_index), t)});
+        std::vector<std::string> lines;
+        if (now - started < help_shown_for) lines.push_back(live_help);
+        lines.push_back(status_line(t, active, last_cost_ms, transport));
+        draw_bottom_lines(*fbimg, lines);
+    }
+    draw_error_lines(*fbimg, errors);  // errors show even with the status line off
+}
+
+}  // namespace
+
+void session_start(const std::string& path, const Music& hooks, uint32_t now) {
+    script = path;
+    music = hooks;
+    transport = transport_start(now, get_demo_end());
+    spans = instance_spans();
+    watch_current_files();
+    started = last_check = now;
+    drawn_once = false;
+    music_follow(now);  // the music started before the parts' last steps: line it up with 0
+    std::printf("%s\n", live_help);
+    std::fflush(stdout);
+}
+
+void session_command(Command command, uint32_t now) {
+    const uint32_t t = transport_time(transport, now);
+    switch (command) {
+    case Command::pause: jump(transport_toggle_pause(transport, now), now); break;
+    case Command::back: jump(transport_step(transport, now, -1000), now); break;
+    case Command::forward: jump(transport_step(transport, now, 1000), now); break;
+    case Command::back_far: jump(transport_step(transport, now, -10000), now); break;
+    case Command::forward_far: jump(transport_step(transport, now, 10000), now); break;
+    case Command::home: jump(transport_seek(transport, now, 0), now); break;
+    case Command::previous_part: jump(transport_seek(transport, now, previous_start(spans, t)), now); break;
+    case Command::next_part:
+        if (const auto next = next_start(spans, t)) jump(transport_seek(transport, now, *next), now);
+        break;
+    case Command::loop:
+        if (transport.looping) transport = transport_clear_loop(transport);
+        else if (const auto end = next_end(spans, t)) transport = transport_set_loop(transport, now, *end);
+        break;
+    case Command::screenshot: shot_pending = true; break;
+    case Command::toggle_text: show_text = !show_text; break;
+    }
+}
+
+bool session_frame(uint32_t now) {
+    if (const auto moved = transport_advance(transport, now)) jump(*moved, now);
+    if (now - last_check >= watch_interval) {
+        last_check = now;
+        if (!changed_files(stamps).empty()) reload(now);
+    }
+    if (drawn_once && now - prev_frame < frame_gap) return false;
+    drawn_once = true;
+    prev_frame = now;
+
+    const uint32_t t = transport_time(transport, now);
+    const auto begin = std::chrono::steady_clock::now();
+    if (run_demo(t)) return false;  // t never passes the end: the transport stops there
+    last_cost_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    // The end fade lowers the volume; computed from t so that seeking back restores it.
+    if (music.volume) music.volume(255 - end_fade_weight(get_demo_end(), t));
+    if (shot_pending) take_screenshot(t);  // the demo's picture, without our text
+    shot_pending = false;
+    draw_overlay(now, t);
+    return true;
+}
+
+uint32_t session_time(uint32_t now) { return transport_time(transport, now); }
+const Transport& session_transport() { return transport; }
+const std::vector<std::string>& session_errors() { return errors; }
+const std::string& session_last_screenshot() { return last_shot; }

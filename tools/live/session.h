@@ -1,0 +1,55 @@
+// session.h — the live front end's logic between the SDL loop and the timeline: the keys'
+// commands, frame pacing, composition with the status overlay, screenshots, and watching the
+// script (and its includes and pictures) to read it again when it changes.
+//
+// SDL-free: the loop hands in the millisecond clock and the commands, and gets the music
+// moved through the hooks of a Music record. File-level state, one session; single-threaded.
+// Call order: the demo's start-up (parts initialised, script read), then session_start, then
+// session_command and session_frame from the loop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "tools/live/transport.h"
+
+enum class Command {
+    pause,          // Space: pause or resume
+    back,           // Left: -1 s
+    forward,        // Right: +1 s
+    back_far,       // Shift+Left: -10 s
+    forward_far,    // Shift+Right: +10 s
+    home,           // Home: to 0
+    previous_part,  // PageUp: the previous instance start
+    next_part,      // PageDown: the next instance start
+    loop,           // L: loop to the next instance end, or clear the loop
+    screenshot,     // S: PNG of the next frame, named by demo time
+    toggle_text,    // F1: the status line on or off
+};
+
+// What moves the music along with the picture; null hooks (music off) are skipped.
+struct Music {
+    void (*seek)(uint32_t ms) = nullptr;  // play from ms (also while paused: position only)
+    void (*pause)() = nullptr;
+    void (*resume)() = nullptr;
+    void (*volume)(int volume) = nullptr;  // 0..255
+};
+
+// Begins playing demo time 0 at clock reading now; watches script and what it pulls in.
+void session_start(const std::string& script, const Music& music, uint32_t now);
+void session_command(Command command, uint32_t now);
+
+// One pass of the loop: follows the loop and the end, re-reads the script when it changed
+// (checked a few times a second), and composes a frame when 25 ms have passed since the last
+// one. True when a frame was composed: the screen then holds it with the overlay drawn.
+bool session_frame(uint32_t now);
+
+// The demo time shown at clock reading now, and the transport (for tests and the terminal).
+uint32_t session_time(uint32_t now);
+const Transport& session_transport();
+// Lines currently shown in red at the top (a rejected script's messages), and the last
+// screenshot written ("" before the first).
+const std::vector<std::string>& session_errors();
+const std::string& session_last_screenshot();
