@@ -1,5 +1,183 @@
-// placeholder until the effect lands: initialises and draws nothing.
-#include "effects/parts.h"
+// eclipse.cpp — the "eclipse" part: a black disc in a corona of noise flames, precomputed.
+#include "effects/eclipse.h"
 
-bool eclipse_init() { return true; }
-void eclipse_run(uint32_t, int32_t) {}
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>           // bad_alloc: the 82 MB of pictures may not be there
+#include <system_error>  // a worker thread that cannot be started
+#include <thread>
+#include <vector>
+
+#include "app/startup.h"
+#include "demo/demo.h"
+#include "effects/parts.h"
+#include "effects/perlin.h"
+
+namespace {
+
+constexpr size_t flame_pixels = size_t(flame_size) * flame_size;
+constexpr float progress_base = 0.25f;           // where the timeline leaves the bar
+constexpr float progress_step = 0.005859375f;    // 0.75 / 128, exact in binary
+
+std::vector<uint32_t> ramp;     // first row of the gradient picture
+std::vector<uint32_t> storage;  // all pictures, one after the other
+std::array<Image, flame_count> flame;
+
+// Picture n, row by row: black inside the disc, the turbulent ramp outside it.
+void render_picture(int n, uint32_t* out) {
+    const float z = float(n * 0.045);
+    const int32_t width = int32_t(ramp.size());
+    const uint32_t* colours = ramp.data();
+    const double half = flame_size / 2;
+    for (int i = 0; i < flame_size; ++i) {
+        const double y = (i - half) / half;
+        for (int j = 0; j < flame_size; ++j, ++out) {
+            const double x = (j - half) / half;
+            const float r = float(std::sqrt(x * x + y * y));
+            if (r < 0.5f) {
+                *out = 0;
+                continue;
+            }
+            // A one-colour ramp maps every turbulence to entry 0, so its noise is not needed.
+            const float t = width > 1 ? sum_abs_noise(float(2 * x), float(2 * y), z, 6) : 0.0f;
+            const double k = (double(r) - 0.05 + double(t) * 0.5) * width;
+            // Clamped before the conversion; equal to truncating first and clamping after.
+            const int32_t index = k > 0.0 ? (k < double(width) ? int32_t(k) : width - 1) : 0;
+            *out = colours[index];
+        }
+    }
+}
+
+// Pictures handed out one at a time to the workers; the caller reports them in order.
+void render_parallel(unsigned threads, void (*report)(float)) {
+    std::atomic<int> next{0};
+    std::mutex lock;
+    std::condition_variable finished;
+    std::array<bool, flame_count> done{};
+
+    const auto work = [&] {
+        for (int n; (n = next.fetch_add(1)) < flame_count;) {
+            eclipse_render(n);
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                done[size_t(n)] = true;
+            }
+            finished.notify_all();
+        }
+    };
+
+    std::vector<std::thread> pool;
+    for (unsigned i = 0; i < threads; ++i) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer workers; the caller's thread picks up the rest below
+        }
+    }
+    if (pool.empty()) work();
+
+    float progress_value = progress_base;
+    for (int n = 0; n < flame_count; ++n) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            finished.wait(hold, [&] { return done[size_t(n)]; });
+        }
+        progress_value += progress_step;
+        if (report) report(progress_value);
+    }
+    for (std::thread& t : pool) t.join();
+}
+
+unsigned worker_count() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 2 : (cores > 8 ? 8 : cores);
+}
+
+}  // namespace
+
+float sum_abs_noise(float x, float y, float z, int n) {
+    double q[3] = {x, y, z};
+    float sum = 0.0f, weight = 1.0f;
+    for (int o = 0; o < n; ++o) {
+        sum = float(double(sum) + std::fabs(noise3(q)) * double(weight));
+        weight *= 0.5f;
+        q[0] *= 2.0;
+        q[1] *= 2.0;
+        q[2] *= 2.0;
+    }
+    return sum;
+}
+
+bool eclipse_load(const char* gradient_path) {
+    int32_t width = 0, height = 0;
+    uint32_t* pixels = load_ppm(gradient_path, &width, &height);
+    if (!pixels) return false;
+    if (width < 1 || height < 1) {
+        std::fprintf(stderr, "%s: must be at least 1 x 1 pixels, is %d x %d\n", gradient_path,
+                     int(width), int(height));
+        free_ppm(pixels);
+        return false;
+    }
+    ramp.assign(pixels, pixels + width);
+    free_ppm(pixels);
+
+    try {
+        storage.assign(flame_pixels * flame_count, 0);
+    } catch (const std::bad_alloc&) {
+        std::fputs("eclipse: cannot allocate the corona pictures\n", stderr);
+        return false;
+    }
+    for (int n = 0; n < flame_count; ++n)
+        flame[size_t(n)] = Image{flame_size, flame_size, storage.data() + size_t(n) * flame_pixels};
+    return true;
+}
+
+void eclipse_render(int n) {
+    if (n < 0 || n >= flame_count || storage.empty()) return;
+    render_picture(n, flame[size_t(n)].pixels);
+}
+
+void eclipse_render_all(unsigned threads, void (*report)(float)) {
+    if (storage.empty()) return;
+    // The first noise call fills the tables from rand(); make it here, before any worker
+    // exists, so the tables are the same whatever the thread count.
+    const double origin[3] = {0.0, 0.0, 0.0};
+    noise3(origin);
+    if (threads == 0) {
+        float progress_value = progress_base;
+        for (int n = 0; n < flame_count; ++n) {
+            eclipse_render(n);
+            progress_value += progress_step;
+            if (report) report(progress_value);
+        }
+        return;
+    }
+    render_parallel(threads, report);
+}
+
+const Image& eclipse_picture(int n) { return flame[size_t(n)]; }
+
+bool eclipse_init() {
+    if (!eclipse_load("data/ecl_grad.ppm")) return false;
+    eclipse_render_all(worker_count(), progress);
+    return true;
+}
+
+void eclipse_run(uint32_t time, int32_t) {
+    Image& frame = *fbimg;
+    std::memset(frame.pixels, 0, size_t(frame.width) * size_t(frame.height) * sizeof(uint32_t));
+    const int x0 = (frame.width - flame[0].width) / 2;
+    const int y0 = (frame.height - flame[0].height) / 2;
+
+    const float phase = float(std::fmod(time * 0.00005, 1.0));  // one loop per 20 s
+    int f = int(phase * 128);
+    if (f > flame_count - 1) f = flame_count - 1;  // a phase rounded up to 1.0 stays in range
+    const int g = (f + 1) % flame_count;
+    blit(frame, x0, y0, flame[size_t(f)]);
+    blend(frame, x0, y0, flame[size_t(g)], phase * 128 - float(f));
+}

@@ -1,5 +1,45 @@
-// placeholder until the effect lands: initialises and draws nothing.
+// p_radial.cpp — the "radial" part: a fixed picture smeared from a wandering centre.
+#include "effects/p_radial.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "demo/demo.h"
 #include "effects/parts.h"
 
-bool radial_init() { return true; }
-void radial_run(uint32_t, int32_t) {}
+namespace {
+
+std::vector<uint32_t> picture;  // empty until loaded
+
+}  // namespace
+
+bool radial_load(const char* path) {
+    int32_t width = 0, height = 0;
+    uint32_t* pixels = load_ppm(path, &width, &height);
+    if (!pixels) return false;
+    // Every frame copies a whole 640 x 480 picture over the target.
+    if (width != frame_width || height != frame_height) {
+        std::fprintf(stderr, "%s: must be %d x %d pixels, is %d x %d\n", path, int(frame_width),
+                     int(frame_height), int(width), int(height));
+        free_ppm(pixels);
+        return false;
+    }
+    picture.assign(pixels, pixels + size_t(width) * size_t(height));
+    free_ppm(pixels);
+    return true;
+}
+
+bool radial_init() { return radial_load("data/zolm.ppm"); }
+
+void radial_run(uint32_t time, int32_t) {
+    const float t = float(time) * 0.001f;
+    Image target{frame_width, frame_height, fb};
+    if (!picture.empty()) std::memcpy(fb, picture.data(), picture.size() * sizeof(uint32_t));
+    // A Lissajous path within 100 pixels of the middle; the smear length pulses over 1..29.
+    const int x = int(320 + 100 * std::sin(double(12 * t)));
+    const int y = int(240 + 100 * std::cos(double(5 * t)));
+    const float step = float(15 + 14 * std::sin(double(8 * t)));
+    radial_blur(&target, x, y, 0.8f, step);
+}

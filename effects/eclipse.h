@@ -1,0 +1,31 @@
+// eclipse.h — the eclipse corona: 128 noise pictures rendered at start-up, played as a loop.
+//
+// The demo uses only eclipse_init and eclipse_run (effects/parts.h). The steps below are
+// exposed so tests and benchmarks can load a gradient from any path and render single
+// pictures. Everything runs on the calling thread except eclipse_render_all, which spreads
+// the pictures over worker threads and still reports progress on the calling thread, in order.
+#pragma once
+
+#include <cstdint>
+
+#include "image/image.h"
+
+constexpr int flame_count = 128;
+constexpr int flame_size = 400;  // width and height of each picture
+
+// Turbulence: sum over octaves o < n of |noise3(2^o (x, y, z))| * 0.5^o; 0 when n < 1.
+float sum_abs_noise(float x, float y, float z, int n);
+
+// Loads the colour ramp (first row of the picture, at least 1 x 1) and allocates the
+// pictures, all black. False after one message on standard error.
+bool eclipse_load(const char* gradient_path);
+
+// Renders picture n (0..127) with the loaded ramp.
+void eclipse_render(int n);
+
+// Renders all pictures with up to `threads` workers (0: on the calling thread). After each
+// picture, in order, the progress value (0.25 + (n + 1) * 0.005859375) goes to report.
+void eclipse_render_all(unsigned threads, void (*report)(float));
+
+// Picture n as rendered so far.
+const Image& eclipse_picture(int n);

@@ -1,0 +1,182 @@
+// perlin.cpp — lattice gradient noise over tables filled from rand() on first use.
+#include "effects/perlin.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>  // rand
+
+namespace {
+
+constexpr int table_size = 256;
+constexpr int mask = 255;
+constexpr double offset = 4096.0;
+// Doubled tables plus two: sums such as b00 + bz1 reach 513 and stay in range.
+constexpr int entries = table_size + table_size + 2;
+
+int32_t p[entries];
+double g1[entries];
+double g2[entries][2];
+double g3[entries][3];
+bool start = true;  // tables not filled yet
+
+// (rand() mod 512 - 256) / 256: a gradient component in [-1, 1).
+double random_component() { return double(std::rand() % (table_size + table_size) - table_size) / table_size; }
+
+void init() {
+    for (int i = 0; i < table_size; ++i) {
+        p[i] = i;
+        g1[i] = random_component();
+        for (double& c : g2[i]) c = random_component();
+        normalize2(g2[i]);
+        for (double& c : g3[i]) c = random_component();
+        normalize3(g3[i]);
+    }
+    for (int i = table_size - 1; i > 0; --i) {
+        const int k = std::rand() % table_size;
+        const int32_t t = p[i];
+        p[i] = p[k];
+        p[k] = t;
+    }
+    for (int i = 0; i < table_size + 2; ++i) {
+        p[table_size + i] = p[i];
+        g1[table_size + i] = g1[i];
+        g2[table_size + i][0] = g2[i][0];
+        g2[table_size + i][1] = g2[i][1];
+        for (int c = 0; c < 3; ++c) g3[table_size + i][c] = g3[i][c];
+    }
+}
+
+inline void ensure_tables() {
+    if (start) {
+        start = false;
+        init();
+    }
+}
+
+// One coordinate's lattice cell: the two corner indices and the offsets from them.
+struct Cell {
+    int32_t b0, b1;
+    double r0, r1;
+};
+
+// Out of int range (or NaN) the integer part is taken without the int conversion, which would
+// be undefined; the wrapped cell index continues the in-range rule.
+[[gnu::noinline]] Cell setup_far(double t) {
+    const double whole = std::trunc(t);
+    const int32_t b0 = std::isnan(whole) ? 0 : int32_t(std::fmod(whole, 256.0)) & mask;
+    const double r0 = t - whole;
+    return Cell{b0, (b0 + 1) & mask, r0, r0 - 1.0};
+}
+
+inline Cell setup(double a) {
+    const double t = a + offset;
+    if (!(std::fabs(t) < 2147483648.0)) return setup_far(t);
+    const int32_t whole = int32_t(t);  // toward zero: the floor above the -4096 floor of inputs
+    const double r0 = t - double(whole);
+    const int32_t b0 = whole & mask;
+    return Cell{b0, (b0 + 1) & mask, r0, r0 - 1.0};
+}
+
+inline double s_curve(double t) { return t * t * (3.0 - 2.0 * t); }
+inline double lerp(double t, double a, double b) { return a + t * (b - a); }
+inline double at2(const double q[2], double rx, double ry) { return rx * q[0] + ry * q[1]; }
+inline double at3(const double q[3], double rx, double ry, double rz) {
+    return rx * q[0] + ry * q[1] + rz * q[2];
+}
+
+}  // namespace
+
+void normalize2(double v[2]) {
+    const double sum = v[0] * v[0] + v[1] * v[1];
+    if (sum == 0.0) return;  // a zero gradient stays zero instead of turning into NaN
+    const double inv = 1.0 / std::sqrt(sum);
+    v[0] *= inv;
+    v[1] *= inv;
+}
+
+void normalize3(double v[3]) {
+    const double sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (sum == 0.0) return;
+    const double inv = 1.0 / std::sqrt(sum);
+    v[0] *= inv;
+    v[1] *= inv;
+    v[2] *= inv;
+}
+
+double noise1(double x) {
+    ensure_tables();
+    const Cell cx = setup(x);
+    const double sx = s_curve(cx.r0);
+    const double u = cx.r0 * g1[p[cx.b0]];
+    const double v = cx.r1 * g1[p[cx.b1]];
+    return lerp(sx, u, v);
+}
+
+double noise2(const double vec[2]) {
+    ensure_tables();
+    const Cell cx = setup(vec[0]), cy = setup(vec[1]);
+    const int32_t i = p[cx.b0], j = p[cx.b1];
+    const int32_t b00 = p[i + cy.b0], b10 = p[j + cy.b0];
+    const int32_t b01 = p[i + cy.b1], b11 = p[j + cy.b1];
+    const double sx = s_curve(cx.r0), sy = s_curve(cy.r0);
+    const double a = lerp(sx, at2(g2[b00], cx.r0, cy.r0), at2(g2[b10], cx.r1, cy.r0));
+    const double b = lerp(sx, at2(g2[b01], cx.r0, cy.r1), at2(g2[b11], cx.r1, cy.r1));
+    return lerp(sy, a, b);
+}
+
+// Straight-line code over table lookups: the eclipse part calls this ~100 million times.
+double noise3(const double vec[3]) {
+    ensure_tables();
+    const Cell cx = setup(vec[0]), cy = setup(vec[1]), cz = setup(vec[2]);
+    const int32_t i = p[cx.b0], j = p[cx.b1];
+    const int32_t b00 = p[i + cy.b0], b10 = p[j + cy.b0];
+    const int32_t b01 = p[i + cy.b1], b11 = p[j + cy.b1];
+    const double sx = s_curve(cx.r0), sy = s_curve(cy.r0), sz = s_curve(cz.r0);
+
+    const double m0 = lerp(sy,
+                           lerp(sx, at3(g3[b00 + cz.b0], cx.r0, cy.r0, cz.r0),
+                                at3(g3[b10 + cz.b0], cx.r1, cy.r0, cz.r0)),
+                           lerp(sx, at3(g3[b01 + cz.b0], cx.r0, cy.r1, cz.r0),
+                                at3(g3[b11 + cz.b0], cx.r1, cy.r1, cz.r0)));
+    const double m1 = lerp(sy,
+                           lerp(sx, at3(g3[b00 + cz.b1], cx.r0, cy.r0, cz.r1),
+                                at3(g3[b10 + cz.b1], cx.r1, cy.r0, cz.r1)),
+                           lerp(sx, at3(g3[b01 + cz.b1], cx.r0, cy.r1, cz.r1),
+                                at3(g3[b11 + cz.b1], cx.r1, cy.r1, cz.r1)));
+    return lerp(sz, m0, m1);
+}
+
+double perlin_noise_1d(double x, double alpha, double beta, int n) {
+    double sum = 0.0, scale = 1.0;
+    for (int i = 0; i < n; ++i) {
+        sum += noise1(x) / scale;
+        scale *= alpha;
+        x *= beta;
+    }
+    return sum;
+}
+
+double perlin_noise_2d(double x, double y, double alpha, double beta, int n) {
+    double sum = 0.0, scale = 1.0;
+    double v[2] = {x, y};
+    for (int i = 0; i < n; ++i) {
+        sum += noise2(v) / scale;
+        scale *= alpha;
+        v[0] *= beta;
+        v[1] *= beta;
+    }
+    return sum;
+}
+
+double perlin_noise_3d(double x, double y, double z, double alpha, double beta, int n) {
+    double sum = 0.0, scale = 1.0;
+    double v[3] = {x, y, z};
+    for (int i = 0; i < n; ++i) {
+        sum += noise3(v) / scale;
+        scale *= alpha;
+        v[0] *= beta;
+        v[1] *= beta;
+        v[2] *= beta;
+    }
+    return sum;
+}

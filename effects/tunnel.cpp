@@ -1,0 +1,197 @@
+// tunnel.cpp — per-pixel view directions and a sine table turn a tube into a frame.
+#include "effects/tunnel.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "math/matrix.h"
+
+namespace {
+
+constexpr unsigned sine_entries = 1000;
+// An index of exactly 1000 (a ray along the axis) gets one more zero entry: the ray never
+// meets the wall, the same as entry 999.
+constexpr unsigned sine_slots = sine_entries + 1;
+constexpr float sine_factor = 0.001001001f;  // bit pattern 0x3A833405, about 1/999
+
+// Weight classes of the per-index fog table.
+constexpr int16_t pure_fog = -1;
+constexpr int16_t plain_texel = 256;
+
+// Beyond this a shifted v * 255 could leave the range of the integer conversion.
+constexpr float max_shift = 1125899906842624.0f;  // 2^50
+
+TunnelSettings settings;
+bool first_time = true;
+Vector3 tunnel_vecs[tunnel_pixels];
+float sines[sine_slots];
+float distances[sine_slots];  // 1 / sines[k], the distance along the ray to the wall
+
+// Derived from the settings before a frame, so the per-pixel path holds no fog arithmetic.
+bool derived_stale = true;
+int16_t fog_weight[sine_slots];  // pure_fog, plain_texel or the band weight 0..255
+const uint32_t* texels = nullptr;
+const uint32_t blank_texture[tunnel_tex_size * tunnel_tex_size] = {};
+
+void build_tables() {
+    for (unsigned row = 0; row < tunnel_height; ++row) {
+        const float y = float(int(row) - 240) * 0.004166667f;
+        for (unsigned col = 0; col < tunnel_width; ++col) {
+            const float x = float(int(col) - 320) * 0.003125f * 1.3333334f;
+            tunnel_vecs[row * tunnel_width + col] = Vector3(x, y, 1).normalized();
+        }
+    }
+    for (unsigned k = 0; k < sine_entries; ++k) {
+        const float a = float(k) * sine_factor;
+        sines[k] = float(std::sin(double(std::acos(a))));  // acos in single precision, sin in double
+    }
+    sines[sine_entries] = 0.0f;
+    for (unsigned k = 0; k < sine_slots; ++k) distances[k] = 1.0f / sines[k];
+    first_time = false;
+}
+
+bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Band weight: the integer part of f*f*255, kept to 0..255. Clamped as a float so that a
+// degenerate band (NaN or infinite f) cannot overflow the conversion.
+int16_t band_weight(float t) {
+    const float f = (t - settings.fog_start) / (settings.fog_end - settings.fog_start);
+    const float b = f * f * 255.0f;
+    if (!(b >= 0.0f)) return 0;
+    if (b >= 256.0f) return 255;
+    return int16_t(b);
+}
+
+void derive() {
+    if (first_time) build_tables();
+    // The texture is looked at every time: its record may have been refilled since TunnelTex.
+    const Image* tex = settings.tex;
+    const bool usable = tex && tex->pixels &&
+                        int64_t(tex->width) * tex->height >= int64_t(tunnel_tex_size) * tunnel_tex_size;
+    texels = usable ? tex->pixels : blank_texture;
+    if (!derived_stale) return;
+
+    // Non-finite axes or an enormous shift would poison the texture coordinates: all fog then.
+    const bool view_valid =
+        finite(settings.dir) && finite(settings.diry) && std::fabs(settings.shift) < max_shift;
+    for (unsigned k = 0; k < sine_slots; ++k) {
+        const float sn = sines[k];
+        // A ray that never meets the wall (sine 0) sees only fog, even with no fog distance set.
+        if (!view_valid || sn < settings.inv_fog_end || sn == 0.0f)
+            fog_weight[k] = pure_fog;
+        else if (sn > settings.inv_fog_start)
+            fog_weight[k] = plain_texel;
+        else
+            fog_weight[k] = band_weight(distances[k]);
+    }
+    derived_stale = false;
+}
+
+// The sine-table index of a view direction: |1000 * cos| truncated, at most 1000 (NaN too).
+inline unsigned sine_index(const Vector3& view, const Vector3& dir) {
+    const float d = view.x * dir.x + view.y * dir.y + view.z * dir.z;
+    const float scaled = std::fabs(1000.0f * d);
+    return scaled < 1000.0f ? unsigned(scaled) : sine_entries;
+}
+
+// color_mix(texel, fog, w) with red and blue in one lane pair; products stay below 2^16.
+inline uint32_t fog_mix(uint32_t texel, uint32_t fog, uint32_t w) {
+    const uint32_t wt = 255 - w;
+    const uint32_t rb = ((texel & 0xFF00FFu) * wt + (fog & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
+    const uint32_t g = ((texel & 0xFF00u) * wt + (fog & 0xFF00u) * w) >> 8 & 0xFF00u;
+    return 0xFF000000u | rb | g;
+}
+
+// One pixel with the derived tables current; the hot path of Tunnel.
+inline uint32_t shade(unsigned p) {
+    const Vector3& view = tunnel_vecs[p];
+    const Vector3 dir = settings.dir;
+    const unsigned index = sine_index(view, dir);
+    const int16_t weight = fog_weight[index];
+    if (weight == pure_fog) return settings.fog_color.value;
+
+    const float t = distances[index];
+    const float hx = view.x * t, hy = view.y * t, hz = view.z * t;
+    const Vector3 across = settings.diry;
+    const float u = hx * across.x + hy * across.y + hz * across.z;
+    const float v = (hx * dir.x + hy * dir.y + hz * dir.z + settings.shift) * 0.5f;
+    const uint32_t texel =
+        texels[tunnel_tex_coord(v * 255.0f) * tunnel_tex_size + tunnel_tex_coord(u * 255.0f)];
+    if (weight == plain_texel) return texel;
+    return fog_mix(texel, settings.fog_color.value, uint32_t(weight));
+}
+
+}  // namespace
+
+void InitTunnel() {
+    build_tables();
+    derived_stale = true;
+}
+
+void TunnelReplica(unsigned n) { settings.replica = n == 0 ? 1 : n; }
+
+void TunnelFogColor(const Color& color) { settings.fog_color = color; }
+
+void TunnelRot(const Vector2& r) {
+    settings.rot = r;
+    Matrix3x3 m;
+    m.set_rotation(Vector3(r));  // third angle 1: a fixed turn of 1 radian about z
+    settings.dir = Vector3(0, 0, 1).transformed(m);
+    settings.diry = Vector3(1, 0, 0).transformed(m);
+    derived_stale = true;
+}
+
+void TunnelTex(const Image* img) {
+    settings.tex = img;
+    derived_stale = true;
+}
+
+void TunnelShift(float s) {
+    settings.shift = s;
+    derived_stale = true;
+}
+
+void TunnelFogStart(float d) {
+    settings.fog_start = (1.0f / settings.fog_amp) * d;
+    settings.inv_fog_start = 1.0f / settings.fog_start;
+    derived_stale = true;
+}
+
+void TunnelFogEnd(float d) {
+    settings.fog_end = (1.0f / settings.fog_amp) * d;
+    settings.inv_fog_end = 1.0f / settings.fog_end;
+    derived_stale = true;
+}
+
+void TunnelFogAmp(float a) { settings.fog_amp = a; }
+
+const TunnelSettings& tunnel_settings() { return settings; }
+
+uint32_t TunnelPixel(unsigned p) {
+    derive();
+    return p < tunnel_pixels ? shade(p) : settings.fog_color.value;
+}
+
+float TunnelSine(unsigned p) {
+    derive();
+    return p < tunnel_pixels ? sines[sine_index(tunnel_vecs[p], settings.dir)] : 0.0f;
+}
+
+void Tunnel(Image& img) {
+    derive();
+    uint32_t* out = img.pixels;
+    const unsigned replica = settings.replica;
+    if (replica == 1) {
+        for (unsigned p = 0; p < tunnel_pixels; ++p) out[p] = shade(p);
+        return;
+    }
+    // 64-bit position: p + replica cannot wrap around for any count.
+    size_t o = 0;
+    for (uint64_t p = 0; p < tunnel_pixels; p += replica) out[o++] = shade(unsigned(p));
+
+    // The packed block is repeated; a count above 307200 leaves an empty block, nothing to copy.
+    const size_t block = (tunnel_pixels * sizeof(uint32_t) / replica) & 0x1FFFFCu;
+    if (block == 0) return;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(out);
+    for (unsigned k = 1; k < replica; ++k) std::memcpy(bytes + size_t(k) * block, bytes, block);
+}

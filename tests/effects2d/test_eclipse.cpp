@@ -1,0 +1,148 @@
+// test_eclipse.cpp — corona pictures, the 20-second crossfaded loop and the progress reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "effects/eclipse.h"
+#include "effects/parts.h"
+#include "effects/perlin.h"
+#include "tests/effects2d/fixtures.h"
+
+namespace {
+
+// A 64-entry ramp from dark red to white; row 1 differs so only the first row may be used.
+uint32_t ramp_colour(int x, int y) {
+    const uint32_t v = uint32_t(x * 4);
+    return y == 0 ? (0xFFu << 16 | v << 8 | v / 2) : 0x00FF00u;
+}
+
+std::string write_ramp(const std::string& dir, int width) {
+    return e2d::write_ppm(dir, "ecl_grad.ppm", width, 2, ramp_colour);
+}
+
+bool inside_disc(int x, int y) {
+    const double dx = (x - 200) / 200.0, dy = (y - 200) / 200.0;
+    return float(std::sqrt(dx * dx + dy * dy)) < 0.5f;
+}
+
+TEST(SumAbsNoise, OctavesOfDoublingFrequencyAndHalvingWeight) {
+    EXPECT_EQ(sum_abs_noise(0.3f, 0.4f, 0.5f, 0), 0.0f);
+    EXPECT_EQ(sum_abs_noise(0.3f, 0.4f, 0.5f, -2), 0.0f);
+    const double p[3] = {0.3f, 0.4f, 0.5f}, p2[3] = {2 * p[0], 2 * p[1], 2 * p[2]};
+    EXPECT_EQ(sum_abs_noise(0.3f, 0.4f, 0.5f, 1), float(std::fabs(noise3(p))));
+    EXPECT_EQ(sum_abs_noise(0.3f, 0.4f, 0.5f, 2),
+              float(double(float(std::fabs(noise3(p)))) + std::fabs(noise3(p2)) * 0.5));
+    // Lattice points give 0 in every octave.
+    EXPECT_EQ(sum_abs_noise(1, 2, 3, 6), 0.0f);
+}
+
+TEST(EclipsePicture, BlackDiscInsideRampCorona) {
+    ASSERT_TRUE(eclipse_load(write_ramp(zt::scratch_dir(), 64).c_str()));
+    std::set<uint32_t> ramp;
+    for (int x = 0; x < 64; ++x) ramp.insert(ramp_colour(x, 0));
+    for (int n : {0, 77}) {
+        eclipse_render(n);
+        const Image& pic = eclipse_picture(n);
+        ASSERT_EQ(pic.width, flame_size);
+        ASSERT_EQ(pic.height, flame_size);
+        for (int y = 0; y < flame_size; ++y) {
+            for (int x = 0; x < flame_size; ++x) {
+                const uint32_t p = pic.pixels[y * flame_size + x];
+                if (inside_disc(x, y))
+                    ASSERT_EQ(p, 0u) << n << ": " << x << "," << y;
+                else
+                    ASSERT_TRUE(ramp.count(p)) << n << ": " << x << "," << y;
+            }
+        }
+        // The corners lie beyond the ramp's end.
+        EXPECT_EQ(pic.pixels[0], ramp_colour(63, 0));
+        EXPECT_EQ(pic.pixels[flame_size * flame_size - 1], ramp_colour(63, 0));
+    }
+}
+
+// A one-pixel ramp gives every corona pixel its colour; the pictures are cheap enough to
+// render all 128 and watch the progress reports.
+TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
+    const std::string path = e2d::write_ppm(zt::scratch_dir(), "ecl_grad.ppm", 1, 1,
+                                            [](int, int) { return 0x123456u; });
+    ASSERT_TRUE(eclipse_load(path.c_str()));
+    static std::vector<float> reports;
+    static std::thread::id caller;
+    static bool other_thread;
+    for (unsigned threads : {0u, 2u}) {
+        SCOPED_TRACE(threads);
+        reports.clear();
+        caller = std::this_thread::get_id();
+        other_thread = false;
+        eclipse_render_all(threads, [](float p) {
+            reports.push_back(p);
+            other_thread |= std::this_thread::get_id() != caller;
+        });
+        ASSERT_EQ(reports.size(), size_t(flame_count));
+        EXPECT_FALSE(other_thread);
+        float expected = 0.25f;
+        for (float p : reports) {
+            expected += 0.005859375f;
+            EXPECT_EQ(p, expected);
+        }
+        EXPECT_EQ(reports.back(), 1.0f);
+        for (int n : {0, 64, 127}) {
+            const Image& pic = eclipse_picture(n);
+            for (int y = 0; y < flame_size; y += 7)
+                for (int x = 0; x < flame_size; x += 3)
+                    ASSERT_EQ(pic.pixels[y * flame_size + x], inside_disc(x, y) ? 0u : 0x123456u);
+        }
+    }
+}
+
+TEST(EclipsePicture, RampMustBeReadable) {
+    const std::string dir = zt::scratch_dir();
+    EXPECT_FALSE(eclipse_load((dir + "/missing.ppm").c_str()));
+    zt::write_file(dir + "/empty.ppm", "P6\n0 1\n255\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(eclipse_load((dir + "/empty.ppm").c_str()));
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+}
+
+// The pictures the loop needs at 0, 10000, 19922 and 20000 ms, rendered once per binary.
+class EclipseLoop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(eclipse_load(write_ramp(zt::scratch_dir(), 64).c_str()));
+        for (int n : {0, 1, 64, 65, 127}) eclipse_render(n);
+    }
+    e2d::FrameTarget target;
+};
+
+TEST_F(EclipseLoop, CrossfadesNeighbouringPictures) {
+    struct Case {
+        uint32_t time;
+        int first, second;
+        float weight;
+        uint64_t checksum;
+    };
+    const float last_weight = float(std::fmod(19922 * 0.00005, 1.0)) * 128 - 127;  // about 0.5
+    const Case cases[] = {{0, 0, 1, 0.0f, 0x05945d6abaa50d30ull},
+                          {10000, 64, 65, 0.0f, 0x0b345572292e2218ull},
+                          {19922, 127, 0, last_weight, 0xfa8941d2e874ac02ull},
+                          {20000, 0, 1, 0.0f, 0x05945d6abaa50d30ull}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        target.fill(0xFFFFFFFF);
+        eclipse_run(c.time, 5);
+        std::vector<uint32_t> want(target.pixels.size(), 0);
+        Image expected{frame_width, frame_height, want.data()};
+        blit(expected, 120, 40, eclipse_picture(c.first));
+        blend(expected, 120, 40, eclipse_picture(c.second), c.weight);
+        zt::expect_frames_equal(expected, target.image, "eclipse_loop_" + std::to_string(c.time));
+        zt::expect_golden(target.image, "eclipse_" + std::to_string(c.time), c.checksum);
+    }
+    EXPECT_GT(last_weight, 0.49f);
+    EXPECT_LT(last_weight, 0.51f);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// test_tunnel.cpp — the tunnel renderer's packing, fog and wrapping, and the "tunnel" part.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "effects/p_tunnel.h"
+#include "effects/parts.h"
+#include "effects/tunnel.h"
+#include "tests/effects2d/fixtures.h"
+
+namespace {
+
+constexpr unsigned centre_pixel = 240 * tunnel_width + 320;
+
+// A texture whose texels all differ from their neighbours, loaded through the part.
+class TunnelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string dir = zt::scratch_dir();
+        ASSERT_TRUE(tunnel_load(e2d::write_ppm(dir, "tunnel.ppm", 512, 512, e2d::pattern_pixel).c_str()));
+    }
+    // A fixed view with a fog band, as the part would set it at 1.5 s.
+    static void plain_view() {
+        TunnelReplica(1);
+        TunnelFogAmp(1.0f);
+        TunnelFogStart(2.0f);
+        TunnelFogEnd(5.0f);
+        TunnelFogColor(Color(0xFF336699u));
+        TunnelRot(Vector2(0.3f, -0.2f));
+        TunnelShift(1.25f);
+    }
+    e2d::FrameTarget target;
+};
+
+TEST(TunnelTables, SineFactorIsTheSinglePrecisionConstant) {
+    const float factor = 0.001001001f;
+    uint32_t bits;
+    std::memcpy(&bits, &factor, sizeof bits);
+    EXPECT_EQ(bits, 0x3A833405u);
+    EXPECT_EQ(999 * factor, 1.0f);  // so the last entry is sin(acos(1)) = 0
+}
+
+TEST(TunnelTexCoord, TruncatesThenWraps) {
+    const struct {
+        float scaled;
+        uint32_t cell;
+    } cases[] = {{-1.5f, 511}, {512.7f, 0}, {0.99f, 0}, {-0.5f, 0},
+                 {511.9f, 511}, {-512.0f, 0}, {-513.5f, 511}, {3e9f, uint32_t(int64_t(3e9f)) & 511}};
+    for (const auto& c : cases) EXPECT_EQ(tunnel_tex_coord(c.scaled), c.cell) << c.scaled;
+}
+
+// Replica n packs source pixel n*o at output o, then repeats the first B bytes n - 1 times;
+// whatever lies past n*B keeps the frame's earlier content.
+TEST_F(TunnelTest, ReplicaPacking) {
+    plain_view();
+    TunnelReplica(1);
+    Tunnel(target.image);
+    const std::vector<uint32_t> full = target.pixels;
+
+    const uint32_t counts[] = {0, 1, 2, 3, 7, 307200, 307201, 0xFFFFFFFFu};
+    for (uint32_t n : counts) {
+        SCOPED_TRACE(n);
+        const uint32_t used = n == 0 ? 1 : n;
+        const size_t block = used == 1 ? tunnel_pixels : ((1228800u / used) & 0x1FFFFCu) / 4;
+        const size_t covered = used == 1 ? tunnel_pixels : block * used;
+        target.fill(0xDEADBEEF);
+        TunnelReplica(n);
+        EXPECT_EQ(tunnel_settings().replica, used);
+        Tunnel(target.image);
+        for (size_t i = 0; i < tunnel_pixels; ++i) {
+            uint32_t want = 0xDEADBEEF;
+            if (i < covered) want = full[size_t(used) * (i % block)];
+            else if (block == 0 && i == 0) want = full[0];  // the one pixel computed, never copied
+            ASSERT_EQ(target.pixels[i], want) << "pixel " << i;
+        }
+    }
+    // The examples worked out by hand: halves for 2, thirds for 3, five stale pixels for 7.
+    TunnelReplica(7);
+    target.fill(0xDEADBEEF);
+    Tunnel(target.image);
+    for (size_t i = 307195; i < tunnel_pixels; ++i) EXPECT_EQ(target.pixels[i], 0xDEADBEEFu);
+    EXPECT_EQ(target.pixels[307194], target.pixels[43884]);
+}
+
+TEST(TunnelFog, AmplitudeAppliesToLaterDistancesOnly) {
+    TunnelFogAmp(2.0f);
+    TunnelFogEnd(5.0f);
+    EXPECT_EQ(tunnel_settings().fog_end, 2.5f);
+    EXPECT_EQ(tunnel_settings().inv_fog_end, 0.4f);
+    TunnelFogStart(3.0f);
+    EXPECT_EQ(tunnel_settings().fog_start, 1.5f);
+
+    TunnelFogAmp(4.0f);  // the earlier distances keep the old divisor
+    EXPECT_EQ(tunnel_settings().fog_end, 2.5f);
+    EXPECT_EQ(tunnel_settings().fog_start, 1.5f);
+    TunnelFogEnd(5.0f);
+    EXPECT_EQ(tunnel_settings().fog_end, 1.25f);
+    TunnelFogAmp(1.0f);
+}
+
+// Just inside the band's near edge the fog weight is 0: the texel mixed by color_mix with
+// weight 0 (each channel c becomes (c * 255) >> 8) and the fourth byte set.
+TEST_F(TunnelTest, FogBandStartsWithWeightZero) {
+    plain_view();
+    const unsigned p = 100 * tunnel_width + 200;
+    const float sine = TunnelSine(p);
+    ASSERT_GT(sine, 0.0f);
+    const float distance = 1.0f / sine;
+
+    TunnelFogStart(distance * 2);  // the pixel is nearer than the band: the plain texel
+    TunnelFogEnd(distance * 4);
+    const uint32_t texel = TunnelPixel(p);
+    EXPECT_EQ(texel >> 24, 0u);
+
+    TunnelFogStart(distance * (1 - 1.0f / 1024));  // just inside the band
+    EXPECT_EQ(TunnelPixel(p), color_mix(texel, 0xFF336699u, 0));
+
+    TunnelFogStart(distance / 4);  // deeper in: mixed towards the fog
+    TunnelFogEnd(distance * 1.5f);
+    const float f = (distance - distance / 4) / (distance * 1.5f - distance / 4);
+    EXPECT_EQ(TunnelPixel(p), color_mix(texel, 0xFF336699u, int(f * f * 255)));
+
+    TunnelFogEnd(distance / 2);  // beyond the end: the fog colour with all four bytes
+    EXPECT_EQ(TunnelPixel(p), 0xFF336699u);
+}
+
+// Looking straight down the axis the sine index is 1000: no table read past the end, and a
+// ray that never meets the wall shows the fog colour even with no fog distance in force.
+TEST_F(TunnelTest, RayAlongTheAxisIsFog) {
+    plain_view();
+    TunnelRot(Vector2(0, 0));
+    EXPECT_EQ(tunnel_settings().dir.z, 1.0f);
+    EXPECT_EQ(TunnelSine(centre_pixel), 0.0f);
+    EXPECT_EQ(TunnelPixel(centre_pixel), 0xFF336699u);
+    TunnelFogEnd(std::numeric_limits<float>::infinity());  // inv_fog_end 0: no fog anywhere else
+    TunnelFogStart(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(TunnelPixel(centre_pixel), 0xFF336699u);
+    EXPECT_EQ(TunnelPixel(0) >> 24, 0u);  // a wall pixel: the plain texel
+}
+
+// Settings that would poison the texture coordinates give fog; a missing texture a black wall.
+TEST_F(TunnelTest, DegenerateSettingsStaySafe) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    plain_view();
+    TunnelRot(Vector2(nan, 0));
+    Tunnel(target.image);
+    for (uint32_t px : target.pixels) ASSERT_EQ(px, 0xFF336699u);
+
+    plain_view();
+    TunnelShift(1e30f);
+    EXPECT_EQ(TunnelPixel(1234), 0xFF336699u);
+
+    plain_view();
+    TunnelFogStart(3.0f);
+    TunnelFogEnd(3.0f);  // an empty band
+    TunnelTex(nullptr);
+    Tunnel(target.image);
+    for (uint32_t px : target.pixels) ASSERT_TRUE(px == 0u || px >> 24 == 0xFFu) << std::hex << px;
+}
+
+TEST_F(TunnelTest, GoldenFrames) {
+    struct Case {
+        uint32_t time;
+        int32_t param;
+        uint64_t checksum;
+    };
+    const Case cases[] = {{0, 0, 0xfa253af9188f3bb4ull},
+                          {1500, 1, 0x8104a26fea099feeull},
+                          {9876, 0, 0xd18d2f3397d8da01ull},
+                          {4321, 4, 0x3b5f70c7f1cd1dbbull},
+                          {33333, 3, 0xdfc8385df22bda24ull}};
+    for (const Case& c : cases) {
+        target.fill(0);
+        tunnel_run(c.time, c.param);
+        zt::expect_golden(target.image,
+                          "tunnel_" + std::to_string(c.time) + "_" + std::to_string(c.param), c.checksum);
+    }
+}
+
+// The same time and parameter give the same frame whatever was drawn before.
+TEST_F(TunnelTest, FrameDependsOnTimeAndParameterOnly) {
+    tunnel_run(2500, 2);
+    const std::vector<uint32_t> first = target.pixels;
+    tunnel_run(700, 5);
+    target.fill(0);
+    tunnel_run(2500, 2);
+    EXPECT_EQ(target.pixels, first);
+}
+
+TEST(TunnelPart, ReplicaFromParameter) {
+    const struct {
+        int32_t param;
+        uint32_t replica;
+    } cases[] = {{0, 1},           {1, 1},           {4, 4},
+                 {-1, 1},          {INT32_MIN, 1},   {307200, 307200},
+                 {307201, 307200}, {INT32_MAX, 307200}};
+    for (const auto& c : cases) EXPECT_EQ(tunnel_replica_for(c.param), c.replica) << c.param;
+}
+
+// The fog breathes with s = sin(10 t): start 2s + 2.5, end s + 6, colour cyan to violet.
+TEST(TunnelPart, FogFollowsTheSine) {
+    e2d::FrameTarget target;
+    const float pi = 3.14159265f;
+    const struct {
+        float t;
+        float start, end;
+        uint32_t colour;
+    } cases[] = {{0.0f, 2.5f, 6.0f, 0xFF657FD3u},
+                 {pi / 20, 4.5f, 7.0f, 0xFFA900FEu},
+                 {3 * pi / 20, 0.5f, 5.0f, 0xFF21FEA9u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        tunnel_render(c.t);
+        const TunnelSettings& s = tunnel_settings();
+        EXPECT_FLOAT_EQ(s.fog_start, c.start);
+        EXPECT_FLOAT_EQ(s.fog_end, c.end);
+        EXPECT_EQ(s.fog_color.value, c.colour);
+        EXPECT_EQ(s.shift, c.t * 4);
+    }
+    tunnel_render(0.0f);
+    EXPECT_EQ(tunnel_settings().dir.z, 1.0f);  // angles (0, 0): the axis points straight ahead
+}
+
+TEST(TunnelPartLoad, WrongSizeIsRefusedWithOneLine) {
+    const std::string dir = zt::scratch_dir();
+    const std::string path = e2d::write_ppm(dir, "tunnel.ppm", 100, 100, e2d::pattern_pixel);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(tunnel_load(path.c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": must be 512 x 512 pixels, is 100 x 100\n");
+}
+
+}  // namespace
