@@ -15,6 +15,7 @@ struct Mode {
 // One line per mode.
 constexpr Mode modes[] = {
     {"frame", render_frame_main, "frame <ms> <out.ppm>"},
+    {"profile", render_profile_main, "profile <out.png> [--fps N]"},
 };
 
 int usage() {

@@ -1,0 +1,95 @@
+// render_profile.cpp — "profile" mode: composes every frame of the demo headless, measures
+// each one's cost and draws a chart of the costs under the scheduled instances.
+#include <chrono>  // steady_clock: the cost of one composed frame
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "tools/live/hud.h"       // active_at: the parts drawn at a time
+#include "tools/live/schedule.h"  // instance_spans
+#include "tools/overlay/chart.h"
+#include "tools/png/png_write.h"
+#include "tools/render/render.h"
+
+namespace {
+
+constexpr uint32_t default_fps = 40;  // the demo's own pace: one frame per 25 ms
+
+struct ProfileArgs {
+    const char* out = nullptr;
+    uint32_t fps = default_fps;
+};
+
+bool parse_profile_args(int argc, char** argv, ProfileArgs& args) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
+            if (!parse_demo_time(argv[++i], args.fps) || args.fps == 0 || args.fps > 1000) return false;
+        } else if (!args.out && argv[i][0] != '-') {
+            args.out = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return args.out != nullptr;
+}
+
+// Composes frames at i * 1000 / fps ms up to the demo end, timing each.
+std::vector<FrameSample> measure(uint32_t fps) {
+    std::vector<FrameSample> frames;
+    const uint64_t end = get_demo_end();
+    for (uint64_t i = 0;; ++i) {
+        const uint64_t t = i * 1000 / fps;
+        if (t > end) break;
+        const auto begin = std::chrono::steady_clock::now();
+        if (!headless_compose(uint32_t(t))) break;
+        const auto spent = std::chrono::steady_clock::now() - begin;
+        frames.push_back(FrameSample{uint32_t(t), std::chrono::duration<double, std::milli>(spent).count()});
+    }
+    return frames;
+}
+
+void print_summary(const std::vector<FrameSample>& frames, const std::vector<InstanceSpan>& spans) {
+    double total = 0;
+    size_t over = 0;
+    for (const FrameSample& f : frames) {
+        total += f.ms;
+        over += f.ms > frame_budget_ms;
+    }
+    std::printf("%zu frames, mean %.2f ms, %zu over the %.0f ms budget\n", frames.size(),
+                frames.empty() ? 0.0 : total / double(frames.size()), over, frame_budget_ms);
+    std::printf("slowest frames:\n");
+    for (const FrameSample& f : slowest_frames(frames, 10)) {
+        std::string parts;
+        for (const InstanceSpan& s : active_at(spans, f.time)) parts += " " + s.part;
+        std::printf("  %7u ms  %8.2f ms %s\n", unsigned(f.time), f.ms, parts.empty() ? " -" : parts.c_str());
+    }
+}
+
+}  // namespace
+
+int render_profile_main(int argc, char** argv) {
+    ProfileArgs args;
+    if (!parse_profile_args(argc, argv, args)) {
+        std::fputs("usage: zolm-render profile <out.png> [--fps N]\n", stderr);
+        return 1;
+    }
+    if (!headless_startup()) {
+        std::fputs("zolm-render: start-up failed\n", stderr);
+        return 1;
+    }
+    const std::vector<InstanceSpan> spans = instance_spans();
+    const std::vector<FrameSample> frames = measure(args.fps);
+    print_summary(frames, spans);
+
+    const ChartLayout layout = chart_layout(frames, spans, get_demo_end());
+    std::vector<uint32_t> pixels;
+    draw_chart(pixels, layout, frames, spans);
+    if (!save_png(Image{layout.width, layout.height, pixels.data()}, args.out)) {
+        std::fprintf(stderr, "zolm-render: cannot write %s\n", args.out);
+        return 1;
+    }
+    return 0;
+}
