@@ -1,0 +1,266 @@
+// test_pipeline.cpp — glBegin / glEnd, primitive assembly, window mapping, normals and
+// sphere-map generation.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "tests/gl/gl_fixture.h"
+
+namespace {
+
+class Pipeline : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    // Clip coordinates of a window position on the 32 × 24 buffer under identity matrices.
+    static fixed clip_x(double wx) { return fixed((wx / 16.0 - 1.0) * 65536.0); }
+    static fixed clip_y(double wy) { return fixed((1.0 - wy / 12.0) * 65536.0); }
+    static void vertex_at(double wx, double wy) { glVertex3x(clip_x(wx), clip_y(wy), fixed_half); }
+
+    // The first vertex of an open primitive, as the pipeline stored it.
+    static vertex_t first_vertex_of(fixed x, fixed y, fixed z) {
+        glBegin(GL_POLYGON);
+        glVertex3x(x, y, z);
+        const vertex_t v = state.vbuf[0];
+        glEnd();
+        return v;
+    }
+
+    static std::vector<std::pair<int, int>> draw_and_collect(unsigned kind, const std::vector<std::pair<double, double>>& at) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(kind);
+        for (const auto& p : at) vertex_at(p.first, p.second);
+        glEnd();
+        return drawn();
+    }
+};
+
+TEST_F(Pipeline, WindowMapping) {
+    const struct {
+        fixed x, y;
+        fixed wx, wy;
+    } cases[] = {
+        {-fixed_one, fixed_one, 0, 0},
+        {fixed_one, -fixed_one, 32 * fixed_one, 24 * fixed_one},
+        {0, 0, 16 * fixed_one, 12 * fixed_one},
+        {fixed_half, fixed_half, 24 * fixed_one, 6 * fixed_one},
+    };
+    for (const auto& c : cases) {
+        const vertex_t v = first_vertex_of(c.x, c.y, fixed_half);
+        EXPECT_EQ(v.x, c.wx);
+        EXPECT_EQ(v.y, c.wy);
+        EXPECT_EQ(v.z, fixed_half);
+    }
+}
+
+TEST_F(Pipeline, PerspectiveDivideAndZeroW) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0f, 1.333333f, 1.0f, 1000.0f);
+    glMatrixMode(GL_MODELVIEW);
+    // z = −2: clip z = −257·−512 − 131328 = 256, clip w = 2.0, depth 256 / 2.0 = 128.
+    EXPECT_EQ(first_vertex_of(0, 0, -2 * fixed_one).z, 128);
+
+    // A projection whose last row is zero leaves x, y, z undivided.
+    glMatrixMode(GL_PROJECTION);
+    const fixed no_w[16] = {fixed_one, 0, 0, 0, 0, fixed_one, 0, 0, 0, 0, fixed_one, 0, 0, 0, 0, 0};
+    glLoadMatrixx(no_w);
+    glMatrixMode(GL_MODELVIEW);
+    const vertex_t v = first_vertex_of(fixed_half, 0, 3 * fixed_one);
+    EXPECT_EQ(v.x, 24 * fixed_one);
+    EXPECT_EQ(v.z, 3 * fixed_one);
+}
+
+TEST_F(Pipeline, EyePositionAndCurrentAttributes) {
+    glTranslatex(fixed_one, 2 * fixed_one, -3 * fixed_one);
+    glColor4x(1, 2, 3, 4);
+    glTexCoord3x(5, 6, 7);
+    const vertex_t v = first_vertex_of(fixed_one, 0, 0);
+    EXPECT_EQ(v.ex, 2 * fixed_one);
+    EXPECT_EQ(v.ey, 2 * fixed_one);
+    EXPECT_EQ(v.ez, -3 * fixed_one);
+    EXPECT_EQ(v.r, 1);
+    EXPECT_EQ(v.a, 4);
+    EXPECT_EQ(v.s, 5);
+    EXPECT_EQ(v.t, 6);
+}
+
+TEST_F(Pipeline, NormalsUseTheModelviewAtTheCall) {
+    glScalef(2, 2, 2);
+    glNormal3x(0, 0, fixed_one);
+    EXPECT_EQ(state.normal[2], 2 * fixed_one);
+    glEnable(GL_NORMALIZE);
+    glNormal3x(0, 0, fixed_one);
+    EXPECT_EQ(state.normal[2], fixed_one);
+    // A non-uniform scale skews the normal: the matrix itself, not its inverse transpose.
+    glDisable(GL_NORMALIZE);
+    glLoadIdentity();
+    glScalex(2 * fixed_one, fixed_one, fixed_one);
+    glNormal3x(fixed_one, fixed_one, 0);
+    EXPECT_EQ(state.normal[0], 2 * fixed_one);
+    EXPECT_EQ(state.normal[1], fixed_one);
+    // Changing the matrix afterwards does not move a normal already given.
+    glLoadIdentity();
+    EXPECT_EQ(state.normal[0], 2 * fixed_one);
+}
+
+TEST_F(Pipeline, SphereMap) {
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexCoord3x(123, 456, 0);
+    const struct {
+        fixed nx, ny, nz;
+        fixed s, t;
+    } cases[] = {
+        {0, 0, fixed_one, fixed_half, fixed_half},  // r = (0, 0, 1.0), m = 4.0
+        {fixed_one, 0, 0, fixed_half, fixed_half},  // m = 0: s = r.x + 0.5
+        {39321, 0, 52428, 52448, fixed_half},       // (0.6, 0, 0.8): r.x = 62424, m = 207872
+        {0, -39321, 52428, fixed_half, 13008},      // m = 208384
+    };
+    for (const auto& c : cases) {
+        glNormal3x(c.nx, c.ny, c.nz);
+        const vertex_t v = first_vertex_of(0, 0, 0);
+        EXPECT_EQ(v.s, c.s) << c.nx << "," << c.ny << "," << c.nz;
+        EXPECT_EQ(v.t, c.t) << c.nx << "," << c.ny << "," << c.nz;
+    }
+}
+
+TEST_F(Pipeline, GenerationPerCoordinate) {
+    glNormal3x(39321, 0, 52428);
+    glTexCoord3x(123, 456, 0);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_T);  // t alone still comes from the vertex's own normal
+    vertex_t v = first_vertex_of(0, 0, 0);
+    EXPECT_EQ(v.s, 123);
+    EXPECT_EQ(v.t, fixed_half);
+    glEnable(GL_TEXTURE_GEN_S);  // switched on, but no mode set for s: generated as 0
+    v = first_vertex_of(0, 0, 0);
+    EXPECT_EQ(v.s, 0);
+    EXPECT_EQ(v.t, fixed_half);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, 905);
+    EXPECT_EQ(first_vertex_of(0, 0, 0).s, 0);
+}
+
+TEST_F(Pipeline, TexGenArguments) {
+    const struct {
+        unsigned coord, pname;
+        int mode;
+        unsigned error;
+    } cases[] = {
+        {GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP, GL_NO_ERROR},
+        {904, GL_TEXTURE_GEN_MODE, 906, GL_NO_ERROR},
+        {903, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP, GL_INVALID_ENUM},  // no sphere map for 903, 904
+        {900, GL_TEXTURE_GEN_MODE, 905, GL_INVALID_ENUM},
+        {905, GL_TEXTURE_GEN_MODE, 905, GL_INVALID_ENUM},
+        {GL_T, 899, 905, GL_INVALID_ENUM},
+        {GL_T, GL_TEXTURE_GEN_MODE, 908, GL_INVALID_ENUM},
+        {GL_T, GL_TEXTURE_GEN_MODE, -1, GL_INVALID_ENUM},
+    };
+    for (const auto& c : cases) {
+        glTexGeni(c.coord, c.pname, c.mode);
+        EXPECT_EQ(glGetError(), c.error) << c.coord << " " << c.pname << " " << c.mode;
+    }
+    EXPECT_EQ(state.texgen_mode[0], GL_SPHERE_MAP);
+    EXPECT_EQ(state.texgen_mode[3], 906u);
+    EXPECT_EQ(state.texgen_mode[1], 0u);
+}
+
+TEST_F(Pipeline, BeginAndEndErrors) {
+    for (unsigned kind : {199u, 210u, 0u}) {
+        glBegin(kind);
+        EXPECT_EQ(glGetError(), GL_INVALID_ENUM) << kind;
+        EXPECT_FALSE(state.inside);
+    }
+    glEnd();
+    EXPECT_EQ(glGetError(), GL_INVALID_OPERATION);
+    glBegin(GL_TRIANGLES);
+    glBegin(GL_QUADS);
+    EXPECT_EQ(state.prim_kind, GL_TRIANGLES);
+    glEnd();
+    EXPECT_EQ(glGetError(), GL_INVALID_OPERATION);
+}
+
+// Two clockwise triangles far apart, and what each draws alone.
+const std::vector<std::pair<double, double>> kFirst = {{2, 2}, {10, 10}, {2, 10}};
+const std::vector<std::pair<double, double>> kSecond = {{20, 2}, {30, 10}, {20, 10}};
+
+TEST_F(Pipeline, TrianglesDrawEachTripleAndDropTheRest) {
+    const auto first = draw_and_collect(GL_TRIANGLES, kFirst);
+    const auto second = draw_and_collect(GL_TRIANGLES, kSecond);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    auto seven = kFirst;
+    seven.insert(seven.end(), kSecond.begin(), kSecond.end());
+    seven.push_back({16, 20});
+    auto both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    std::sort(both.begin(), both.end(), [](auto a, auto b) { return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first); });
+    EXPECT_EQ(draw_and_collect(GL_TRIANGLES, seven), both);
+}
+
+TEST_F(Pipeline, QuadsAndPolygons) {
+    const std::vector<std::pair<double, double>> quad = {{4, 4}, {20, 4}, {20, 16}, {4, 16}};
+    // A four-sided polygon: rows 4..15, columns 4..19.
+    const auto pixels = draw_and_collect(GL_QUADS, quad);
+    ASSERT_EQ(pixels.size(), 16u * 12u);
+    EXPECT_EQ(pixels.front(), std::make_pair(4, 4));
+    EXPECT_EQ(pixels.back(), std::make_pair(19, 15));
+    EXPECT_EQ(draw_and_collect(GL_POLYGON, quad), pixels);
+
+    // Five vertices, one polygon at glEnd; a quad with an extra vertex on its top edge.
+    EXPECT_EQ(draw_and_collect(GL_POLYGON, {{4, 4}, {12, 4}, {20, 4}, {20, 16}, {4, 16}}), pixels);
+    // As quads, the fifth vertex is an unfinished primitive and is dropped.
+    EXPECT_EQ(draw_and_collect(GL_QUADS, {{4, 4}, {20, 4}, {20, 16}, {4, 16}, {30, 20}}), pixels);
+}
+
+TEST_F(Pipeline, KindsThatDrawNothing) {
+    const std::vector<std::pair<double, double>> quad = {{4, 4}, {20, 4}, {20, 16}, {4, 16}, {4, 4}, {20, 4}};
+    for (unsigned kind : {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, 205u, 206u, 208u}) {
+        EXPECT_TRUE(draw_and_collect(kind, quad).empty()) << kind;
+        EXPECT_EQ(glGetError(), GL_NO_ERROR) << kind;
+    }
+}
+
+TEST_F(Pipeline, PointsBehindAreNeitherDrawnNorCounted) {
+    glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
+    glBegin(GL_POINTS);
+    glVertex3x(clip_x(5.5), clip_y(6.5), -fixed_half);
+    EXPECT_EQ(state.vcount, 0);
+    glVertex3x(clip_x(5.5), clip_y(6.5), fixed_half);
+    glEnd();
+    EXPECT_EQ(drawn(), (std::vector<std::pair<int, int>>{{5, 6}}));
+}
+
+TEST_F(Pipeline, OpenPrimitiveKeepsAtMost64Vertices) {
+    glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
+    const auto expected = draw_and_collect(GL_POLYGON, {{4, 4}, {20, 4}, {20, 16}, {4, 16}});
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_POLYGON);
+    vertex_at(4, 4);
+    vertex_at(20, 4);
+    vertex_at(20, 16);
+    for (int i = 0; i < 61; ++i) vertex_at(4, 16);  // vertices 4..64
+    for (int i = 0; i < 100; ++i) vertex_at(30, 0);  // beyond the buffer: dropped
+    EXPECT_EQ(state.vcount, 64);
+    glEnd();
+    EXPECT_EQ(drawn(), expected);
+}
+
+TEST_F(Pipeline, VerticesOutsideBeginAndEndAreIgnored) {
+    glVertex3x(0, 0, 0);
+    glVertex3x(fixed_one, 0, 0);
+    glVertex3x(0, -fixed_one, 0);
+    EXPECT_EQ(state.vcount, 0);
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+}  // namespace
