@@ -102,23 +102,35 @@ inline uint32_t fog_mix(uint32_t texel, uint32_t fog, uint32_t w) {
     return 0xFF000000u | rb | g;
 }
 
+// The settings one frame needs, copied out so that they stay in registers while pixels
+// are written (a store through a uint32_t pointer could otherwise alias the fog colour).
+struct View {
+    Vector3 dir;
+    Vector3 across;
+    float shift;
+    uint32_t fog;
+    const uint32_t* texels;
+};
+
+View current_view() { return View{settings.dir, settings.diry, settings.shift, settings.fog_color.value, texels}; }
+
 // One pixel with the derived tables current; the hot path of Tunnel.
-inline uint32_t shade(unsigned p) {
+inline uint32_t shade(const View& view_of, unsigned p) {
     const Vector3& view = tunnel_vecs[p];
-    const Vector3 dir = settings.dir;
+    const Vector3& dir = view_of.dir;
     const unsigned index = sine_index(view, dir);
     const int16_t weight = fog_weight[index];
-    if (weight == pure_fog) return settings.fog_color.value;
+    if (weight == pure_fog) return view_of.fog;
 
     const float t = distances[index];
     const float hx = view.x * t, hy = view.y * t, hz = view.z * t;
-    const Vector3 across = settings.diry;
+    const Vector3& across = view_of.across;
     const float u = hx * across.x + hy * across.y + hz * across.z;
-    const float v = (hx * dir.x + hy * dir.y + hz * dir.z + settings.shift) * 0.5f;
+    const float v = (hx * dir.x + hy * dir.y + hz * dir.z + view_of.shift) * 0.5f;
     const uint32_t texel =
-        texels[tunnel_tex_coord(v * 255.0f) * tunnel_tex_size + tunnel_tex_coord(u * 255.0f)];
+        view_of.texels[tunnel_tex_coord(v * 255.0f) * tunnel_tex_size + tunnel_tex_coord(u * 255.0f)];
     if (weight == plain_texel) return texel;
-    return fog_mix(texel, settings.fog_color.value, uint32_t(weight));
+    return fog_mix(texel, view_of.fog, uint32_t(weight));
 }
 
 }  // namespace
@@ -169,7 +181,7 @@ const TunnelSettings& tunnel_settings() { return settings; }
 
 uint32_t TunnelPixel(unsigned p) {
     derive();
-    return p < tunnel_pixels ? shade(p) : settings.fog_color.value;
+    return p < tunnel_pixels ? shade(current_view(), p) : settings.fog_color.value;
 }
 
 float TunnelSine(unsigned p) {
@@ -179,15 +191,16 @@ float TunnelSine(unsigned p) {
 
 void Tunnel(Image& img) {
     derive();
+    const View view = current_view();
     uint32_t* out = img.pixels;
     const unsigned replica = settings.replica;
     if (replica == 1) {
-        for (unsigned p = 0; p < tunnel_pixels; ++p) out[p] = shade(p);
+        for (unsigned p = 0; p < tunnel_pixels; ++p) out[p] = shade(view, p);
         return;
     }
     // 64-bit position: p + replica cannot wrap around for any count.
     size_t o = 0;
-    for (uint64_t p = 0; p < tunnel_pixels; p += replica) out[o++] = shade(unsigned(p));
+    for (uint64_t p = 0; p < tunnel_pixels; p += replica) out[o++] = shade(view, unsigned(p));
 
     // The packed block is repeated; a count above 307200 leaves an empty block, nothing to copy.
     const size_t block = (tunnel_pixels * sizeof(uint32_t) / replica) & 0x1FFFFCu;

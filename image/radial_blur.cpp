@@ -62,8 +62,9 @@ inline void rb(const Blur& b, int32_t x, int32_t y) {
     p = mix(p, b.pixels[size_t(sy) * b.width + size_t(sx)], b.wa, b.wb);
 }
 
-// Rows y0, y0+dy_step, ... up to but excluding y_end; columns likewise. Rows outer, columns inner.
-void pass(const Blur& b, int32_t y0, int32_t y_end, int32_t y_step, int32_t x0, int32_t x_end,
+// Rows y0, y0 + y_step, ... up to but excluding y_end; columns likewise. Rows outer, columns
+// inner. The constants come by value: as locals they cannot alias the pixels being written.
+void pass(const Blur b, int32_t y0, int32_t y_end, int32_t y_step, int32_t x0, int32_t x_end,
           int32_t x_step) {
     for (int32_t y = y0; y != y_end; y += y_step) {
         for (int32_t x = x0; x != x_end; x += x_step) {
