@@ -1,6 +1,4 @@
 // loading.cpp — the loading screen: its background picture and the progress bar over it.
-#include <cstdio>
-
 #include "app/startup.h"
 #include "demo/demo.h"
 #include "image/image.h"
@@ -58,4 +56,12 @@ void show_loading_picture() {
     if (!loading_img || !lock_frame()) return;
     blit(*fbimg, 0, 0, *loading_img);
     unlock_frame();
+}
+
+void reset_loading_screen() {
+    for (Image* image : {&progress_record, &loading_record}) {
+        free_ppm(image->pixels);
+        *image = Image{};
+    }
+    prog_img = loading_img = nullptr;
 }

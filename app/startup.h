@@ -19,6 +19,9 @@ bool load_loading_pictures();
 // Copies the loading picture onto the screen (shown by the next flip).
 void show_loading_picture();
 
+// Forgets both loading-screen pictures (the hidden one too), releasing their pixels.
+void reset_loading_screen();
+
 // Registers the six effects with the timeline, in their fixed order (app/parts.cpp).
 void register_parts();
 

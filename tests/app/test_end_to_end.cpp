@@ -1,0 +1,122 @@
+// test_end_to_end.cpp — build/zolm and build/zolm-render run headless in small demo folders.
+//
+// Each successful start-up initialises all six parts (the eclipse part alone precomputes
+// 128 pictures), so the runs that get that far are few and each checks several things.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "image/color.h"
+#include "image/image.h"
+#include "tests/app/fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(EndToEnd, StartUpFailuresExitWithStatus1) {
+    // All of these fail before any part is initialised.
+    const struct {
+        const char* label;
+        const char* args;
+        const char* script;  // null: no demoscript
+        const char* remove;  // a data file to delete, or null
+        const char* out;
+        const char* err_has;
+    } cases[] = {
+        {"switch", "-x", "", nullptr, "", "unrecognized argument: -x\n"},
+        {"no script", "-w -m", nullptr, nullptr, "ERROR: bad demoscript\n", ""},
+        {"bad line", "-w -m", "inst tunnel 0\n", nullptr,
+         "ERROR: inst command does not take 2 arguments\nERROR: bad demoscript\n", ""},
+        {"missing include", "-w -m", "include nowhere\n", nullptr, "ERROR: bad demoscript\n", ""},
+        {"no loading picture", "-w -m", "", "data/loading.ppm", "", "load_ppm(data/loading.ppm)"},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = zt::scratch_dir() + "/" + std::to_string(&c - cases);
+        fx::write_demo_folder(dir, c.script);
+        if (c.remove) std::filesystem::remove(dir + "/" + c.remove);
+        const fx::Run r = fx::run_in(dir, "zolm", c.args);
+        EXPECT_EQ(r.status, 1) << c.label;
+        EXPECT_EQ(r.out, c.out) << c.label;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.label << ": " << r.err;
+    }
+}
+
+TEST(EndToEnd, DemoPlaysToItsEndAndExits0) {
+    // Silent (-m): no music file is needed.
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst tunnel 0 400\nflash r1g1b1 200 100\n");
+    const auto start = std::chrono::steady_clock::now();
+    const fx::Run r = fx::run_in(dir, "zolm", "-w -m");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("failed"), std::string::npos) << r.err;
+    EXPECT_GE(ms, 400);  // it played the whole schedule
+}
+
+TEST(EndToEnd, MusicIsOpenedWithTheDummyDeviceAndMissingMusicFails) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst radial 0 100\n");
+    fx::write_ogg(dir + "/data/music.ogg");
+    fx::Run r = fx::run_in(dir, "zolm", "-w");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+
+    // -m twice plays music again; without the file start-up fails after the parts.
+    std::filesystem::remove(dir + "/data/music.ogg");
+    r = fx::run_in(dir, "zolm", "-m -w -m");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(ends_with(r.err, "failed to load music\n")) << r.err;
+}
+
+TEST(EndToEnd, RenderFrameComposesOverlays) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir,
+                          "inst tunnel 20000 20001\n"
+                          "slide data/logo.ppm 0 0 20000 100 50 100 50\n"
+                          "flash r1g1b1 10000 1000\n");
+    // 4 x 2 logo: pure red (transparent), near red, green, blue / four greys.
+    zt::write_file(dir + "/data/logo.ppm", fx::ppm(4, 2, [](int x, int y) {
+                       const uint32_t top[] = {0xFF0000u, 0xFE0000u, 0x00FF00u, 0x0000FFu};
+                       return y == 0 ? top[x] : 0x404040u;
+                   }));
+    fx::Run r = fx::run_in(dir, "zolm-render", "frame 9750 out.ppm");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    Image frame;
+    ASSERT_TRUE(load_image(frame, (dir + "/out.ppm").c_str()));
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
+    // No part is active at 9750: black under a white flash at strength 180 gives 179.
+    auto at = [&](int x, int y) { return frame.pixels[y * 640 + x] & 0xFFFFFFu; };
+    auto flashed = [](uint32_t p) { return color_mix(p, 0xFFFFFFu, 180) & 0xFFFFFFu; };
+    EXPECT_EQ(at(0, 0), 0xB3B3B3u);
+    EXPECT_EQ(at(639, 479), 0xB3B3B3u);
+    EXPECT_EQ(at(100, 50), 0xB3B3B3u);  // the key pixel lets the frame through
+    EXPECT_EQ(at(101, 50), flashed(0xFE0000u));
+    EXPECT_EQ(at(102, 50), flashed(0x00FF00u));
+    EXPECT_EQ(at(103, 50), flashed(0x0000FFu));
+    EXPECT_EQ(at(100, 51), flashed(0x404040u));
+    EXPECT_EQ(at(104, 50), 0xB3B3B3u);
+
+    r = fx::run_in(dir, "zolm-render", "frame 20002 late.ppm");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zolm-render: 20002 ms is past the end of the demo (20001 ms)\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/late.ppm"));
+}
+
+TEST(EndToEnd, RenderUsageErrors) {
+    const std::string dir = zt::scratch_dir();
+    for (const char* args : {"", "movie 1 x.ppm", "frame", "frame 12x out.ppm", "frame -1 out.ppm",
+                             "frame 4294967296 out.ppm", "frame 10 out.ppm extra"}) {
+        const fx::Run r = fx::run_in(dir, "zolm-render", args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.err.rfind("usage:", 0), 0u) << args << ": " << r.err;
+    }
+}
+
+}  // namespace

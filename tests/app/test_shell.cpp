@@ -1,0 +1,171 @@
+// test_shell.cpp — switches, the main loop's pacing and reports, and the loading screen's bar.
+#include <gtest/gtest.h>
+#include <unistd.h>  // chdir: the loading screen reads from the working directory
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "app/shell.h"
+#include "app/startup.h"
+#include "demo/demo.h"
+#include "tests/app/fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::vector<uint32_t> screen(frame_pixels);
+int flips = 0;
+uint32_t* lock_screen() { return screen.data(); }
+void flip_screen() { ++flips; }
+
+void draw_nothing(uint32_t, int32_t) {}
+bool init_nothing() { return true; }
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = (add_part(Part{init_nothing, draw_nothing}, "still"), true);
+        (void)registered;
+        reset_timeline();
+        reset_loop();
+        set_screen(Screen{lock_screen, nullptr, flip_screen});
+        flips = 0;
+    }
+};
+
+TEST(CommandLine, Switches) {
+    const struct {
+        std::vector<const char*> args;
+        bool ok, fullscreen, music;
+        const char* err;
+    } cases[] = {
+        {{}, true, true, true, ""},
+        {{"-w", "-f"}, true, true, true, ""},
+        {{"-f", "-w"}, true, false, true, ""},
+        {{"-m"}, true, true, false, ""},
+        {{"-m", "-w", "-m"}, true, false, true, ""},
+        {{"--x", "-fw", "word", "-"}, true, true, true, ""},
+        {{"-w", "-x", "-m"}, false, false, true, "unrecognized argument: -x\n"},
+        {{"-W"}, false, true, true, "unrecognized argument: -W\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("zolm")};
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        Options options;
+        ::testing::internal::CaptureStderr();
+        const bool ok = parse_args(int(argv.size()), argv.data(), options);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string label = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(ok, c.ok) << label;
+        EXPECT_EQ(err, c.err) << label;
+        if (ok) {
+            EXPECT_EQ(options.fullscreen, c.fullscreen) << label;
+            EXPECT_EQ(options.music, c.music) << label;
+        }
+    }
+}
+
+TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsReportedEveryTwoSeconds) {
+    add_part_inst("still", 0, 100000, false);
+    end_demo_at(100000);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(redraw(0), FrameResult::drawn);  // the first call draws at once
+    EXPECT_EQ(redraw(24), FrameResult::skipped);
+    for (uint32_t t = 25; t < 2000; t += 25) EXPECT_EQ(redraw(t), FrameResult::drawn) << t;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(flips, 80);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(redraw(2000), FrameResult::drawn);  // 80 frames over 2 s
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\rfps: 40.00    ");
+    for (uint32_t t = 2050; t < 4000; t += 50) redraw(t);  // 39 frames
+    ::testing::internal::CaptureStdout();
+    redraw(4000);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\rfps: 19.50    ");
+}
+
+TEST_F(ShellTest, EscapeEndsTheDemoTwoSecondsLaterOnce) {
+    add_part_inst("still", 0, 60000, false);
+    end_demo_at(60000);
+    on_escape(10000);
+    EXPECT_EQ(get_demo_end(), 12000u);
+    on_escape(11000);
+    EXPECT_EQ(get_demo_end(), 12000u);
+    ::testing::internal::CaptureStdout();  // the frame-rate line of this first frame
+    EXPECT_EQ(redraw(12000), FrameResult::drawn);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(get_music_volume(), 0);
+    EXPECT_EQ(redraw(12025), FrameResult::over);
+
+    ::testing::internal::CaptureStdout();
+    on_space_released(1234);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "msec = 1234\n");
+}
+
+// Runs the loading-screen steps in a folder that holds only data/secret.ppm and
+// data/loading.ppm, restoring the working directory afterwards.
+class LoadingScreenTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        reset_loading_screen();
+        dir = zt::scratch_dir();
+        std::filesystem::create_directories(dir + "/data");
+        // Secret bar: key blue in the first 10 columns, red = row number elsewhere.
+        zt::write_file(dir + "/data/secret.ppm",
+                       fx::ppm(640, 480, [](int x, int y) { return x < 10 ? 0x0000FFu : uint32_t(y & 255) << 16; }));
+        zt::write_file(dir + "/data/loading.ppm", fx::ppm(640, 480, [](int, int) { return 0x010203u; }));
+        old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override { std::filesystem::current_path(old); }
+
+    // The topmost screen row holding the bar (480 when none).
+    static int bar_top() {
+        for (int y = 0; y < 480; ++y)
+            if (screen[size_t(y) * 640 + 100] != 0x010203u) return y;
+        return 480;
+    }
+    std::string dir;
+    std::filesystem::path old;
+};
+
+TEST_F(LoadingScreenTest, SecretBarGrowsFromTheBottom) {
+    ASSERT_TRUE(load_secret_progress_bar());
+    ASSERT_TRUE(load_loading_pictures());  // data/progbar.ppm is absent: never opened
+    show_loading_picture();
+    progress(0.0f);
+    EXPECT_EQ(flips, 1);
+    EXPECT_EQ(bar_top(), 480);
+    EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](uint32_t p) { return p == 0x010203u; }));
+
+    // What init_demo shows for six parts: single-precision steps of 0.05, then 1.0.
+    const int rows[] = {25, 49, 73, 97, 120};
+    float fraction = 0.0f;
+    for (int expected : rows) {
+        fraction += 0.05f;
+        progress(fraction);
+        EXPECT_EQ(480 - bar_top(), expected) << fraction;
+    }
+    EXPECT_EQ(screen[470 * 640 + 100], uint32_t(470 & 255) << 16);
+    EXPECT_EQ(screen[470 * 640 + 5], 0x010203u);  // key pixels show the loading picture
+    progress(1.0f);
+    EXPECT_EQ(bar_top(), 0);
+    EXPECT_EQ(flips, 7);
+}
+
+TEST_F(LoadingScreenTest, UnreadableSecretFallsBackAndMissingPicturesFail) {
+    std::filesystem::remove("data/secret.ppm");
+    Options options;
+    char* argv[] = {const_cast<char*>("zolm"), const_cast<char*>("-wexo")};
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(parse_args(2, argv, options));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/secret.ppm"), std::string::npos);
+    // The normal bar is then needed.
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_loading_pictures());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/progbar.ppm"), std::string::npos);
+}
+
+}  // namespace
