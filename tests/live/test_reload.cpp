@@ -8,23 +8,14 @@
 #include "demo/demo.h"
 #include "demo/demoscript.h"
 #include "demo/overlays.h"
+#include "tests/live/stand_ins.h"
 #include "tests/support/test_support.h"
 #include "tools/live/reload.h"
 #include "tools/live/schedule.h"
 
 namespace {
 
-void no_run(uint32_t, int32_t) {}
-bool no_init() { return true; }
-
-// The registry outlives the tests: register the stand-in parts once.
-void register_stand_ins() {
-    static const bool done = [] {
-        for (const char* name : {"slimy", "tunnel", "radial"}) add_part(Part{no_init, no_run}, name);
-        return true;
-    }();
-    (void)done;
-}
+using live_test::register_stand_ins;
 
 // A 2 x 1 picture whose first pixel is (r, 0, 0).
 void write_picture(const std::string& path, unsigned char r) {

@@ -63,12 +63,14 @@ void draw_time_axis(Image& img, const ChartLayout& l) {
     fill_rect(img, l.plot_x0, l.plot_y0, 1, l.plot_y1 - l.plot_y0, axis);
 }
 
-// One bar per pixel column: the costliest frame that falls into it.
+// Each frame's bar covers the columns up to the next frame's, so sparse runs stay readable;
+// where frames share a column the costliest one shows.
 void draw_costs(Image& img, const ChartLayout& l, const std::vector<FrameSample>& frames) {
     std::vector<double> worst(size_t(l.plot_x1 - l.plot_x0 + 1), -1.0);
-    for (const FrameSample& f : frames) {
-        double& w = worst[size_t(chart_x(l, f.time) - l.plot_x0)];
-        w = std::max(w, f.ms);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int x0 = chart_x(l, frames[i].time) - l.plot_x0;
+        const int x1 = i + 1 < frames.size() ? std::max(chart_x(l, frames[i + 1].time) - l.plot_x0, x0 + 1) : x0 + 1;
+        for (int x = x0; x < x1 && x < int(worst.size()); ++x) worst[size_t(x)] = std::max(worst[size_t(x)], frames[i].ms);
     }
     for (size_t i = 0; i < worst.size(); ++i) {
         if (worst[i] < 0) continue;

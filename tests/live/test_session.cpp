@@ -1,0 +1,85 @@
+// test_session.cpp — the live session between loop and timeline: the music follows the
+// transport, frames are paced, and an edited script is picked up (or refused) between frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "demo/demoscript.h"
+#include "tests/live/stand_ins.h"
+#include "tests/support/test_support.h"
+#include "tools/live/schedule.h"
+#include "tools/live/session.h"
+
+namespace {
+
+std::vector<uint32_t> screen(frame_pixels);
+uint32_t* lock_screen() { return screen.data(); }
+
+std::vector<std::string> calls;  // what the music hooks were asked to do, in order
+void seek(uint32_t ms) { calls.push_back("seek " + std::to_string(ms)); }
+void pause() { calls.push_back("pause"); }
+void resume() { calls.push_back("resume"); }
+int last_volume = -1;
+void volume(int v) { last_volume = v; }
+
+TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
+    live_test::register_stand_ins();
+    set_screen(Screen{lock_screen, nullptr, nullptr});
+    const std::string script = zt::scratch_dir() + "/demoscript";
+    zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 20s\n");
+    clear_schedule();
+    ASSERT_TRUE(process_demo_script(script.c_str()));
+    end_demo_at(scheduled_end());
+
+    uint32_t now = 5000;  // the clock does not start at 0
+    session_start(script, Music{seek, pause, resume, volume}, now);
+    EXPECT_EQ(calls, (std::vector<std::string>{"seek 0", "resume"}));
+
+    calls.clear();
+    session_command(Command::pause, now += 100);
+    session_command(Command::next_part, now);
+    session_command(Command::forward_far, now);
+    session_command(Command::forward, now);
+    EXPECT_EQ(calls, (std::vector<std::string>{"seek 100", "pause", "seek 8000", "pause", "seek 18000", "pause",
+                                               "seek 19000", "pause"}));
+    EXPECT_EQ(session_time(now + 5000), 19000u);
+
+    EXPECT_TRUE(session_frame(now));
+    EXPECT_FALSE(session_frame(now + 24));  // frames stay 25 ms apart
+    EXPECT_EQ(last_volume, 128);  // halfway through the end fade of a 20 s demo
+    session_command(Command::home, now);
+    EXPECT_TRUE(session_frame(now += 25));
+    EXPECT_EQ(last_volume, 255);  // seeking back out of the fade restores the volume
+
+    // A lengthened schedule is read between frames; the loop then runs to the next end.
+    zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 30s\n# longer\n");
+    session_frame(now += 300);
+    EXPECT_TRUE(session_errors().empty());
+    EXPECT_EQ(session_transport().end, 30000u);
+    session_command(Command::previous_part, now);
+    session_command(Command::forward_far, now);
+    session_command(Command::loop, now);
+    EXPECT_TRUE(session_transport().looping);
+    EXPECT_EQ(session_transport().loop_end, 30000u);  // next instance end after 10 s
+
+    // A bad edit is refused and shown; the schedule and the transport stay.
+    const Schedule before = current_schedule();
+    zt::write_file(script, "inst tunnel 0\n");
+    session_frame(now += 300);
+    ASSERT_FALSE(session_errors().empty());
+    EXPECT_EQ(session_errors()[0], "ERROR: inst command does not take 2 arguments");
+    EXPECT_EQ(current_schedule(), before);
+    EXPECT_EQ(session_transport().end, 30000u);
+    EXPECT_EQ(session_time(now), 10000u);
+    session_frame(now += 300);  // the same bad file is not read again
+    // Fixing it clears the message.
+    zt::write_file(script, "inst tunnel 0 10s\n");
+    session_frame(now += 300);
+    EXPECT_TRUE(session_errors().empty());
+    EXPECT_EQ(session_transport().end, 10000u);
+    EXPECT_FALSE(session_transport().looping);  // its end lay beyond the new demo end
+}
+
+}  // namespace
