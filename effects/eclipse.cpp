@@ -170,7 +170,7 @@ bool eclipse_init() {
 
 void eclipse_run(uint32_t time, int32_t) {
     Image& frame = *fbimg;
-    std::memset(frame.pixels, 0, size_t(frame.width) * size_t(frame.height) * sizeof(uint32_t));
+    std::memset(fb, 0, size_t(frame.width) * size_t(frame.height) * sizeof(uint32_t));
     const int x0 = (frame.width - flame[0].width) / 2;
     const int y0 = (frame.height - flame[0].height) / 2;
 
