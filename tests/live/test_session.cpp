@@ -54,9 +54,9 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     EXPECT_EQ(last_volume, 255);  // seeking back out of the fade restores the volume
 
     // A lengthened schedule is read between frames; the loop then runs to the next end.
-    zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 30s\n# longer\n");
+    zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 30s\nInst x\n");
     session_frame(now += 300);
-    EXPECT_TRUE(session_errors().empty());
+    EXPECT_EQ(session_errors(), std::vector<std::string>{"WARNING: ignoring unknown command Inst"});
     EXPECT_EQ(session_transport().end, 30000u);
     session_command(Command::previous_part, now);
     session_command(Command::forward_far, now);

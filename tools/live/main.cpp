@@ -56,6 +56,7 @@ void music_resume() {
 struct Args {
     std::string script = "demoscript";
     bool music = true;
+    bool fullscreen = false;
     std::vector<std::string> keys;  // hidden test switch: keys pushed one per frame
 };
 
@@ -71,6 +72,8 @@ bool parse(int argc, char** argv, Args& args) {
         const std::string a = argv[i];
         if (a == "-m") {
             args.music = !args.music;
+        } else if (a == "-w" || a == "-f") {
+            args.fullscreen = a == "-f";
         } else if (a.rfind("--keys=", 0) == 0) {
             args.keys = split_keys(a.substr(7));
         } else if (!a.empty() && a[0] == '-') {
@@ -156,7 +159,7 @@ int main(int argc, char* argv[]) {
     if (!parse(argc, argv, args)) return 1;
 
     SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
-    fbsurf = SDL_SetVideoMode(frame_width, frame_height, 32, 0);
+    fbsurf = SDL_SetVideoMode(frame_width, frame_height, 32, args.fullscreen ? SDL_FULLSCREEN : 0);
     if (!fbsurf) {
         std::fputs("failed to init video\n", stderr);
         return 1;

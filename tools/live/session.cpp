@@ -53,11 +53,8 @@ void watch_current_files() {
 void reload(uint32_t now) {
     const ReloadResult r = reload_script(script);
     watch_current_files();  // also after a failure, so the same bad edit is not read again
-    if (!r.ok) {
-        errors = r.messages;
-        return;
-    }
-    errors.clear();
+    errors = r.messages;     // a good script may still have drawn warnings
+    if (!r.ok) return;
     std::printf("script read again: %s\n", script.c_str());
     std::fflush(stdout);
     spans = instance_spans();
