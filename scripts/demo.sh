@@ -1,10 +1,29 @@
 #!/usr/bin/env bash
-# Plays the demo from build/demo (prepared by the content tools once they exist).
+# make demo: prepares <build>/demo (the generated data/ and the script files) and plays the
+# demo from there in a window; with no display it renders the video <build>/demo/zolm.mp4.
 set -euo pipefail
-build=${1:-build}
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "zolm: no display (DISPLAY is not set); cannot open a window here" >&2
-  exit 1
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-build}" && pwd)
+run="$build/demo"
+mkdir -p "$run"
+
+# The generator is deterministic: run it only when its output is missing or the generator
+# has been rebuilt since. The stamp is written last, so an interrupted run starts over.
+stamp="$run/data/.generated"
+if [ ! -f "$stamp" ] || [ "$build/zolm-mkdata" -nt "$stamp" ]; then
+  echo "zolm: generating pictures and music into $run/data"
+  "$build/zolm-mkdata" "$run"
+  touch "$stamp"
 fi
-cd "$build/demo"
-exec ../zolm -w
+
+# The script and the files it includes; -u keeps a newer copy edited in place.
+cp -u "$root"/content/demoscript "$root"/content/*.dsc "$run"/
+
+cd "$run"
+# Debian's SDL 1.2 falls back to a text-mode driver without a display, so check first.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec ../zolm -w
+fi
+echo "zolm: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): rendering the demo to a video instead"
+../zolm-render video zolm.mp4
+echo "zolm: the demo is in $run/zolm.mp4"
