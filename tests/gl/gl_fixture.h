@@ -12,7 +12,7 @@
 #include "gl/gl_state.h"
 
 class GlTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kWidth = 32, kHeight = 24;
 
     void SetUp() override {
@@ -26,6 +26,7 @@ protected:
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+
     void TearDown() override { fglDestroyContext(); }
 
     static uint32_t pixel(int x, int y) { return fglGetFrameBuffer()[y * kWidth + x]; }

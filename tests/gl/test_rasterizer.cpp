@@ -1,0 +1,294 @@
+// test_rasterizer.cpp — edge walking and row rules, depth, colour conversion, blending,
+// texturing, texture-supplied normals and points, on window-space polygons.
+#include <algorithm>
+#include <vector>
+
+#include "tests/gl/gl_fixture.h"
+
+namespace {
+
+using Raster = GlTest;
+constexpr fixed px(double v) { return fixed(v * 65536.0); }
+
+// A fixed channel value that converts to exactly v (0..255) through the c·255.0 rule.
+constexpr fixed channel(int v) { return fixed(((v * 256 + 254) / 255) << 8); }
+
+// The filled columns [from, to) of every row, empty rows included.
+std::vector<std::pair<int, int>> spans(int rows) {
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < rows; ++y) {
+        int from = -1, to = -1;
+        for (int x = 0; x < GlTest::kWidth; ++x) {
+            if (GlTest::pixel(x, y) == 0) continue;
+            if (from < 0) from = x;
+            to = x + 1;
+        }
+        out.emplace_back(std::max(from, 0), std::max(to, 0));
+    }
+    return out;
+}
+
+TEST_F(Raster, ClockwiseTriangleRows) {
+    // Row 10's span is empty (both edges start at x = 10); the bottom row 20 is never filled.
+    draw({wv(px(10), px(10)), wv(px(20), px(20)), wv(px(5), px(20))});
+    const std::vector<std::pair<int, int>> expected = {
+        {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+        {0, 0}, {10, 11}, {9, 12}, {9, 13}, {8, 14}, {8, 15}, {7, 16}, {7, 17}, {6, 18}, {6, 19},
+        {0, 0}, {0, 0}};
+    EXPECT_EQ(spans(22), expected);
+}
+
+TEST_F(Raster, CounterClockwiseAndFlatPolygonsDrawNothing) {
+    draw({wv(px(10), px(10)), wv(px(5), px(20)), wv(px(20), px(20))});
+    draw({wv(px(1), px(9.5)), wv(px(30), px(10.2)), wv(px(12), px(10.49))});
+    gl_draw_polygon(nullptr, 0);
+    vertex_t two[2] = {wv(px(1), px(1)), wv(px(20), px(20))};
+    gl_draw_polygon(two, 2);
+    EXPECT_TRUE(drawn().empty());
+}
+
+TEST_F(Raster, QuadSpanAndClipping) {
+    // Columns 5..14 of rows 3..6: the right column and the bottom row stay empty.
+    draw({wv(px(5), px(3)), wv(px(15), px(3)), wv(px(15), px(7)), wv(px(5), px(7))});
+    const auto s = spans(9);
+    EXPECT_EQ(s[2], std::make_pair(0, 0));
+    for (int y = 3; y < 7; ++y) EXPECT_EQ(s[size_t(y)], std::make_pair(5, 15)) << y;
+    EXPECT_EQ(s[7], std::make_pair(0, 0));
+
+    // Far outside the buffer on every side: clipped to exactly the whole buffer.
+    draw({wv(px(-30000), px(-30000)), wv(px(30000), px(-30000)), wv(px(30000), px(30000)),
+          wv(px(-30000), px(30000))});
+    EXPECT_EQ(drawn().size(), size_t(kWidth * kHeight));
+}
+
+TEST_F(Raster, DepthRules) {
+    const auto quad = [](fixed z) {
+        draw({wv(0, 0, z), wv(px(32), 0, z), wv(px(32), px(24), z), wv(0, px(24), z)});
+    };
+    quad(fixed_one);  // equal to the cleared depth: fails the test
+    EXPECT_TRUE(drawn().empty());
+    glDisable(GL_DEPTH_TEST);
+    quad(0);  // depth 0 or nearer is never drawn
+    quad(-fixed_half);
+    EXPECT_TRUE(drawn().empty());
+    quad(fixed_one);
+    EXPECT_EQ(pixel(3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(depth(3, 3), fixed_one);
+
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDepthMask(0);
+    quad(fixed_half);
+    EXPECT_EQ(pixel(3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(depth(3, 3), fixed_one);  // no depth write
+    glDepthMask(1);
+    // The comparison is unsigned: a negative stored depth lets everything pass.
+    state.framebuffer.depth[3 * kWidth + 3] = -5;
+    glClearColor(0, 0, 0, 0);
+    draw({wv(0, 0, 0x7FFF0000, 0, 0, 0, 0), wv(px(32), 0, 0x7FFF0000, 0, 0, 0, 0),
+          wv(px(32), px(24), 0x7FFF0000, 0, 0, 0, 0), wv(0, px(24), 0x7FFF0000, 0, 0, 0, 0)});
+    EXPECT_EQ(pixel(3, 3), 0u);
+    EXPECT_EQ(pixel(4, 3), 0xFFFFFFFFu);
+}
+
+TEST_F(Raster, ColourConversionAndShading) {
+    // Channels: 1.5 → 255, −0.2 → 0, 0.5 → 127, alpha 1.0 → 255.
+    draw({wv(0, 0, fixed_half, px(1.5), px(-0.2), fixed_half, fixed_one), wv(px(8), 0), wv(px(8), px(4)),
+          wv(0, px(4))});
+    EXPECT_EQ(pixel(0, 0), 0xFFFF007Fu);
+
+    // Smooth: red 0 at x = 0 to 1.0 at x = 16, step 4096 per pixel.
+    glClear(GL_COLOR_BUFFER_BIT);
+    const fixed z = fixed_half;
+    draw({wv(0, 0, z, 0, 0, 0, fixed_one), wv(px(16), 0, z, fixed_one, 0, 0, fixed_one),
+          wv(px(16), px(2), z, fixed_one, 0, 0, fixed_one), wv(0, px(2), z, 0, 0, 0, fixed_one)});
+    EXPECT_EQ(pixel(0, 0), 0xFF000000u);
+    EXPECT_EQ(pixel(1, 0), 0xFF0F0000u);   // 16·255 >> 8 = 15
+    EXPECT_EQ(pixel(8, 1), 0xFF7F0000u);
+    EXPECT_EQ(pixel(15, 1), 0xFFEF0000u);  // 15·4096 → 239
+
+    // Flat: the first vertex's colour fills the polygon.
+    glShadeModel(GL_FLAT);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw({wv(0, 0, z, 0, fixed_one, 0, fixed_one), wv(px(16), 0, z, fixed_one, 0, 0, fixed_one),
+          wv(px(16), px(2), z, fixed_one, 0, 0, fixed_one), wv(0, px(2), z, 0, 0, 0, fixed_one)});
+    EXPECT_EQ(pixel(0, 0), 0xFF00FF00u);
+    EXPECT_EQ(pixel(15, 1), 0xFF00FF00u);
+}
+
+TEST_F(Raster, Blending) {
+    const struct {
+        unsigned src, dst;
+        int s[4];  // source r, g, b, a
+        uint32_t dest, expected;
+    } cases[] = {
+        {GL_ONE, GL_ONE, {100, 200, 0, 77}, 0x11326400u, 0x4D95FF00u},  // 149 and 298 → 255
+        {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {200, 100, 0, 128}, 0x0700C864u, 0x80649531u},
+        {GL_ZERO, GL_SRC_COLOR, {255, 128, 0, 9}, 0xFFC8C8C8u, 0x09C76400u},
+        {GL_DST_COLOR, GL_ZERO, {200, 100, 50, 255}, 0x00806432u, 0xFF642709u},
+        {GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR, {255, 0, 100, 255}, 0x00FF0080u, 0xFF00007Fu},
+        {GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, {200, 200, 200, 3}, 0x40000000u, 0x03323232u},
+        {GL_ONE, GL_ZERO, {10, 20, 30, 40}, 0xFFFFFFFFu, 0x280A141Eu},  // the default: no blending
+    };
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    for (const auto& c : cases) {
+        glBlendFunc(c.src, c.dst);
+        for (int i = 0; i < 4; ++i) fglGetFrameBuffer()[i] = c.dest;
+        const vertex_t v = wv(0, 0, fixed_half, channel(c.s[0]), channel(c.s[1]), channel(c.s[2]), channel(c.s[3]));
+        vertex_t quad[4] = {v, v, v, v};
+        quad[1].x = quad[2].x = px(2);
+        quad[2].y = quad[3].y = px(1);
+        gl_draw_polygon(quad, 4);
+        EXPECT_EQ(pixel(1, 0), c.expected) << c.src << " " << c.dst;
+        EXPECT_EQ(pixel(2, 0), c.dest);
+    }
+}
+
+class Textured : public GlTest {
+protected:
+    unsigned name = 0;
+    void SetUp() override {
+        GlTest::SetUp();
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glEnable(GL_TEXTURE_2D);
+    }
+    static void upload(int w, int h, const std::vector<uint32_t>& texels) {
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, 703, 800, texels.data());
+    }
+    // A one-pixel quad at (1, 1) with constant texture coordinates.
+    static uint32_t sample(fixed s, fixed t) {
+        vertex_t v = wv(px(1), px(1));
+        v.s = s;
+        v.t = t;
+        vertex_t quad[4] = {v, v, v, v};
+        quad[1].x = quad[2].x = px(2);
+        quad[2].y = quad[3].y = px(2);
+        glClear(GL_COLOR_BUFFER_BIT);
+        gl_draw_polygon(quad, 4);
+        return pixel(1, 1);
+    }
+};
+
+TEST_F(Textured, AddressWrapsByMask) {
+    std::vector<uint32_t> row(256);
+    for (uint32_t i = 0; i < 256; ++i) row[i] = 0xFF000000u | i << 8 | (255 - i);
+    upload(256, 1, row);
+    const struct {
+        fixed s;
+        uint32_t expected;  // white × texel: each channel c·255 >> 8
+    } cases[] = {
+        {0, 0xFE0000FEu},            // column 0
+        {fixed_one, 0xFE0000FEu},    // 1.0 wraps to column 0
+        {-256, 0xFE00FE00u},         // −1/256 is column 255
+        {fixed_half, 0xFE007F7Eu},   // column 128
+        {0x80FF, 0xFE007F7Eu},       // truncated: still column 128
+        {7 * fixed_one + 0x100, 0xFE0000FDu},  // column 1 after seven turns
+    };
+    for (const auto& c : cases) EXPECT_EQ(sample(c.s, 12345), c.expected) << c.s;
+}
+
+TEST_F(Textured, ModulationIncludesAlpha) {
+    upload(1, 1, {0x80402010u});
+    vertex_t v = wv(px(1), px(1), fixed_half, channel(255), channel(128), channel(64), channel(255));
+    vertex_t quad[4] = {v, v, v, v};
+    quad[1].x = quad[2].x = px(2);
+    quad[2].y = quad[3].y = px(2);
+    gl_draw_polygon(quad, 4);
+    // (255·0x40) >> 8, (128·0x20) >> 8, (64·0x10) >> 8, alpha (255·0x80) >> 8.
+    EXPECT_EQ(pixel(1, 1), 0x7F3F1004u);
+}
+
+TEST_F(Textured, OddSizesNeverLeaveTheBlock) {
+    // Non-power-of-two sizes sample wrongly by design, but always inside the pixel block.
+    const int sizes[][2] = {{100, 1}, {1, 100}, {3, 5}, {100, 37}, {1, 1}};
+    const fixed coords[] = {0, fixed_one, -fixed_one, INT32_MAX, INT32_MIN, 0x7FFF, -12345678};
+    for (const auto& size : sizes) {
+        upload(size[0], size[1], std::vector<uint32_t>(size_t(size[0] * size[1]), 0xFFFFFFFFu));
+        for (fixed s : coords)
+            for (fixed t : coords) EXPECT_EQ(sample(s, t), 0xFEFEFEFEu) << size[0] << "x" << size[1];
+    }
+}
+
+TEST_F(Textured, EmptyOrDeletedTextureDrawsUntextured) {
+    upload(0, 0, {});
+    EXPECT_EQ(sample(0, 0), 0xFFFFFFFFu);
+    upload(1, 1, {0xFF000000u});
+    EXPECT_EQ(sample(0, 0), 0xFE000000u);
+    glDeleteTextures(1, &name);
+    EXPECT_EQ(sample(0, 0), 0xFFFFFFFFu);
+    unsigned again = 0;
+    glGenTextures(1, &again);  // the same name, a new record without an image
+    ASSERT_EQ(again, name);
+    EXPECT_EQ(sample(0, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(Textured, TextureSuppliesNormals) {
+    // Texel 0 faces the default light (normal from green), texel 1 faces along y (from blue).
+    upload(2, 1, {0xFF80FF80u, 0xFF8080FFu});
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_PHONG);
+    glEnable(GL_TEXTURE_NORMALS);
+    // (128, 255, 128) → (257, 257, 65536) → normalised z 65534 → d = 65280 → 0.5·d → 126.
+    EXPECT_EQ(sample(0, 0), 0xFF7E7E7Eu);
+    EXPECT_EQ(sample(fixed_half, 0), 0xFF000000u);
+    // Rounded to the nearest texel: s = 0.3 reads texel 1 (modulation would truncate to 0).
+    EXPECT_EQ(sample(19660, 0), 0xFF000000u);
+    // Without per-pixel lighting the texture neither lights nor modulates.
+    glDisable(GL_PHONG);
+    EXPECT_EQ(sample(0, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(Raster, PerPixelLightingUsesTheInterpolatedNormal) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_PHONG);
+    vertex_t v = wv(px(1), px(1), fixed_half, 0, 0, 0, 0);
+    v.nz = 2 * fixed_one;  // normalised per pixel
+    vertex_t quad[4] = {v, v, v, v};
+    quad[1].x = quad[2].x = px(3);
+    quad[2].y = quad[3].y = px(2);
+    quad[1].nz = quad[2].nz = -3 * fixed_one;  // facing away at the right
+    gl_draw_polygon(quad, 4);
+    EXPECT_EQ(pixel(1, 1), 0xFF7F7F7Fu);  // the vertex colour plays no part
+    EXPECT_EQ(pixel(2, 1), 0xFF000000u);  // nz = −0.5 after one step of −2.5
+}
+
+TEST_F(Raster, Points) {
+    glPointSizex(3 * fixed_one);
+    vertex_t p = wv(px(10.7), px(20.2), fixed_half, fixed_one, channel(128), px(-1), px(2));
+    gl_draw_point(&p);
+    std::vector<std::pair<int, int>> expected;
+    for (int y = 19; y <= 21; ++y)
+        for (int x = 9; x <= 11; ++x) expected.emplace_back(x, y);
+    EXPECT_EQ(drawn(), expected);
+    EXPECT_EQ(pixel(10, 20), 0xFFFF8000u);  // channels limited to 0..255
+    EXPECT_EQ(depth(10, 20), fixed_half);
+
+    // At the corner only the pixels inside are drawn; size 0 means 1.
+    glClear(GL_COLOR_BUFFER_BIT);
+    p.x = p.y = 0;
+    gl_draw_point(&p);
+    EXPECT_EQ(drawn(), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPointSizex(0);
+    p.x = px(31.9);
+    p.y = px(23.9);
+    gl_draw_point(&p);
+    EXPECT_EQ(drawn(), (std::vector<std::pair<int, int>>{{31, 23}}));
+
+    // Depth test without the z > 0 condition; a huge point is clipped, not walked.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPointSizex(0x7FFF0000);
+    p.z = 0;
+    gl_draw_point(&p);
+    EXPECT_EQ(drawn().size(), size_t(kWidth * kHeight));
+    p.z = -fixed_one;
+    p.r = 0;
+    gl_draw_point(&p);  // −1.0 compares as a huge unsigned depth: nothing passes
+    EXPECT_EQ(pixel(0, 0), 0xFFFF8000u);
+}
+
+}  // namespace
