@@ -99,11 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int cx = consume_position(in), cy = consume_position(in);
         const float alpha = consume_float(in);
         const float step = consume_float(in);
-#ifndef ZOLM_FUZZ_NO_RADIAL_BLUR
         radial_blur(op == Op::radial_blur ? &dst.image : nullptr, cx, cy, alpha, step);
-#else
-        (void)cx, (void)cy, (void)alpha, (void)step;
-#endif
         return 0;
     }
 
