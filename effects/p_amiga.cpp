@@ -1,5 +1,195 @@
-// p_amiga.cpp — placeholder until the effect lands: initialises and draws nothing.
-#include "effects/parts.h"
+// p_amiga.cpp — the "amiga" part: a textured ball bouncing over a glossy floor, with its
+// reflection, drawn by the renderer and framed by a colour-keyed overlay.
+#include "effects/p_amiga.h"
 
-int amiga_init() { return 0; }
-void amiga_run(uint32_t, int32_t) {}
+#include <array>
+#include <cmath>
+
+#include "demo/demo.h"  // cfb, the frame target
+#include "effects/parts.h"
+#include "effects/scene3d.h"
+#include "gl/gl.h"
+
+namespace {
+
+constexpr float amb[4] = {0.03f, 0.03f, 0.03f, 0.0f};
+constexpr float white[4] = {1, 1, 1, 1};
+constexpr float black[4] = {0, 0, 0, 0};
+constexpr float mirror_color[4] = {0.2f, 0.4f, 0.7f, 1.0f};
+constexpr float sph_diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+constexpr float light_origin[4] = {0, 0, 0, 1};
+constexpr unsigned face = 452;  // the one material
+
+float sph_mir_col[4];
+unsigned amiga_tex = 0;
+uint32_t* over1 = nullptr;
+
+constexpr double pi = 3.141592653589793;
+
+// Rounded to single precision first, then the renderer's float rule (product in single
+// precision, truncated).
+fixed to_fixed(double v) { return float_to_fixed(float(v)); }
+
+// One corner of the ball: texture coordinates and a point that is also its normal.
+struct BallVertex {
+    fixed s, t;
+    fixed x, y, z;
+};
+constexpr int bands = 10, segments = 20;
+constexpr int ball_vertex_count = bands * segments * 4;
+
+using BallTable = std::array<BallVertex, ball_vertex_count>;
+
+// 10 latitude bands of 20 quads, each quad's corners in drawing order. Band and segment
+// values advance in single precision, the angles are rounded to single precision.
+BallTable build_ball() {
+    BallTable table{};
+    int n = 0;
+    float p = 0.0f, q = 0.1f;
+    for (int band = 0; band < bands; ++band) {
+        const float phi_p = float(pi * p), phi_q = float(pi * q);
+        const double yp = std::cos(double(phi_p)), yq = std::cos(double(phi_q));
+        const double rp = std::sin(double(phi_p)), rq = std::sin(double(phi_q));
+        float a = 0.0f, a1 = 0.05f;
+        for (int seg = 0; seg < segments; ++seg) {
+            const float th0 = float(2 * pi * a), th1 = float(2 * pi * a1);
+            const double c0 = std::cos(double(th0)), s0 = std::sin(double(th0));
+            const double c1 = std::cos(double(th1)), s1 = std::sin(double(th1));
+            const auto put = [&](float s, float t, double x, double y, double z) {
+                table[n++] = {to_fixed(s), to_fixed(t), to_fixed(x), to_fixed(y), to_fixed(z)};
+            };
+            put(a, q, c0 * rq, yq, s0 * rq);
+            put(a1, q, c1 * rq, yq, s1 * rq);
+            put(a1, p, c1 * rp, yp, s1 * rp);
+            put(a, p, c0 * rp, yp, s0 * rp);
+            a += 0.05f;
+            a1 += 0.05f;
+        }
+        p += 0.1f;
+        q += 0.1f;
+    }
+    return table;
+}
+
+// The ball's corners do not depend on time: convert them once.
+const BallTable& ball_vertices() {
+    static const BallTable table = build_ball();
+    return table;
+}
+
+void draw_amiga(uint32_t time, bool mirrored) {
+    const BallPose pose = ball_pose(time);
+    float y = pose.y;
+    if (mirrored) {
+        y = -y;
+        glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, sph_mir_col);
+        glMaterialfv(face, GL_SPECULAR, black);
+        // The shininess stays at the floor's 30.
+    } else {
+        glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, sph_diffuse);
+        glMaterialfv(face, GL_SPECULAR, white);
+        glMaterialf(face, GL_SHININESS, 50);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(pose.x, y, pose.z);
+    glScalef(1, pose.s, 1);
+    glRotatef(float(time * 0.07142857142857142), 0, 1, 0);  // time / 14 degrees
+    glRotatef(float(time * 0.06666666666666667), 0, 0, 1);  // time / 15 degrees
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, amiga_tex);
+    glBegin(GL_QUADS);
+    glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
+    for (const BallVertex& v : ball_vertices()) {
+        glTexCoord3x(v.s, v.t, 0);
+        glNormal3x(v.x, v.y, v.z);  // on a unit sphere the normal is the position
+        glVertex3x(v.x, v.y, v.z);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+}
+
+void place_light(float x, float y, float z) {
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    glLightfv(GL_LIGHT0, GL_POSITION, light_origin);
+    glPopMatrix();
+}
+
+}  // namespace
+
+BallPose ball_pose(uint32_t time) {
+    const float t = float(time * 0.001);
+    BallPose pose;
+    pose.x = float(2 * std::cos(0.4 * t));
+    pose.z = float(std::sin(0.8 * t));
+    pose.y = float(1.6 * std::fabs(std::sin(2 * double(t))) + 0.7);
+    const float p = float(std::fmod(2 * double(t), pi));  // 0 at each lowest point
+    if (p <= 1.570796326794897)
+        pose.k = float(0.5 * std::cos(2 * double(p)) + 0.5);
+    else if (p <= 2.945243112740431)
+        pose.k = 0.0f;
+    else
+        pose.k = float(2 * (2.945243112740431 - p));
+    pose.s = float(1 - 0.25 * pose.k * std::sin(9.42477796076938 * p));
+    return pose;
+}
+
+int amiga_init() {
+    if (!scene3d::load_texture("amiga", "data/amiga.ppm", &amiga_tex)) return -1;
+    free_ppm(over1);  // a repeated initialisation replaces the overlay
+    over1 = scene3d::load_overlay("amiga", "data/phong.ppm");
+    if (!over1) return -1;
+    for (int i = 0; i < 4; ++i) sph_mir_col[i] = sph_diffuse[i] * mirror_color[i];
+    return 0;
+}
+
+void amiga_run(uint32_t time, int32_t) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+    glClearColor(amb[0], amb[1], amb[2], 0);
+    glClear(GL_DEPTH_BUFFER_BIT);  // 301 clears colour and depth
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 3.5f, 6, 0, 1, 0, 0, 1, 0);
+
+    // The light circles at radius 4 and bobs between heights 1 and 3.
+    const float lx = float(4 * std::cos(time * 0.001));
+    const float ly = float(2 + std::sin(time * 0.002));
+    const float lz = float(4 * std::sin(time * 0.001));
+    place_light(lx, ly, lz);
+
+    // Floor, lit per pixel.
+    glEnable(GL_PHONG);
+    glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, mirror_color);
+    glMaterialfv(face, GL_SPECULAR, white);
+    glMaterialf(face, GL_SHININESS, 30);
+    glBegin(GL_QUADS);
+    glNormal3x(0, fixed_one, 0);
+    constexpr fixed x5 = 5 * fixed_one, z27 = 0x2B333, z3 = 3 * fixed_one;
+    glVertex3x(x5, 0, -z3);
+    glVertex3x(x5, 0, z27);
+    glVertex3x(-x5, 0, z27);
+    glVertex3x(-x5, 0, -z3);
+    glEnd();
+    glDisable(GL_PHONG);
+    glEnable(GL_SMOOTH);
+
+    // Reflection: the light mirrored below the floor, painted over the floor without depth test.
+    place_light(lx, -ly, lz);
+    glDisable(GL_DEPTH_TEST);
+    draw_amiga(time, true);
+    glEnable(GL_DEPTH_TEST);
+
+    place_light(lx, ly, lz);
+    glEnable(GL_PHONG);
+    draw_amiga(time, false);
+    glDisable(GL_PHONG);
+    glEnable(GL_SMOOTH);
+
+    scene3d::copy_scene(cfb);
+    scene3d::lay_overlay(cfb, over1);
+}

@@ -1,5 +1,144 @@
-// p_glow.cpp — placeholder until the effect lands: initialises and draws nothing.
-#include "effects/parts.h"
+// p_glow.cpp — the "glow" part: the built-in mesh tumbling with a sphere-mapped reflection above
+// a normal-mapped, per-pixel lit copper floor, framed by a colour-keyed overlay.
+#include "effects/p_glow.h"
 
-int glow_init() { return 0; }
-void glow_run(uint32_t, int32_t) {}
+#include <cmath>
+#include <vector>
+
+#include "demo/demo.h"  // cfb, the frame target
+#include "effects/glow_mesh.h"
+#include "effects/parts.h"
+#include "effects/scene3d.h"
+#include "gl/gl.h"
+
+namespace {
+
+constexpr float amb[4] = {0.03f, 0.03f, 0.03f, 0.0f};
+constexpr float white[4] = {1, 1, 1, 1};
+constexpr float copper[4] = {0.76f, 0.36f, 0.16f, 1.0f};
+constexpr unsigned face = 452;  // the one material
+
+unsigned norm_tex = 0;
+unsigned ref_tex = 0;
+uint32_t* over = nullptr;
+
+// One corner of the object as the renderer receives it.
+struct Corner {
+    fixed nx, ny, nz;
+    fixed x, y, z;
+};
+
+// The mesh and its placement do not depend on time: convert every corner once. Each position
+// is 0.02 v + offset in double, rounded to single precision, then converted.
+const std::vector<Corner>& corners() {
+    static const std::vector<Corner> table = [] {
+        using namespace glow_mesh;
+        std::vector<Corner> out(corner_count);
+        for (int k = 0; k < corner_count; ++k) {
+            const Vec3f n = normals[k];
+            const Vec3f v = vertices[triangles[k / 3][k % 3]];
+            out[size_t(k)] = {float_to_fixed(n.x),
+                              float_to_fixed(n.y),
+                              float_to_fixed(n.z),
+                              float_to_fixed(float(0.02 * v.x + 1.321617)),
+                              float_to_fixed(float(0.02 * v.y - 0.888939)),
+                              float_to_fixed(float(0.02 * v.z + 0.668628))};
+        }
+        return out;
+    }();
+    return table;
+}
+
+void draw_floor() {
+    glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, copper);
+    glMaterialfv(face, GL_SPECULAR, white);
+    glMaterialf(face, GL_SHININESS, 40);
+    glEnable(GL_PHONG);
+    glEnable(GL_TEXTURE_NORMALS);  // the normal map supplies the per-pixel normals
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, norm_tex);
+    glBegin(GL_QUADS);
+    glNormal3x(0, fixed_one, 0);
+    constexpr fixed x35 = 0x38000, z27 = 0x2B333, z2 = 2 * fixed_one;
+    glTexCoord3x(fixed_one, 0, 0);
+    glVertex3x(x35, 0, -z2);
+    glTexCoord3x(fixed_one, fixed_one, 0);
+    glVertex3x(x35, 0, z27);
+    glTexCoord3x(0, fixed_one, 0);
+    glVertex3x(-x35, 0, z27);
+    glTexCoord3x(0, 0, 0);
+    glVertex3x(-x35, 0, -z2);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_NORMALS);
+    glDisable(GL_PHONG);
+    glEnable(GL_SMOOTH);
+}
+
+void draw_object(uint32_t time) {
+    const float a = glow_angle(time);
+    glPushMatrix();
+    glTranslatef(0, 1.5f, 0);
+    glRotatef(a, 1, 0, 0);
+    glRotatef(a, 0, 1, 0);
+    glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, white);
+    glMaterialfv(face, GL_SPECULAR, white);
+    glMaterialf(face, GL_SHININESS, 50);
+    // Unlit, with the reflection map addressed by sphere-map coordinates.
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, ref_tex);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_TRIANGLES);
+    glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
+    for (const Corner& c : corners()) {
+        glNormal3x(c.nx, c.ny, c.nz);
+        glVertex3x(c.x, c.y, c.z);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glPopMatrix();
+}
+
+}  // namespace
+
+float glow_angle(uint32_t time) { return float(time * 0.05); }
+
+int glow_init() {
+    if (!scene3d::load_texture("glow", "data/norm.ppm", &norm_tex)) return -1;
+    if (!scene3d::load_texture("glow", "data/refgold.ppm", &ref_tex)) return -1;
+    free_ppm(over);  // a repeated initialisation replaces the overlay
+    over = scene3d::load_overlay("glow", "data/norm_over.ppm");
+    if (!over) return -1;
+    corners();  // convert the mesh now rather than during the first frame
+    return 0;
+}
+
+void glow_run(uint32_t time, int32_t) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+    glClearColor(amb[0], amb[1], amb[2], 0);
+    glClear(GL_DEPTH_BUFFER_BIT);  // 301 clears colour and depth
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 3.5f, 6, 0, 1, 0, 0, 1, 0);
+
+    // World coordinates: a circle of radius 5 around (0, -1) bobbing between 1.5 and 3.5.
+    const float light[4] = {float(5 * std::cos(time * 0.001)), float(2.5 + std::sin(time * 0.002)),
+                            float(5 * std::sin(time * 0.001) - 1), 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+
+    draw_floor();
+    draw_object(time);
+
+    scene3d::copy_scene(cfb);
+    scene3d::lay_overlay(cfb, over);
+}

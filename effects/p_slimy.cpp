@@ -1,5 +1,233 @@
-// p_slimy.cpp — placeholder until the effect lands: initialises and draws nothing.
-#include "effects/parts.h"
+// p_slimy.cpp — the "slimy" part: a textured cube over a turning tiled floor, smeared through a
+// ring of past pictures; its initialisation also sets up the renderer for the other 3D parts.
+#include "effects/p_slimy.h"
 
-int slimy_init() { return 0; }
-void slimy_run(uint32_t, int32_t) {}
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "demo/demo.h"  // cfb, the frame target
+#include "effects/parts.h"
+#include "effects/scene3d.h"
+#include "gl/gl.h"
+#include "image/image.h"
+
+namespace {
+
+constexpr int xres = scene3d::frame_w, yres = scene3d::frame_h;
+constexpr int vp_x = scene3d::scene_w, vp_y = scene3d::scene_h;
+constexpr int slime_vp_x = vp_x / 2, slime_vp_y = vp_y;  // the cube's window: 320 x 360
+constexpr int voffset = scene3d::scene_row * xres;       // first scene pixel in the frame
+constexpr int window_x = (xres - slime_vp_x) / 2;        // first column of the cube's window
+constexpr unsigned face = 452;                           // the one material
+
+uint32_t* frames[slime_ring] = {};
+unsigned floor_tex = 0, cube_tex = 0;
+uint32_t* logo_pix = nullptr;
+int32_t logo_x = 0, logo_y = 0;
+uint32_t* foot_pix = nullptr;
+int32_t foot_x = 0, foot_y = 0;
+
+bool allocate_ring() {
+    for (uint32_t*& frame : frames) {
+        // A repeated initialisation starts again from an empty ring without reallocating.
+        if (frame) {
+            std::memset(frame, 0, sizeof(uint32_t) * slime_vp_x * slime_vp_y);
+            continue;
+        }
+        frame =
+            static_cast<uint32_t*>(std::calloc(size_t(slime_vp_x) * slime_vp_y, sizeof(uint32_t)));
+        if (!frame) {
+            std::perror("malloc failure");
+            return false;
+        }
+    }
+    return true;
+}
+
+// A fresh context with the colour buffer, projection and clear depth the 3D parts share.
+void set_up_renderer() {
+    fglCreateContext();
+    glViewport(0, 0, vp_x, vp_y);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, float(vp_x) / float(vp_y), 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Title and footer must be frame-wide and leave the 360 scene rows between them.
+bool load_banners() {
+    free_ppm(logo_pix);
+    free_ppm(foot_pix);
+    logo_pix = load_ppm("data/title.ppm", &logo_x, &logo_y);
+    foot_pix = nullptr;
+    if (!logo_pix) return false;
+    const int32_t spare = yres - vp_y;
+    char need[96];
+    if (logo_x != xres || logo_y > spare) {
+        std::snprintf(need, sizeof need, "width %d and at most %d rows", xres, spare);
+        free_ppm(logo_pix);
+        logo_pix = nullptr;
+        return scene3d::refuse("slimy", "data/title.ppm", logo_x, logo_y, need);
+    }
+    foot_pix = load_ppm("data/foot.ppm", &foot_x, &foot_y);
+    if (!foot_pix) return false;
+    if (foot_x != xres || foot_y > spare - logo_y) {
+        std::snprintf(need, sizeof need,
+                      "width %d and at most %d rows (%d-row title, %d-row scene)", xres,
+                      spare - logo_y, logo_y, vp_y);
+        free_ppm(foot_pix);
+        foot_pix = nullptr;
+        return scene3d::refuse("slimy", "data/foot.ppm", foot_x, foot_y, need);
+    }
+    return true;
+}
+
+void draw_floor(float t9) {
+    glLoadIdentity();
+    glTranslatef(0, -1, -3.5f);
+    glRotatef(float(t9 * 0.25), 0, 1, 0);  // time / 36 degrees
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, floor_tex);
+    constexpr float grey[4] = {0.8f, 0.8f, 0.8f, 1};
+    constexpr float none[4] = {0, 0, 0, 0};
+    glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, grey);
+    glMaterialfv(face, GL_SPECULAR, none);
+    glBegin(GL_QUADS);
+    glColor4x(0xCCCC, 0xCCCC, 0xCCCC, fixed_one);
+    constexpr float tile_u = 3.0f;
+    constexpr double tile_v = 6.0;
+    // 8 x 8 quads over [-2.25, 2.25]; every value here is a multiple of 1/64, exact in float.
+    for (int i = 0; i < 8; ++i) {
+        const double e = i / 8.0, e1 = e + 1 / 8.0;
+        const fixed t0 = fixed((1 - e) * tile_v * 65536), t1 = fixed((1 - e1) * tile_v * 65536);
+        const fixed z0 = float_to_fixed(float((0.5 - e) * 4.5)),
+                    z1 = float_to_fixed(float((0.5 - e1) * 4.5));
+        for (int j = 0; j < 8; ++j) {
+            const float a = j / 8.0f, a1 = a + 1 / 8.0f;
+            const fixed s0 = fixed(a * tile_u * 65536.0f), s1 = fixed(a1 * tile_u * 65536.0f);
+            const fixed x0 = float_to_fixed((a - 0.5f) * 4.5f),
+                        x1 = float_to_fixed((a1 - 0.5f) * 4.5f);
+            glTexCoord3x(s0, t0, 0);
+            glVertex3x(x0, 0, z0);
+            glTexCoord3x(s0, t1, 0);
+            glVertex3x(x0, 0, z1);
+            glTexCoord3x(s1, t1, 0);
+            glVertex3x(x1, 0, z1);
+            glTexCoord3x(s1, t0, 0);
+            glVertex3x(x1, 0, z0);
+        }
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+}
+
+// The unit cube's faces: normal, then (s, t) and position of each corner, in 16.16.
+struct CubeFace {
+    fixed normal[3];
+    fixed corner[4][5];  // s, t, x, y, z
+};
+constexpr fixed o = fixed_one, h = fixed_half;
+constexpr CubeFace cube[6] = {
+    {{0, 0, o}, {{0, 0, h, -h, h}, {o, 0, -h, -h, h}, {o, o, -h, h, h}, {0, o, h, h, h}}},
+    {{-o, 0, 0}, {{0, 0, -h, -h, h}, {o, 0, -h, -h, -h}, {o, o, -h, h, -h}, {0, o, -h, h, h}}},
+    {{0, 0, -o}, {{0, o, -h, h, -h}, {0, 0, -h, -h, -h}, {o, 0, h, -h, -h}, {o, o, h, h, -h}}},
+    {{o, 0, 0}, {{0, o, h, h, -h}, {0, 0, h, -h, -h}, {o, 0, h, -h, h}, {o, o, h, h, h}}},
+    {{0, o, 0}, {{o, 0, h, h, h}, {0, 0, -h, h, h}, {0, o, -h, h, -h}, {o, o, h, h, -h}}},
+    {{0, -o, 0}, {{o, 0, -h, -h, -h}, {o, o, -h, -h, h}, {0, o, h, -h, h}, {0, 0, h, -h, -h}}},
+};
+
+void draw_cube(float t9) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0, 0, -3.5f);
+    glRotatef(float(45 * std::cos(t9 * 0.006666666666666667)), 1, 0, 0);
+    glRotatef(float(90 * std::cos(t9 * 0.005) + std::sin(t9 * 0.01)), 0, 1, 0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, cube_tex);
+    constexpr float full[4] = {1, 1, 1, 1};
+    glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, full);
+    glMaterialfv(face, GL_SPECULAR, full);
+    glMaterialf(face, GL_SHININESS, 20);
+    glBegin(GL_QUADS);
+    for (const CubeFace& f : cube) {
+        glNormal3x(f.normal[0], f.normal[1], f.normal[2]);
+        glColor4x(fixed_one, 0, 0, fixed_one);
+        for (const auto& c : f.corner) {
+            glTexCoord3x(c[0], c[1], 0);
+            glVertex3x(c[2], c[3], c[4]);
+        }
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+// Keeps the cube's window of this frame in the ring and shows each pair of rows from its own
+// past picture; zero pixels (nothing drawn) let the floor show through.
+void smear(uint32_t* frame, const uint32_t* scene, int& current) {
+    uint32_t* store = frames[current];
+    for (int r = 0; r < slime_vp_y; ++r)
+        std::memcpy(store + r * slime_vp_x, scene + r * vp_x + window_x,
+                    sizeof(uint32_t) * slime_vp_x);
+    if (frame) {
+        for (int r = 0; r < slime_vp_y; ++r) {
+            const uint32_t* __restrict src = frames[slime_slot(current, r)] + r * slime_vp_x;
+            uint32_t* __restrict dst = frame + voffset + window_x + r * xres;
+            for (int q = 0; q < slime_vp_x; ++q) dst[q] = src[q] != 0 ? src[q] : dst[q];
+        }
+    }
+    current = (current + 1) % slime_ring;
+}
+
+}  // namespace
+
+int slimy_init() {
+    std::printf("allocating: %d mb for slime buffers\n", (slime_vp_x * vp_y * 440) / 1048576);
+    if (!allocate_ring()) return -1;
+    set_up_renderer();
+    if (!scene3d::load_texture("slimy", "data/overlap.ppm", &floor_tex)) return -1;
+    if (!scene3d::load_texture("slimy", "data/marble.ppm", &cube_tex)) return -1;
+    return load_banners() ? 0 : -1;
+}
+
+void slimy_run(uint32_t time, int32_t) {
+    static int current = 0;
+    static const float amb[4] = {0.3f, 0.3f, 0.3f, 0};
+    static const float lpos[4] = {-100, 100, 100, 1};
+    const float t9 = float(time * 0.1111111111111111);  // time / 9
+
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_PHONG);
+    glShadeModel(GL_FLAT);
+    glEnable(GL_LIGHT0);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, lpos);  // identity modelview: an eye-space position
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+    glClear(GL_COLOR_BUFFER_BIT);  // 300 clears colour and depth
+
+    draw_floor(t9);
+    scene3d::copy_scene(cfb);
+    draw_cube(t9);
+
+    const uint32_t* scene = fglGetFrameBuffer();
+    if (scene && frames[current]) smear(cfb, scene, current);
+
+    // Title over the top rows, footer over the bottom rows (sizes checked at initialisation).
+    if (cfb && logo_pix) std::memcpy(cfb, logo_pix, sizeof(uint32_t) * logo_x * logo_y);
+    if (cfb && foot_pix)
+        std::memcpy(cfb + (yres - foot_y) * xres, foot_pix, sizeof(uint32_t) * foot_x * foot_y);
+}
+
+void slimy_free() {
+    for (uint32_t*& frame : frames) {
+        std::free(frame);
+        frame = nullptr;
+    }
+}

@@ -1,0 +1,171 @@
+// test_amiga_glow.cpp — the amiga and glow parts: ball motion, tumble angle, overlay keying and
+// bands, refused pictures, running without a colour buffer, and golden frames.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "effects/p_amiga.h"
+#include "effects/p_glow.h"
+#include "effects/parts.h"
+#include "gl/gl.h"
+#include "tests/effects3d/scene_data.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr uint32_t kSentinel = 0x5A5A5A5Au;  // what the frame held before the part ran
+
+TEST(AmigaBall, PoseThroughABounce) {
+    struct Case {
+        uint32_t time;
+        float y, k, s;
+    };
+    // Bottom of the bounce, squashed, stretched, top, and just before the next bottom.
+    const Case cases[] = {
+        {0, 0.7f, 1.0f, 1.0f},
+        {100, 1.01787f, 0.96053f, 0.77162f},
+        {250, 1.46708f, 0.77015f, 1.19254f},
+        {785, 2.3f, 0.0f, 1.0f},
+        {1550, 0.76653f, -0.30951f, 0.93740f},
+    };
+    for (const Case& c : cases) {
+        const BallPose pose = ball_pose(c.time);
+        EXPECT_NEAR(pose.y, c.y, 1e-4) << c.time << " ms";
+        EXPECT_NEAR(pose.k, c.k, 1e-4) << c.time << " ms";
+        EXPECT_NEAR(pose.s, c.s, 1e-4) << c.time << " ms";
+    }
+    const BallPose start = ball_pose(0);
+    EXPECT_EQ(start.x, 2.0f);
+    EXPECT_EQ(start.z, 0.0f);
+    EXPECT_EQ(start.s, 1.0f);  // the wobble starts at 0
+}
+
+TEST(GlowObject, TurnsFiftyDegreesPerSecond) {
+    EXPECT_EQ(glow_angle(0), 0.0f);
+    EXPECT_EQ(glow_angle(1800), 90.0f);  // 90 about x, then 90 about y
+}
+
+struct PartCase {
+    const char* name;
+    void (*run)(uint32_t, int32_t);
+};
+const PartCase kParts[] = {{"amiga", amiga_run}, {"glow", glow_run}};
+
+// Pure-red overlay pixels show what is beneath: the scene in rows 60-419, the untouched frame
+// above and below it. Every other overlay pixel, black included, replaces it.
+TEST(Overlay3D, KeyAndBands) {
+    const std::string dir = zt::scratch_dir();
+    e3d::write_scene_data(dir);
+    ASSERT_TRUE(e3d::init_parts(dir));
+    for (const PartCase& part : kParts) {
+        e3d::Frame frame(kSentinel);
+        part.run(1234, 0);
+        const uint32_t* scene = fglGetFrameBuffer();
+        ASSERT_NE(scene, nullptr);
+        int mismatches = 0;
+        for (int y = 0; y < 480 && mismatches < 5; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint32_t o = e3d::overlay_pixel(x, y);
+                uint32_t want = o;
+                if (o == 0x00FF0000u)
+                    want = (y >= 60 && y < 420) ? scene[(y - 60) * 640 + x] : kSentinel;
+                if (frame.at(x, y) != want && ++mismatches <= 5)
+                    ADD_FAILURE() << part.name << " pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
+// Without the slimy part's initialisation the renderer has no colour buffer: nothing of the
+// scene is copied, the overlay still is, and nothing is read from a missing buffer.
+TEST(Overlay3D, NoColourBufferCopiesNoScene) {
+    const std::string dir = zt::scratch_dir();
+    e3d::write_scene_data(dir);
+    ASSERT_TRUE(e3d::init_parts(dir));
+    fglDestroyContext();
+    for (const PartCase& part : kParts) {
+        e3d::Frame frame(kSentinel);
+        part.run(500, 0);
+        EXPECT_EQ(frame.at(320, 240), kSentinel) << part.name;
+        EXPECT_EQ(frame.at(5, 240), 0u) << part.name;
+        EXPECT_EQ(frame.at(100, 10), e3d::overlay_pixel(100, 10)) << part.name;
+    }
+}
+
+// A picture that does not fit is refused at initialisation with one line naming it and the
+// size needed, so no frame ever reads past it.
+TEST(Init3D, RefusesPicturesThatDoNotFit) {
+    struct Case {
+        const char* file;
+        int w, h;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"amiga.ppm", 100, 64,
+         "amiga: data/amiga.ppm is 100x64 pixels; needs power-of-two width and height\n"},
+        {"phong.ppm", 640, 240, "amiga: data/phong.ppm is 640x240 pixels; needs 640x480\n"},
+        {"norm.ppm", 64, 48,
+         "glow: data/norm.ppm is 64x48 pixels; needs power-of-two width and height\n"},
+        {"refgold.ppm", 96, 128,
+         "glow: data/refgold.ppm is 96x128 pixels; needs power-of-two width and height\n"},
+        {"norm_over.ppm", 320, 480, "glow: data/norm_over.ppm is 320x480 pixels; needs 640x480\n"},
+        {"overlap.ppm", 48, 64,
+         "slimy: data/overlap.ppm is 48x64 pixels; needs power-of-two width and height\n"},
+        {"marble.ppm", 64, 100,
+         "slimy: data/marble.ppm is 64x100 pixels; needs power-of-two width and height\n"},
+        {"title.ppm", 320, 60,
+         "slimy: data/title.ppm is 320x60 pixels; needs width 640 and at most 120 rows\n"},
+        {"title.ppm", 640, 121,
+         "slimy: data/title.ppm is 640x121 pixels; needs width 640 and at most 120 rows\n"},
+        {"foot.ppm", 640, 61,
+         "slimy: data/foot.ppm is 640x61 pixels; needs width 640 and at most 60 rows (60-row "
+         "title, 360-row scene)\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = zt::scratch_dir();
+        e3d::write_scene_data(dir);
+        e3d::write_picture(dir, c.file, c.w, c.h);
+        ::testing::internal::CaptureStderr();
+        const bool ok = e3d::init_parts(dir);
+        std::fflush(stderr);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.file;
+        EXPECT_FALSE(ok) << c.file;
+    }
+}
+
+TEST(Init3D, MissingPictureFails) {
+    const std::string dir = zt::scratch_dir();
+    e3d::write_scene_data(dir);
+    std::remove((dir + "/data/refgold.ppm").c_str());
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(e3d::init_parts(dir));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/refgold.ppm"), std::string::npos);
+}
+
+// Golden frames: any later change of a pixel (a speed-up, a renderer change) shows here.
+TEST(Golden3D, AmigaAndGlowFrames) {
+    struct Case {
+        const char* name;
+        void (*run)(uint32_t, int32_t);
+        uint32_t time;
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {"amiga_0", amiga_run, 0, 0xdb3a9d3cdad0f7fbull},
+        {"amiga_785", amiga_run, 785, 0x2dd72f44e685ccdfull},
+        {"amiga_1550", amiga_run, 1550, 0xab65d9a7421d7748ull},
+        {"glow_0", glow_run, 0, 0x444aa5f5575394a8ull},
+        {"glow_1800", glow_run, 1800, 0x71e855eb7d6d11b9ull},
+        {"glow_5000", glow_run, 5000, 0xf32c5cac6742c300ull},
+    };
+    const std::string dir = zt::scratch_dir();
+    e3d::write_scene_data(dir);
+    ASSERT_TRUE(e3d::init_parts(dir));
+    for (const Case& c : cases) {
+        e3d::Frame frame;
+        c.run(c.time, 0);
+        zt::expect_golden(frame.image, c.name, c.checksum);
+    }
+}
+
+}  // namespace
