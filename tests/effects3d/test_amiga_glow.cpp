@@ -19,26 +19,25 @@ constexpr uint32_t kSentinel = 0x5A5A5A5Au;  // what the frame held before the p
 TEST(AmigaBall, PoseThroughABounce) {
     struct Case {
         uint32_t time;
-        float y, k, s;
+        float x, y, z, k, s;
     };
-    // Bottom of the bounce, squashed, stretched, top, and just before the next bottom.
+    // Bottom of the bounce (no squash yet: the wobble starts at 0), squashed, stretched, top,
+    // and just before the next bottom.
     const Case cases[] = {
-        {0, 0.7f, 1.0f, 1.0f},
-        {100, 1.01787f, 0.96053f, 0.77162f},
-        {250, 1.46708f, 0.77015f, 1.19254f},
-        {785, 2.3f, 0.0f, 1.0f},
-        {1550, 0.76653f, -0.30951f, 0.93740f},
+        {0, 2.0f, 0.7f, 0.0f, 1.0f, 1.0f},
+        {100, 1.99840f, 1.01787f, 0.07991f, 0.96053f, 0.77162f},
+        {250, 1.99001f, 1.46708f, 0.19867f, 0.77015f, 1.19254f},
+        {785, 1.90221f, 2.3f, 0.58753f, 0.0f, 1.0f},
+        {1550, 1.62776f, 0.76653f, 0.94578f, -0.30951f, 0.93740f},
     };
     for (const Case& c : cases) {
         const BallPose pose = ball_pose(c.time);
+        EXPECT_NEAR(pose.x, c.x, 1e-4) << c.time << " ms";
         EXPECT_NEAR(pose.y, c.y, 1e-4) << c.time << " ms";
+        EXPECT_NEAR(pose.z, c.z, 1e-4) << c.time << " ms";
         EXPECT_NEAR(pose.k, c.k, 1e-4) << c.time << " ms";
         EXPECT_NEAR(pose.s, c.s, 1e-4) << c.time << " ms";
     }
-    const BallPose start = ball_pose(0);
-    EXPECT_EQ(start.x, 2.0f);
-    EXPECT_EQ(start.z, 0.0f);
-    EXPECT_EQ(start.s, 1.0f);  // the wobble starts at 0
 }
 
 TEST(GlowObject, TurnsFiftyDegreesPerSecond) {
