@@ -17,6 +17,12 @@ namespace {
 
 using live_test::register_stand_ins;
 
+// Pictures live until the schedule is cleared: clear it so none is left behind unreleased.
+class Reload : public ::testing::Test {
+protected:
+    void TearDown() override { clear_schedule(); }
+};
+
 // A 2 x 1 picture whose first pixel is (r, 0, 0).
 void write_picture(const std::string& path, unsigned char r) {
     zt::write_file(path, std::string("P6\n2 1\n255\n") + char(r) + std::string(2, '\0') + std::string(3, '\x10'));
@@ -57,7 +63,7 @@ std::string edited_script(const Scripts& s) {
            " 1s 2s 0 5 5 5 5\nslide " + s.pic1 + " 0 1s 500 0 0 10 10\nflash r0g1b0 3s 400\n";
 }
 
-TEST(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
+TEST_F(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
     const Scripts s = make_scripts();
     const Schedule old = fresh_start(s.main);
     ASSERT_EQ(old.parts.size(), 3u);
@@ -87,7 +93,7 @@ TEST(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
     EXPECT_EQ(get_part_param(1, 2000), 8);
 }
 
-TEST(Reload, ABadScriptKeepsTheScheduleInForce) {
+TEST_F(Reload, ABadScriptKeepsTheScheduleInForce) {
     const Scripts s = make_scripts();
     struct Case {
         const char* what;
@@ -118,7 +124,7 @@ TEST(Reload, ABadScriptKeepsTheScheduleInForce) {
     }
 }
 
-TEST(Reload, SchedulesListTheirInstancesAndPictures) {
+TEST_F(Reload, SchedulesListTheirInstancesAndPictures) {
     const Scripts s = make_scripts();
     fresh_start(s.main);
     const std::vector<InstanceSpan> spans = instance_spans();

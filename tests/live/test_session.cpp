@@ -80,6 +80,7 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     EXPECT_TRUE(session_errors().empty());
     EXPECT_EQ(session_transport().end, 10000u);
     EXPECT_FALSE(session_transport().looping);  // its end lay beyond the new demo end
+    clear_schedule();
 }
 
 }  // namespace
