@@ -49,6 +49,7 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     EXPECT_TRUE(session_frame(now));
     EXPECT_FALSE(session_frame(now + 24));  // frames stay 25 ms apart
     EXPECT_EQ(last_volume, 128);  // halfway through the end fade of a 20 s demo
+    EXPECT_FALSE(session_frame(now += 25));  // paused and unchanged: not composed again
     session_command(Command::home, now);
     EXPECT_TRUE(session_frame(now += 25));
     EXPECT_EQ(last_volume, 255);  // seeking back out of the fade restores the volume

@@ -28,6 +28,7 @@ uint32_t started = 0;
 uint32_t last_check = 0;
 uint32_t prev_frame = 0;
 bool drawn_once = false;
+bool dirty = true;  // something changed since the last frame (matters while paused)
 bool show_text = true;
 bool shot_pending = false;
 double last_cost_ms = 0;
@@ -41,6 +42,7 @@ void music_follow(uint32_t now) {
 
 void jump(const Transport& to, uint32_t now) {
     transport = to;
+    dirty = true;
     music_follow(now);
 }
 
@@ -54,6 +56,7 @@ void reload(uint32_t now) {
     const ReloadResult r = reload_script(script);
     watch_current_files();  // also after a failure, so the same bad edit is not read again
     errors = r.messages;     // a good script may still have drawn warnings
+    dirty = true;
     if (!r.ok) return;
     std::printf("script read again: %s\n", script.c_str());
     std::fflush(stdout);
@@ -94,6 +97,7 @@ void session_start(const std::string& path, const Music& hooks, uint32_t now) {
     watch_current_files();
     started = last_check = now;
     drawn_once = false;
+    dirty = true;
     music_follow(now);  // the music started before the parts' last steps: line it up with 0
     std::printf("%s\n", live_help);
     std::fflush(stdout);
@@ -101,6 +105,7 @@ void session_start(const std::string& path, const Music& hooks, uint32_t now) {
 
 void session_command(Command command, uint32_t now) {
     const uint32_t t = transport_time(transport, now);
+    dirty = true;
     switch (command) {
     case Command::pause: jump(transport_toggle_pause(transport, now), now); break;
     case Command::back: jump(transport_step(transport, now, -1000), now); break;
@@ -128,12 +133,17 @@ bool session_frame(uint32_t now) {
         if (!changed_files(stamps).empty()) reload(now);
     }
     if (drawn_once && now - prev_frame < frame_gap) return false;
+    // A paused picture is composed again only when something changed: parts that keep
+    // state between frames would otherwise drift, and an idle pause costs nothing.
+    if (transport.paused && !dirty) return false;
     drawn_once = true;
+    dirty = false;
     prev_frame = now;
 
     const uint32_t t = transport_time(transport, now);
     const auto begin = std::chrono::steady_clock::now();
     if (run_demo(t)) return false;  // t never passes the end: the transport stops there
+    if (!fbimg || !fbimg->pixels) return false;  // no screen installed
     last_cost_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     // The end fade lowers the volume; computed from t so that seeking back restores it.
     if (music.volume) music.volume(255 - end_fade_weight(get_demo_end(), t));

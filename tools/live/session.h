@@ -43,7 +43,8 @@ void session_command(Command command, uint32_t now);
 
 // One pass of the loop: follows the loop and the end, re-reads the script when it changed
 // (checked a few times a second), and composes a frame when 25 ms have passed since the last
-// one. True when a frame was composed: the screen then holds it with the overlay drawn.
+// one (while paused, only after a change). True when a frame was composed: the screen then
+// holds it with the overlay drawn.
 bool session_frame(uint32_t now);
 
 // The demo time shown at clock reading now, and the transport (for tests and the terminal).
