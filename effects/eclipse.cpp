@@ -101,14 +101,23 @@ unsigned worker_count() {
 }  // namespace
 
 float sum_abs_noise(float x, float y, float z, int n) {
+    // The octaves come in batches so their noise evaluations can overlap; the sum is still
+    // rounded to single precision after every octave, in order.
+    constexpr int batch = 8;
+    double octaves[batch];
     double q[3] = {x, y, z};
     float sum = 0.0f, weight = 1.0f;
-    for (int o = 0; o < n; ++o) {
-        sum = float(double(sum) + std::fabs(noise3(q)) * double(weight));
-        weight *= 0.5f;
-        q[0] *= 2.0;
-        q[1] *= 2.0;
-        q[2] *= 2.0;
+    for (int done = 0; done < n;) {
+        const int count = n - done < batch ? n - done : batch;
+        noise3_octaves(q, count, octaves);
+        for (int o = 0; o < count; ++o) {
+            sum = float(double(sum) + std::fabs(octaves[o]) * double(weight));
+            weight *= 0.5f;
+            q[0] *= 2.0;
+            q[1] *= 2.0;
+            q[2] *= 2.0;
+        }
+        done += count;
     }
     return sum;
 }

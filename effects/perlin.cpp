@@ -124,9 +124,10 @@ double noise2(const double vec[2]) {
     return lerp(sy, a, b);
 }
 
-// Straight-line code over table lookups: the eclipse part calls this ~100 million times.
-double noise3(const double vec[3]) {
-    ensure_tables();
+namespace {
+
+// Straight-line code over table lookups: the eclipse part needs ~100 million of these.
+inline double noise3_filled(const double vec[3]) {
     const Cell cx = setup(vec[0]), cy = setup(vec[1]), cz = setup(vec[2]);
     const int32_t i = p[cx.b0], j = p[cx.b1];
     const int32_t b00 = p[i + cy.b0], b10 = p[j + cy.b0];
@@ -144,6 +145,24 @@ double noise3(const double vec[3]) {
                            lerp(sx, at3(g3[b01 + cz.b1], cx.r0, cy.r1, cz.r1),
                                 at3(g3[b11 + cz.b1], cx.r1, cy.r1, cz.r1)));
     return lerp(sz, m0, m1);
+}
+
+}  // namespace
+
+double noise3(const double vec[3]) {
+    ensure_tables();
+    return noise3_filled(vec);
+}
+
+void noise3_octaves(const double vec[3], int n, double* out) {
+    ensure_tables();
+    double q[3] = {vec[0], vec[1], vec[2]};
+    for (int o = 0; o < n; ++o) {
+        out[o] = noise3_filled(q);
+        q[0] *= 2.0;
+        q[1] *= 2.0;
+        q[2] *= 2.0;
+    }
 }
 
 double perlin_noise_1d(double x, double alpha, double beta, int n) {

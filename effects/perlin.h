@@ -10,6 +10,9 @@
 double noise1(double x);
 double noise2(const double v[2]);
 double noise3(const double v[3]);
+// noise3 at v, 2v, 4v, ... (n points) into out[0..n-1]: the octaves of a turbulence sum in one
+// call, so the evaluations can overlap. Each value equals the separate noise3 call.
+void noise3_octaves(const double v[3], int n, double* out);
 
 // Octave sums: n octaves, the k-th weighted 1/alpha^k at the point scaled by beta^k; 0 for n <= 0.
 double perlin_noise_1d(double x, double alpha, double beta, int n);
