@@ -70,6 +70,14 @@ TEST(Perlin, OctaveSums) {
     EXPECT_EQ(perlin_noise_2d(x, y, alpha, beta, 2), n2(x, y) + n2(x * beta, y * beta) / alpha);
     EXPECT_EQ(perlin_noise_3d(x, y, z, alpha, beta, 2),
               n3(x, y, z) + n3(x * beta, y * beta, z * beta) / alpha);
+    // The batched octaves are the separate calls at doubling scales.
+    const double p[3] = {x, y, z};
+    double octaves[6];
+    noise3_octaves(p, 6, octaves);
+    for (int o = 0; o < 6; ++o) {
+        const double s = std::ldexp(1.0, o);
+        EXPECT_EQ(octaves[o], n3(x * s, y * s, z * s)) << o;
+    }
 }
 
 // Far outside the intended range the cell index is still taken safely.
