@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>  // seeking and pausing the music, which the demo's layer never does
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <sstream>
 #include <string>

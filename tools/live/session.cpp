@@ -3,6 +3,7 @@
 
 #include <chrono>  // steady_clock: the cost of composing one frame
 #include <cstdio>
+#include <utility>
 
 #include "demo/demo.h"
 #include "tools/live/hud.h"
@@ -46,15 +47,18 @@ void jump(const Transport& to, uint32_t now) {
     music_follow(now);
 }
 
-void watch_current_files() {
-    std::vector<std::string> paths = script_files(script);
-    for (const std::string& p : slide_files()) paths.push_back(p);
-    stamps = stamp_files(paths);
+// Watches the script files as stamped and the pictures of the schedule now in force.
+void watch(std::vector<FileStamp> script_stamps) {
+    for (const std::string& p : slide_files()) script_stamps.push_back(stamp_file(p));
+    stamps = std::move(script_stamps);
 }
 
 void reload(uint32_t now) {
+    // Stamped before reading, so that an edit saved while reading is seen at the next check;
+    // kept after a failure too, so that the same bad edit is not read again and again.
+    std::vector<FileStamp> script_stamps = stamp_files(script_files(script));
     const ReloadResult r = reload_script(script);
-    watch_current_files();  // also after a failure, so the same bad edit is not read again
+    watch(std::move(script_stamps));
     errors = r.messages;     // a good script may still have drawn warnings
     dirty = true;
     if (!r.ok) return;
@@ -94,7 +98,7 @@ void session_start(const std::string& path, const Music& hooks, uint32_t now) {
     music = hooks;
     transport = transport_start(now, get_demo_end());
     spans = instance_spans();
-    watch_current_files();
+    watch(stamp_files(script_files(script)));
     started = last_check = now;
     drawn_once = false;
     dirty = true;

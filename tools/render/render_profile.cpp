@@ -2,7 +2,6 @@
 // each one's cost and draws a chart of the costs under the scheduled instances.
 #include <chrono>  // steady_clock: the cost of one composed frame
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
