@@ -298,7 +298,7 @@ TEST(Hostile, NothingCrashesOrEscapesTheBuffers) {
             int n = 0;
             for (fixed a : extremes) {
                 for (fixed b : extremes) {
-                    glColor4x(a, b, -a, b);
+                    glColor4x(a, b, fixed_neg(a), b);
                     glNormal3x(b, a, 0);
                     glTexCoord3x(a, b, a);
                     glVertex3x(a, b, fixed(uint32_t(a) ^ uint32_t(b)));
