@@ -190,6 +190,8 @@ float TunnelSine(unsigned p) {
 }
 
 void Tunnel(Image& img) {
+    // Up to 640 x 480 pixels are written: a smaller (or missing) target is left alone.
+    if (!img.pixels || int64_t(img.width) * img.height < int64_t(tunnel_pixels)) return;
     derive();
     const View view = current_view();
     uint32_t* out = img.pixels;

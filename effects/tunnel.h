@@ -32,7 +32,8 @@ void TunnelFogStart(float d);
 void TunnelFogEnd(float d);
 void TunnelFogAmp(float a);
 
-// Renders the current view into img's first 640 x 480 pixels (width and height not read).
+// Renders the current view into img's first 640 x 480 pixels, whatever its shape; a target
+// with fewer pixels is left untouched.
 void Tunnel(Image& img);
 // The colour of pixel p = row * 640 + column (p below 307200).
 uint32_t TunnelPixel(unsigned p);

@@ -160,6 +160,11 @@ TEST_F(TunnelTest, DegenerateSettingsStaySafe) {
     TunnelTex(nullptr);
     Tunnel(target.image);
     for (uint32_t px : target.pixels) ASSERT_TRUE(px == 0u || px >> 24 == 0xFFu) << std::hex << px;
+
+    std::vector<uint32_t> small(100, 7);
+    Image too_small{10, 10, small.data()};
+    Tunnel(too_small);
+    EXPECT_EQ(small, std::vector<uint32_t>(100, 7));
 }
 
 TEST_F(TunnelTest, GoldenFrames) {
