@@ -16,6 +16,7 @@ struct Mode {
 constexpr Mode modes[] = {
     {"frame", render_frame_main, "frame <ms> <out.ppm>"},
     {"profile", render_profile_main, "profile <out.png> [--fps N]"},
+    {"video", render_video_main, "video <out.mp4> [--fps N]"},
 };
 
 int usage() {

@@ -27,3 +27,4 @@ bool parse_demo_time(const char* text, uint32_t& ms);
 // Modes: each gets the arguments after the mode word and returns the exit status.
 int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm>
 int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N]
+int render_video_main(int argc, char** argv);  // video <out.mp4> [--fps N]

@@ -1,13 +1,15 @@
 // render_frame.cpp — "frame" mode: writes the frame the demo shows at one demo time.
 #include <cstdio>
+#include <string>
 
 #include "demo/demo.h"
+#include "tools/png/png_write.h"
 #include "tools/render/render.h"
 
 int render_frame_main(int argc, char** argv) {
     uint32_t t = 0;
     if (argc != 2 || !parse_demo_time(argv[0], t)) {
-        std::fputs("usage: zolm-render frame <ms> <out.ppm>\n", stderr);
+        std::fputs("usage: zolm-render frame <ms> <out.ppm|out.png>\n", stderr);
         return 1;
     }
     if (!headless_startup()) {
@@ -19,7 +21,9 @@ int render_frame_main(int argc, char** argv) {
                      unsigned(t), unsigned(get_demo_end()));
         return 1;
     }
-    if (!save_image(headless_frame(), argv[1])) {
+    const std::string out = argv[1];
+    const bool png = out.size() >= 4 && out.compare(out.size() - 4, 4, ".png") == 0;
+    if (!(png ? save_png(headless_frame(), argv[1]) : save_image(headless_frame(), argv[1]))) {
         std::fprintf(stderr, "zolm-render: cannot write %s\n", argv[1]);
         return 1;
     }

@@ -1,0 +1,94 @@
+// test_video.cpp — zolm-render video: a short fixture script becomes an MP4 with every frame
+// and the music; a missing or failing ffmpeg is reported and leaves no file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/content/content_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using content_test::run;
+using content_test::tool;
+
+namespace {
+
+// Two seconds: a tunnel crossfading into the radial part, a flash and a slide.
+constexpr const char* kFixtureScript =
+    "inst tunnel 0 1000\n"
+    "inst radial 500 2000\n"
+    "flash r1g1b1 1000 200\n"
+    "slide data/slide_end.ppm 0 500 500 0 0 100 100\n";
+constexpr int kDemoEndMs = 2000;
+
+// A run folder with the fixture script and the generated data (shared, not copied).
+std::string fixture_run_dir() {
+    const std::string dir = zt::scratch_dir();
+    zt::write_file(dir + "/demoscript", kFixtureScript);
+    fs::create_directory_symlink(content_test::generated_dir() + "/data", dir + "/data");
+    return dir;
+}
+
+std::string probe(const std::string& file, const std::string& query) {
+    std::string out;
+    run("ffprobe -v error " + query + " -of csv=p=0 '" + file + "'", &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ',')) out.pop_back();
+    return out;
+}
+
+TEST(VideoExport, RendersEveryFrameWithTheMusic) {
+    if (!content_test::on_path("ffmpeg") || !content_test::on_path("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg); make test installs it";
+    const std::string dir = fixture_run_dir();
+    std::string out;
+    ASSERT_EQ(run("cd '" + dir + "' && " + tool("zolm-render") + " video out.mp4 --fps 20", &out), 0) << out;
+    EXPECT_NE(out.find("41 frames at 20 fps"), std::string::npos) << out;
+
+    const std::string file = dir + "/out.mp4";
+    // Frames at 0, 50, ..., 2000 ms: the demo end included.
+    EXPECT_EQ(probe(file, "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames"),
+              std::to_string(kDemoEndMs * 20 / 1000 + 1));
+    EXPECT_EQ(probe(file, "-select_streams v:0 -show_entries stream=width,height"), "640,480");
+    EXPECT_EQ(probe(file, "-select_streams a -show_entries stream=codec_type"), "audio");
+    EXPECT_FALSE(fs::exists(file + ".part"));
+}
+
+TEST(VideoExport, MissingFfmpegIsReportedBeforeAnyWork) {
+    const std::string dir = fixture_run_dir();
+    std::string out;
+    EXPECT_EQ(run("cd '" + dir + "' && env PATH=" + dir + "/nothing " + tool("zolm-render") + " video out.mp4", &out),
+              1);
+    EXPECT_NE(out.find("ffmpeg not found"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
+}
+
+// An ffmpeg that writes a little and dies: the broken pipe is an error, and neither the
+// truncated file nor anything under the final name is left.
+TEST(VideoExport, AFailingEncoderLeavesNoFile) {
+    const std::string dir = fixture_run_dir();
+    fs::create_directory(dir + "/bin");
+    zt::write_file(dir + "/bin/ffmpeg",
+                   "#!/bin/sh\n"
+                   "for a; do last=$a; done\n"
+                   "head -c 1000 /dev/zero > \"$last\"\n"
+                   "exit 3\n");
+    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    std::string out;
+    EXPECT_EQ(run("cd '" + dir + "' && env PATH=" + dir + "/bin:/usr/bin:/bin " + tool("zolm-render") +
+                      " video out.mp4 --fps 20",
+                  &out),
+              1);
+    EXPECT_NE(out.find("ffmpeg failed (exit status 3)"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
+    EXPECT_FALSE(fs::exists(dir + "/out.mp4.part"));
+}
+
+TEST(VideoExport, BadArgumentsPrintTheUsage) {
+    std::string out;
+    EXPECT_EQ(run(tool("zolm-render") + " video", &out), 1);
+    EXPECT_NE(out.find("usage: zolm-render video <out.mp4> [--fps N]"), std::string::npos) << out;
+    EXPECT_EQ(run(tool("zolm-render") + " video out.mp4 --fps 0", &out), 1);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// render_video.cpp — "video" mode: renders every frame of the demo headless and pipes them to
+// ffmpeg, which encodes them with the music into an MP4 file.
+//
+// Frames are composed at i * 1000 / fps ms, in order, from 0 to the demo end, exactly as the
+// demo's own pacing would draw them (40 fps is one frame per 25 ms). The music gets the same
+// two-second fade as the picture. The file appears under its name only when ffmpeg has
+// finished successfully; until then it is written beside it under a temporary name.
+#include <signal.h>    // SIGPIPE is ignored, so a dead ffmpeg shows as a write error
+#include <sys/wait.h>  // waitpid, WIFEXITED: ffmpeg's outcome
+#include <unistd.h>    // fork, exec, pipe, write, access, isatty
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "tools/render/render.h"
+
+namespace {
+
+constexpr uint32_t default_fps = 40;  // the demo's own pace: one frame per 25 ms
+constexpr const char* music_path = "data/music.ogg";
+constexpr uint32_t end_fade_ms = 2000;
+
+struct VideoArgs {
+    const char* out = nullptr;
+    uint32_t fps = default_fps;
+};
+
+bool parse_video_args(int argc, char** argv, VideoArgs& args) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
+            if (!parse_demo_time(argv[++i], args.fps) || args.fps == 0 || args.fps > 1000) return false;
+        } else if (!args.out && argv[i][0] != '-') {
+            args.out = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return args.out != nullptr;
+}
+
+// The first executable "ffmpeg" on PATH, or empty.
+std::string find_ffmpeg() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/ffmpeg";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string seconds_text(uint64_t ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%03llu", static_cast<unsigned long long>(ms / 1000),
+                  static_cast<unsigned long long>(ms % 1000));
+    return text;
+}
+
+// ffmpeg's command line: raw frames on standard input, the music as a second input.
+std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const VideoArgs& args, uint32_t frames,
+                                        uint32_t demo_end, bool with_music, const std::string& tmp) {
+    std::vector<std::string> cmd = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
+                                    // Pixels are 0xAARRGGBB in memory order B, G, R, A; A is ignored.
+                                    "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", "640x480",
+                                    "-framerate", std::to_string(args.fps), "-i", "pipe:0"};
+    if (with_music) {
+        // The demo fades its sound with the picture over the last two seconds (or all of a
+        // shorter demo); afade does the same to the file's sound.
+        const uint32_t fade = demo_end < end_fade_ms ? demo_end : end_fade_ms;
+        cmd.insert(cmd.end(), {"-i", music_path, "-map", "0:v", "-map", "1:a", "-af",
+                               "afade=t=out:st=" + seconds_text(demo_end - fade) + ":d=" + seconds_text(fade),
+                               "-c:a", "aac", "-b:a", "192k"});
+    }
+    // ultrafast costs the encoder about 2.5 ms a frame against the renderer's 20, which keeps
+    // the export ahead of real time on a busy machine; crf 20 keeps it visually clean.
+    cmd.insert(cmd.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-pix_fmt", "yuv420p",
+                           "-t", seconds_text(uint64_t(frames) * 1000 / args.fps), "-f", "mp4", tmp});
+    return cmd;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int input = -1;  // the write end of ffmpeg's standard input
+};
+
+bool spawn(const std::vector<std::string>& cmd, Child& child) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::vector<char*> argv;
+    for (const std::string& s : cmd) argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        dup2(fds[0], STDIN_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[0]);
+    child = Child{pid, fds[1]};
+    return true;
+}
+
+// Writes all of the frame; false when ffmpeg no longer reads (it exited or failed).
+bool write_all(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Waits for ffmpeg; its exit status, or -1 when it did not exit normally.
+int finish(Child& child) {
+    if (child.input >= 0) close(child.input);
+    child.input = -1;
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One progress line, rewritten in place on a terminal and printed every tenth otherwise.
+class Progress {
+public:
+    explicit Progress(uint32_t total) : total_(total), tty_(isatty(STDERR_FILENO)) {}
+
+    void update(uint32_t done) {
+        const double elapsed = seconds_since_start();
+        const bool last = done == total_;
+        if (tty_ ? (elapsed - shown_ < 0.25 && !last) : (done * 10 / total_ == shown_tenth_ && !last)) return;
+        shown_ = elapsed;
+        shown_tenth_ = done * 10 / total_;
+        const double rate = elapsed > 0 ? done / elapsed : 0;
+        const int left = rate > 0 ? int((total_ - done) / rate + 0.5) : 0;
+        std::fprintf(stderr, "%szolm-render: frame %u/%u  %.1f fps  %d:%02d left   %s", tty_ ? "\r" : "",
+                     unsigned(done), unsigned(total_), rate, left / 60, left % 60, tty_ && !last ? "" : "\n");
+        std::fflush(stderr);
+    }
+
+    double seconds_since_start() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    uint32_t total_;
+    bool tty_;
+    double shown_ = -1;
+    uint32_t shown_tenth_ = ~0u;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+int render_video_main(int argc, char** argv) {
+    VideoArgs args;
+    if (!parse_video_args(argc, argv, args)) {
+        std::fputs("usage: zolm-render video <out.mp4> [--fps N]\n", stderr);
+        return 1;
+    }
+    const std::string ffmpeg = find_ffmpeg();
+    if (ffmpeg.empty()) {
+        std::fputs("zolm-render: ffmpeg not found on PATH; install it (Debian package ffmpeg) to export video\n",
+                   stderr);
+        return 1;
+    }
+    if (!headless_startup()) {
+        std::fputs("zolm-render: start-up failed\n", stderr);
+        return 1;
+    }
+    const bool with_music = access(music_path, R_OK) == 0;
+    if (!with_music) std::fprintf(stderr, "zolm-render: %s is missing: the video has no sound\n", music_path);
+
+    const uint32_t demo_end = get_demo_end();
+    const uint32_t frames = uint32_t(uint64_t(demo_end) * args.fps / 1000 + 1);  // 0 .. demo end
+    const std::string out = args.out, tmp = out + ".part";
+    signal(SIGPIPE, SIG_IGN);
+    Child child;
+    if (!spawn(ffmpeg_command(ffmpeg, args, frames, demo_end, with_music, tmp), child)) {
+        std::fprintf(stderr, "zolm-render: cannot start %s: %s\n", ffmpeg.c_str(), std::strerror(errno));
+        return 1;
+    }
+
+    Progress progress(frames);
+    uint32_t done = 0;
+    for (; done < frames; ++done) {
+        const uint32_t t = uint32_t(uint64_t(done) * 1000 / args.fps);
+        if (!headless_compose(t)) break;
+        const Image& frame = headless_frame();
+        if (!write_all(child.input, frame.pixels, size_t(frame.width) * size_t(frame.height) * 4)) break;
+        progress.update(done + 1);
+    }
+    const int status = finish(child);
+    if (done != frames || status != 0) {
+        std::remove(tmp.c_str());
+        if (status != 0)
+            std::fprintf(stderr, "zolm-render: ffmpeg failed (exit status %d) after %u of %u frames; no video written\n",
+                         status, unsigned(done), unsigned(frames));
+        else
+            std::fprintf(stderr, "zolm-render: stopped after %u of %u frames; no video written\n", unsigned(done),
+                         unsigned(frames));
+        return 1;
+    }
+    if (std::rename(tmp.c_str(), out.c_str()) != 0) {
+        std::fprintf(stderr, "zolm-render: cannot rename %s to %s: %s\n", tmp.c_str(), out.c_str(),
+                     std::strerror(errno));
+        std::remove(tmp.c_str());
+        return 1;
+    }
+    const double spent = progress.seconds_since_start();
+    std::printf("zolm-render: wrote %s: %u frames at %u fps (%s s)%s in %.1f s, %.1f frames per second\n",
+                out.c_str(), unsigned(frames), unsigned(args.fps),
+                seconds_text(uint64_t(frames) * 1000 / args.fps).c_str(), with_music ? " with sound" : "", spent,
+                spent > 0 ? frames / spent : 0.0);
+    return 0;
+}
