@@ -153,7 +153,7 @@ int lane_top(const ChartLayout& l, size_t part_index) {
 
 uint32_t part_color(size_t part_index) {
     static constexpr uint32_t palette[] = {0xFF4E9AE0, 0xFFE0A040, 0xFF70C060, 0xFFD060B0,
-                                           0xFF60D0D0, 0xFFE06050, 0xFFA080E0, 0xFFC0C050};
+                                           0xFF60D0D0, 0xFF9090F0, 0xFFE06050, 0xFFC0C050};
     return palette[part_index % (sizeof palette / sizeof palette[0])];
 }
 
