@@ -240,19 +240,26 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
                      bool depth_write, bool tex_normals, bool tex_modulate, bool blend) {
     fixed v[kAttrCount];
     std::copy(sp.a, sp.a + kAttrCount, v);
+    // The normal is often constant along a span (a flat face): normalise it only on change.
+    fixed last_in[3] = {0, 0, 0};
+    vec4x_t unit = {0, 0, 0, 0};
     for (int32_t k = 0; k < sp.count; ++k) {
         const fixed z = v[kZ];
         if (z > 0 && (!depth_test || uint32_t(z) < uint32_t(sp.depth[k]))) {
-            vec4x_t n;
+            fixed n[3];
             if (tex_normals) {
                 const uint32_t tx = pm.sampler.texel_nearest(v[kS], v[kT]);
-                n = {texel_normal_component(tx >> 16 & 0xFF), texel_normal_component(tx & 0xFF),
-                     texel_normal_component(tx >> 8 & 0xFF), 0};
+                n[0] = texel_normal_component(tx >> 16 & 0xFF);
+                n[1] = texel_normal_component(tx & 0xFF);
+                n[2] = texel_normal_component(tx >> 8 & 0xFF);
             } else {
-                n = {v[kNx], v[kNy], v[kNz], 0};
+                n[0] = v[kNx], n[1] = v[kNy], n[2] = v[kNz];
             }
-            vm_normalize(&n);
-            const vec4x_t c = gl_shade_eval(shade, {v[kEx], v[kEy], v[kEz], fixed_one}, n);
+            if (n[0] != last_in[0] || n[1] != last_in[1] || n[2] != last_in[2]) {
+                last_in[0] = n[0], last_in[1] = n[1], last_in[2] = n[2];
+                unit = vm_normalized({n[0], n[1], n[2], 0});
+            }
+            const vec4x_t c = gl_shade_eval(shade, {v[kEx], v[kEy], v[kEz], fixed_one}, unit);
             int32_t cr = lit_channel8(c.x), cg = lit_channel8(c.y), cb = lit_channel8(c.z), ca = lit_channel8(c.w);
             if (tex_modulate) {
                 const uint32_t tx = pm.sampler.texel(v[kS], v[kT]);

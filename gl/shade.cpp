@@ -59,11 +59,13 @@ float specular_power(const shade_setup_t& s, fixed e) {
     return power_of(e, s.shininess);
 }
 
-// One light's capped specular share of a channel: trunc(min(k·c, 1.0) × 65536).
+// One light's capped specular share of a channel: trunc(min(k·c, 1.0) × 65536). k is a power
+// of a non-negative base (never NaN) and c > 0, so the capped product lies in 0..1 and the
+// plain cast is defined.
 fixed specular_share(float k, float channel) {
     float v = k * channel;
     if (v > 1.0f) v = 1.0f;
-    return float_to_fixed(v);
+    return fixed(v * 65536.0f);
 }
 
 }  // namespace
@@ -79,8 +81,10 @@ void gl_shade_prepare(shade_setup_t* s) {
     s->light_count = 0;
     for (int i = 0; i < 4; ++i) {
         if (!gl_enabled(GL_LIGHT0 + i)) continue;
-        s->light_pos[s->light_count] = state.light_pos[i];
-        s->positional[s->light_count] = state.light_pos[i].w != 0;
+        const vec4x_t& pos = state.light_pos[i];
+        s->light_pos[s->light_count] = pos;
+        s->positional[s->light_count] = pos.w != 0;
+        s->light_dir[s->light_count] = vm_normalized({fixed_neg(pos.x), fixed_neg(pos.y), fixed_neg(pos.z), pos.w});
         ++s->light_count;
     }
     s->specular = m.specular[0] > 0 && m.specular[1] > 0 && m.specular[2] > 0;
@@ -98,9 +102,8 @@ vec4x_t gl_shade_eval(const shade_setup_t& s, vec4x_t p, vec4x_t n) {
         v = {fixed_neg(v.x), fixed_neg(v.y), fixed_neg(v.z), v.w};
     }
     for (int i = 0; i < s.light_count; ++i) {
-        const vec4x_t& pos = s.light_pos[i];
-        vec4x_t l = s.positional[i] ? vm_sub(pos, p) : vec4x_t{fixed_neg(pos.x), fixed_neg(pos.y), fixed_neg(pos.z), pos.w};
-        vm_normalize(&l);
+        vec4x_t l = s.light_dir[i];
+        if (s.positional[i]) l = vm_normalized(vm_sub(s.light_pos[i], p));
         fixed d = vm_dot(n, l);
         if (d < 0) d = 0;
         c.x = fixed_add(c.x, fixed_mul(s.diffuse[0], d));

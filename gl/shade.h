@@ -15,6 +15,7 @@ struct shade_setup_t {
     bool specular;  // all three specular channels above 0
     int light_count;
     vec4x_t light_pos[4];  // enabled lights only, in light order
+    vec4x_t light_dir[4];  // directional lights: −position, normalised once here
     bool positional[4];
     fixed ambient[4];
     fixed diffuse[4];

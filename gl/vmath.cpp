@@ -1,32 +1,6 @@
 // vmath.cpp — fixed-point vector and matrix helpers.
 #include "gl/vmath.h"
 
-vec4x_t vm_add(vec4x_t a, vec4x_t b) {
-    return {fixed_add(a.x, b.x), fixed_add(a.y, b.y), fixed_add(a.z, b.z), a.w};
-}
-
-vec4x_t vm_sub(vec4x_t a, vec4x_t b) {
-    return {fixed_sub(a.x, b.x), fixed_sub(a.y, b.y), fixed_sub(a.z, b.z), a.w};
-}
-
-vec4x_t vm_mul(vec4x_t v, fixed s) {
-    return {fixed_mul(v.x, s), fixed_mul(v.y, s), fixed_mul(v.z, s), v.w};
-}
-
-fixed vm_dot(vec4x_t a, vec4x_t b) { return vm_dot3(a.x, a.y, a.z, b.x, b.y, b.z); }
-
-void vm_normalize(vec4x_t* v) { vm_normalize3(v->x, v->y, v->z); }
-
-vec4x_t vm_normalized(vec4x_t v) {
-    vm_normalize3(v.x, v.y, v.z);
-    return v;
-}
-
-vec4x_t vm_transform(vec4x_t v, const mat4x_t* m) {
-    return {vm_row(m->m, v.x, v.y, v.z), vm_row(m->m + 4, v.x, v.y, v.z),
-            vm_row(m->m + 8, v.x, v.y, v.z), vm_row(m->m + 12, v.x, v.y, v.z)};
-}
-
 void vm_mult_matrix(mat4x_t* dst, const mat4x_t* a, const mat4x_t* b) {
     mat4x_t product;  // formed aside so dst may be a or b
     for (int r = 0; r < 4; ++r) {
