@@ -14,6 +14,7 @@ constexpr int32_t max_side = 1 << 24;
 struct Blur {
     uint32_t* pixels;
     size_t width;
+    int32_t height;
     int32_t cx, cy;
     float step;
     float inv;    // 1 / step: pixels with 1/distance above it take the centre itself
@@ -39,37 +40,69 @@ inline uint32_t mix(uint32_t p, uint32_t s, uint32_t wa, uint32_t wb) {
     return 0xFF000000u | rb | g;
 }
 
-// One pixel (never the centre): mix it with the pixel `step` nearer the centre.
-inline void rb(const Blur& b, int32_t x, int32_t y) {
+// Source of a pixel nearer the centre than step: the centre itself, reached the long way
+// round (dx * s * (1 / s)) exactly as the rule computes it.
+inline size_t centre_source(const Blur& b, int32_t x, int32_t y) {
     const float dx = float(b.cx - x);
     const float dy = float(b.cy - y);
     const float d2 = dx * dx + dy * dy;
-    const float r = approx_rsqrt(d2);
-    float src_x, src_y;
-    if (r > b.inv) {
-        // Nearer than step: the centre itself, reached the long way round as the rule says.
-        const float s = std::sqrt(d2);
-        const float is = 1.0f / s;
-        src_x = float(x) + dx * s * is;
-        src_y = float(y) + dy * s * is;
-    } else {
-        src_x = float(x) + b.step * dx * r;
-        src_y = float(y) + b.step * dy * r;
+    const float s = std::sqrt(d2);
+    const float is = 1.0f / s;
+    const int32_t sx = int32_t(float(x) + dx * s * is + 0.5f);
+    const int32_t sy = int32_t(float(y) + dy * s * is + 0.5f);
+    return size_t(sy) * b.width + size_t(sx);
+}
+
+// v kept to 0..last; NaN gives 0. Written as selects so they become min/max instructions.
+inline float keep_within(float v, float last) {
+    v = v > 0.0f ? v : 0.0f;
+    return v < last ? v : last;
+}
+
+// Columns are taken in chunks: first every source position of the chunk (independent
+// float work without branches, which the compiler can vectorise), then the mixes in the
+// required order, since a source is normally a pixel processed earlier in this call.
+constexpr int32_t chunk = 128;
+
+void row_span(const Blur& b, int32_t y, int32_t x0, int32_t count, int32_t x_step) {
+    int32_t src_x[chunk], src_y[chunk];
+    bool near[chunk];
+    const float dy = float(b.cy - y);
+    const float dy2 = dy * dy;
+    const float step_dy = b.step * dy;  // the rule's step * dy * r, first product hoisted
+    const float fy = float(y);
+    const float last_x = float(b.width - 1), last_y = float(b.height - 1);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t x = x0 + i * x_step;
+        const float dx = float(b.cx - x);
+        const float d2 = dx * dx + dy2;
+        const float r = approx_rsqrt(d2);
+        const bool is_near = r > b.inv;
+        // Far pixels' sources lie between the pixel and the centre, where the clamp changes
+        // nothing; near ones (recomputed below) may be anywhere, even NaN, until clamped.
+        src_x[i] = int32_t(keep_within(float(x) + b.step * dx * r + 0.5f, last_x));
+        src_y[i] = int32_t(keep_within(fy + step_dy * r + 0.5f, last_y));
+        near[i] = is_near;
     }
-    const int32_t sx = int32_t(src_x + 0.5f);
-    const int32_t sy = int32_t(src_y + 0.5f);
-    uint32_t& p = b.pixels[size_t(y) * b.width + size_t(x)];
-    p = mix(p, b.pixels[size_t(sy) * b.width + size_t(sx)], b.wa, b.wb);
+    uint32_t* row = b.pixels + size_t(y) * b.width;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t x = x0 + i * x_step;
+        if (x == b.cx && y == b.cy) continue;  // the centre stays as it is
+        const size_t source =
+            near[i] ? centre_source(b, x, y) : size_t(src_y[i]) * b.width + size_t(src_x[i]);
+        row[x] = mix(row[x], b.pixels[source], b.wa, b.wb);
+    }
 }
 
 // Rows y0, y0 + y_step, ... up to but excluding y_end; columns likewise. Rows outer, columns
 // inner. The constants come by value: as locals they cannot alias the pixels being written.
 void pass(const Blur b, int32_t y0, int32_t y_end, int32_t y_step, int32_t x0, int32_t x_end,
           int32_t x_step) {
+    const int32_t columns = (x_end - x0) * x_step;
     for (int32_t y = y0; y != y_end; y += y_step) {
-        for (int32_t x = x0; x != x_end; x += x_step) {
-            if (x == b.cx && y == b.cy) continue;  // the centre stays as it is
-            rb(b, x, y);
+        for (int32_t done = 0; done < columns; done += chunk) {
+            const int32_t count = columns - done < chunk ? columns - done : chunk;
+            row_span(b, y, x0 + done * x_step, count, x_step);
         }
     }
 }
@@ -94,7 +127,7 @@ void radial_blur(Image* image, int cx, int cy, float alpha, float step) {
     // centre branch; both stay inside the image. NaN would poison the source point: take it as 0.
     if (std::isnan(step)) step = 0.0f;
 
-    const Blur b{image->pixels, size_t(width), cx, cy, step, 1.0f / step, 255 - w, w};
+    const Blur b{image->pixels, size_t(width), height, cx, cy, step, 1.0f / step, 255 - w, w};
     // Centre outward, so each source pixel has already been processed in this call.
     pass(b, cy, -1, -1, cx, -1, -1);
     pass(b, cy + 1, height, 1, cx, -1, -1);
