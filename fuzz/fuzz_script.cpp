@@ -8,11 +8,13 @@
 #include <fcntl.h>   // open: a handle on the starting folder to return to
 #include <unistd.h>  // chdir, fchdir: scripts name their files relative to the working directory
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "demo/demo.h"
 #include "demo/demoscript.h"
@@ -58,6 +60,37 @@ void remove_files(size_t count) {
     }
 }
 
+// Moments worth drawing: around the schedule and at the edges of the first few slides'
+// motions and holds and of the first few flashes (times wrap like the timeline's).
+std::vector<uint32_t> moments() {
+    const uint32_t end = scheduled_end();
+    std::vector<uint32_t> t = {0, get_time_frame(), end / 2, end - 1};
+    const std::vector<Slide>& slides = scheduled_slides();
+    for (size_t i = 0; i < slides.size() && i < 3; ++i) {
+        const Slide& s = slides[i];
+        for (const uint32_t m : {s.start, s.start + (s.end - s.start) / 2, s.end, s.end + s.hold - 1})
+            t.push_back(m);
+    }
+    const std::vector<Flash> flashes = scheduled_flashes();
+    for (size_t i = 0; i < flashes.size() && i < 3; ++i) {
+        const Flash& f = flashes[i];
+        for (const uint32_t m : {f.time - f.dur / 2, f.time, f.time + f.dur / 2 - 1}) t.push_back(m);
+    }
+    std::sort(t.begin(), t.end());
+    t.erase(std::unique(t.begin(), t.end()), t.end());
+    return t;
+}
+
+void draw_overlays() {
+    static auto store = std::make_unique<uint32_t[]>(frame_pixels);
+    Image frame{frame_width, frame_height, store.get()};
+    for (const uint32_t t : moments()) {
+        std::memset(store.get(), 0x40, size_t(frame_pixels) * 4);
+        draw_slides(frame, t);
+        draw_flashes(store.get(), t);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -76,18 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (process_demo_script("demoscript")) {
         // What was scheduled must be drawable: the slides' pictures (any input file may be
-        // one), then slides and flashes at a few times around the schedule.
-        if (load_slides()) {
-            static auto frame_store = std::make_unique<uint32_t[]>(frame_pixels);
-            Image frame{frame_width, frame_height, frame_store.get()};
-            const uint32_t end = scheduled_end();
-            const uint32_t base = get_time_frame();
-            for (const uint32_t t : {0u, 1000u, base, base + 500, end / 2, end - 1}) {
-                std::memset(frame_store.get(), 0x40, size_t(frame_pixels) * 4);
-                draw_slides(frame, t);
-                draw_flashes(frame_store.get(), t);
-            }
-        }
+        // one), then slides and flashes at the moments where their rules change.
+        if (load_slides()) draw_overlays();
     }
     remove_files(files);
     if (fchdir(start_dir) != 0) fuzz::fail("cannot return to the starting folder");
