@@ -21,6 +21,10 @@ Image frame_image{frame_width, frame_height, nullptr};
 // The second of two active parts draws here; a fixed array so crossfades allocate nothing.
 alignas(64) uint32_t second_buffer[frame_pixels];
 
+// The flashes and the end fade of the frame being composed, applied in one pass; kept so
+// that frames allocate nothing once it has grown.
+std::vector<frame_mix::ColourMix> frame_mixes;
+
 std::vector<PStruct> parts;
 std::map<std::string, unsigned> part_names;
 uint32_t demo_end = 0;
@@ -205,12 +209,15 @@ bool run_demo(uint32_t t) {
     if (count == 2) crossfade(active[0], active[1], pixels, t);
 
     draw_slides(*fbimg, t);
-    draw_flashes(pixels, t);
 
+    // Flashes in script order, then the end fade: one pass, the same result as one per mix.
+    frame_mixes.clear();
+    collect_flashes(t, frame_mixes);
     if (const int g = end_fade_weight(demo_end, t); g > 0) {
         music_volume = 255 - g;
-        frame_mix::mix_colour(pixels, 0, g, frame_pixels);
+        frame_mixes.push_back(frame_mix::ColourMix{0, g});
     }
+    frame_mix::mix_colours(pixels, frame_mixes.data(), frame_mixes.size(), frame_pixels);
 
     if (screen.unlock) screen.unlock();
     if (screen.flip) screen.flip();

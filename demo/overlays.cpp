@@ -9,13 +9,21 @@
 #include <vector>
 
 #include "demo/demo.h"  // frame size
-#include "demo/frame_mix.h"
 
 namespace {
 
+// A cached picture; the cache owns the pixel array the reader allocated for it.
+struct CachedImage {
+    Image image;
+    CachedImage() = default;
+    CachedImage(const CachedImage&) = delete;
+    CachedImage& operator=(const CachedImage&) = delete;
+    ~CachedImage() { free_ppm(image.pixels); }
+};
+
 std::vector<Slide> slides;
 // Each distinct picture is read once; slides of the same file share its pixels.
-std::map<std::string, Image> slide_cache;
+std::map<std::string, CachedImage> slide_cache;
 
 std::vector<uint32_t> flash_time;
 std::vector<uint32_t> flash_dur;
@@ -54,10 +62,12 @@ std::vector<Flash> scheduled_flashes() {
 }
 
 Image* get_slide(const std::string& file) {
-    if (const auto it = slide_cache.find(file); it != slide_cache.end()) return &it->second;
+    if (const auto it = slide_cache.find(file); it != slide_cache.end()) return &it->second.image;
     Image image;
     if (!load_image(image, file.c_str())) return nullptr;
-    return &(slide_cache[file] = image);
+    Image& cached = slide_cache[file].image;
+    cached = image;
+    return &cached;
 }
 
 bool load_slides() {
@@ -105,16 +115,22 @@ void draw_slides(Image& frame, uint32_t t) {
     }
 }
 
-void draw_flashes(uint32_t* pixels, uint32_t t) {
+void collect_flashes(uint32_t t, std::vector<frame_mix::ColourMix>& mixes) {
     for (size_t i = 0; i < flash_time.size(); ++i) {
         const int w = flash_weight(flash_time[i], flash_dur[i], t);
-        if (w >= 0) frame_mix::mix_colour(pixels, flash_color[i].value, w, frame_pixels);
+        if (w >= 0) mixes.push_back(frame_mix::ColourMix{flash_color[i].value, w});
     }
+}
+
+void draw_flashes(uint32_t* pixels, uint32_t t) {
+    static std::vector<frame_mix::ColourMix> mixes;  // kept: no allocation once it has grown
+    mixes.clear();
+    collect_flashes(t, mixes);
+    frame_mix::mix_colours(pixels, mixes.data(), mixes.size(), frame_pixels);
 }
 
 void reset_overlays() {
     slides.clear();
-    for (auto& entry : slide_cache) free_ppm(entry.second.pixels);
     slide_cache.clear();
     flash_time.clear();
     flash_dur.clear();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/frame_mix.h"
 #include "image/color.h"
 #include "image/image.h"
 
@@ -47,6 +48,8 @@ int flash_weight(uint32_t time, uint32_t dur, uint32_t t);
 
 // Draws the slides active at t onto frame (pure red transparent), in script order.
 void draw_slides(Image& frame, uint32_t t);
+// Appends the flashes active at t, in script order, as colour mixes for one frame pass.
+void collect_flashes(uint32_t t, std::vector<frame_mix::ColourMix>& mixes);
 // Mixes the flashes active at t over the 640 x 480 pixels, in script order.
 void draw_flashes(uint32_t* pixels, uint32_t t);
 

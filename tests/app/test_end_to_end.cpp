@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #include "image/color.h"
 #include "image/image.h"
@@ -89,6 +90,7 @@ TEST(EndToEnd, RenderFrameComposesOverlays) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     Image frame;
     ASSERT_TRUE(load_image(frame, (dir + "/out.ppm").c_str()));
+    const std::unique_ptr<uint32_t, void (*)(uint32_t*)> owned(frame.pixels, free_ppm);
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);
     // No part is active at 9750: black under a white flash at strength 180 gives 179.
