@@ -38,6 +38,29 @@ constexpr fixed fixed_div(fixed a, fixed b) {
     return fixed(uint32_t(uint64_t((int64_t(a) * 65536) / b)));
 }
 
+// fixed_div by one divisor for many dividends, with one floating-point reciprocal instead of
+// a 64-bit division each. The estimate |a·65536|·(1/|b|) is within 2^-5 of the true quotient
+// (|a·65536| < 2^48, so both the double and the product are that close), so its truncation
+// is off by at most one; the remainder test corrects it. Results equal fixed_div exactly.
+struct fixed_divider {
+    int64_t divisor;  // |b|
+    double inverse;   // 1 / |b|
+    bool negative;    // b < 0
+
+    explicit fixed_divider(fixed b)
+        : divisor(b < 0 ? -int64_t(b) : int64_t(b)), inverse(1.0 / double(divisor)), negative(b < 0) {}
+
+    fixed operator()(fixed a) const {
+        const int64_t n = int64_t(a) * 65536;
+        const int64_t magnitude = n < 0 ? -n : n;
+        int64_t q = int64_t(double(magnitude) * inverse);
+        const int64_t r = magnitude - q * divisor;
+        if (r < 0) --q;
+        else if (r >= divisor) ++q;
+        return fixed(uint32_t(uint64_t((n < 0) != negative ? -q : q)));
+    }
+};
+
 // Whole number to fixed: i << 16 (wrapping, as a shift of the two's-complement bits).
 constexpr fixed int_to_fixed(int32_t i) { return fixed(uint32_t(i) << 16); }
 

@@ -33,8 +33,10 @@ std::vector<edge_t> left_edge, right_edge;
 bool phong = false, gouraud = false;
 fixed flat_r = 0, flat_g = 0, flat_b = 0, flat_a = 0;
 const texture_t* tex = nullptr;
-int active[kAttrCount];  // attributes walked for this polygon
-int active_count = 0;
+// Attributes 0 .. walked − 1 are interpolated for this polygon: s, t, z always, the colour
+// when smooth, normal and eye position with per-pixel lighting. Per-pixel lighting walks the
+// colour as well, unused, so that the walked set is one contiguous run.
+int walked = 0;
 
 bool can_draw() { return fb && fb->color && fb->depth && xres > 0 && yres > 0; }
 
@@ -70,7 +72,8 @@ void walk_edge(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t
     if (height == 0) return;
 
     // x over rows first .. last − 1, rounded; rows above the buffer are stepped over.
-    const fixed x_slope = fixed_div(fixed_sub(v1.x, v0.x), height);
+    const fixed_divider by_height(height);  // every slope of the edge shares the divisor
+    const fixed x_slope = by_height(fixed_sub(v1.x, v0.x));
     const int32_t x_from = std::max(first, 0), x_to = std::min(last - 1, int32_t(yres - 1));
     fixed x = advance(v0.x, x_slope, x_from - first);
     for (int32_t r = x_from; r <= x_to; ++r, x = fixed_add(x, x_slope)) table[r].x = row_of(x);
@@ -82,27 +85,18 @@ void walk_edge(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t
     const int32_t a_from = std::max(first, 0), a_to = std::min(last, int32_t(yres - 1));
     if (a_from > a_to) return;
     fixed value[kAttrCount], slope[kAttrCount];
-    for (int k = 0; k < active_count; ++k) {
-        const int i = active[k];
-        slope[i] = fixed_div(fixed_sub(a1[i], a0[i]), height);
+    const int n = walked;
+    for (int i = 0; i < n; ++i) {
+        slope[i] = by_height(fixed_sub(a1[i], a0[i]));
         value[i] = advance(a0[i], slope[i], a_from - first);
     }
     for (int32_t r = a_from; r <= a_to; ++r) {
         fixed* row = table[r].a;
-        for (int k = 0; k < active_count; ++k) {
-            const int i = active[k];
+        for (int i = 0; i < n; ++i) {
             row[i] = value[i];
             value[i] = fixed_add(value[i], slope[i]);
         }
     }
-}
-
-// Per-pixel step of an attribute across a span of w pixels (w > 0). The divide by w·1.0
-// equals a plain integer division while w·65536 fits 32 bits.
-fixed span_step(fixed difference, int32_t w) {
-    if (w < 32768) return difference / w;
-    const fixed wide = fixed(uint32_t(w) << 16);  // wraps, as the 16.16 width would
-    return wide ? fixed_div(difference, wide) : 0;
 }
 
 // A colour channel to 0..255: clamped, then the integer part of c·255.0 (fixed multiply).
@@ -196,31 +190,41 @@ struct poly_modes_t {
     int32_t flat8[4];  // the flat colour as channels
 };
 
-// Spans without per-pixel lighting.
-template <bool kDepthTest, bool kDepthWrite, bool kGouraud, bool kTex, bool kBlend>
+// Spans without per-pixel lighting. kClamp is off when every smooth channel stays within
+// 0..1.0 along the span (both ends inside: affine steps cannot leave the range), which
+// saves the clamps; the results are the same.
+template <bool kDepthTest, bool kDepthWrite, bool kGouraud, bool kTex, bool kBlend, bool kClamp>
 void fill_span(span_t& sp, const poly_modes_t& pm) {
-    uint32_t* color = sp.color;
-    fixed* depth = sp.depth;
+    uint32_t* const color = sp.color;
+    fixed* const depth = sp.depth;
+    const int32_t count = sp.count;
+    // Local copies: the stores below could alias the records as far as the compiler knows.
+    const sampler_t tex = pm.sampler;
+    const blender_t blender = pm.blender;
+    const int32_t flat_r8 = pm.flat8[0], flat_g8 = pm.flat8[1], flat_b8 = pm.flat8[2], flat_a8 = pm.flat8[3];
     fixed s = sp.a[kS], t = sp.a[kT], z = sp.a[kZ];
     fixed r = sp.a[kR], g = sp.a[kG], b = sp.a[kB], a = sp.a[kA];
     const fixed ds = sp.step[kS], dt = sp.step[kT], dz = sp.step[kZ];
     const fixed dr = sp.step[kR], dg = sp.step[kG], db = sp.step[kB], da = sp.step[kA];
-    for (int32_t k = 0; k < sp.count; ++k) {
+    const auto to8 = [](fixed c) { return kClamp ? channel8(c) : ((c >> 8) * 0xFF00) >> 16; };
+    for (int32_t k = 0; k < count; ++k) {
         if (z > 0 && (!kDepthTest || uint32_t(z) < uint32_t(depth[k]))) {
             int32_t cr, cg, cb, ca;
             if (kGouraud) {
-                cr = channel8(r), cg = channel8(g), cb = channel8(b), ca = channel8(a);
+                cr = to8(r), cg = to8(g), cb = to8(b), ca = to8(a);
             } else {
-                cr = pm.flat8[0], cg = pm.flat8[1], cb = pm.flat8[2], ca = pm.flat8[3];
+                cr = flat_r8, cg = flat_g8, cb = flat_b8, ca = flat_a8;
             }
             if (kTex) {
-                const uint32_t tx = pm.sampler.texel(s, t);
+                const uint32_t tx = tex.texel(s, t);
                 cr = cr * int32_t(tx >> 16 & 0xFF) >> 8;
                 cg = cg * int32_t(tx >> 8 & 0xFF) >> 8;
                 cb = cb * int32_t(tx & 0xFF) >> 8;
                 ca = ca * int32_t(tx >> 24) >> 8;
             }
-            color[k] = kBlend ? pm.blender.blend(cr, cg, cb, ca, color[k]) : pack(cr, cg, cb, ca);
+            // Every channel is already within 0..255 here.
+            color[k] = kBlend ? blender.blend(cr, cg, cb, ca, color[k])
+                              : uint32_t(ca) << 24 | uint32_t(cr) << 16 | uint32_t(cg) << 8 | uint32_t(cb);
             if (kDepthWrite) depth[k] = z;
         }
         z = fixed_add(z, dz);
@@ -280,7 +284,7 @@ using span_fn = void (*)(span_t&, const poly_modes_t&);
 template <int kIndex>
 constexpr span_fn span_entry() {
     return &fill_span<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0,
-                      (kIndex & 16) != 0>;
+                      (kIndex & 16) != 0, (kIndex & 32) == 0>;
 }
 
 template <int... kIndex>
@@ -288,7 +292,18 @@ constexpr auto make_span_table(std::integer_sequence<int, kIndex...>) {
     return std::array<span_fn, sizeof...(kIndex)>{span_entry<kIndex>()...};
 }
 
-constexpr auto span_table = make_span_table(std::make_integer_sequence<int, 32>{});
+// Indexed by depth test 1, depth writes 2, smooth 4, texture 8, blending 16, no clamp 32.
+constexpr auto span_table = make_span_table(std::make_integer_sequence<int, 64>{});
+
+// True when the four smooth channels of both span ends lie within 0..1.0.
+bool colours_in_range(const edge_t& l, const edge_t& r) {
+    bool inside = true;
+    for (int i = kR; i <= kA; ++i) {
+        inside &= uint32_t(l.a[i]) <= uint32_t(fixed_one);
+        inside &= uint32_t(r.a[i]) <= uint32_t(fixed_one);
+    }
+    return inside;
+}
 
 }  // namespace
 
@@ -326,12 +341,7 @@ void gl_draw_polygon(vertex_t* v, int n) {
         const texture_t* t = state.textures[state.bound_texture].get();
         if (t && !t->pixels.empty()) tex = t;  // an empty block is no image
     }
-    active_count = 0;
-    for (int i : {kS, kT, kZ}) active[active_count++] = i;
-    if (gouraud)
-        for (int i : {kR, kG, kB, kA}) active[active_count++] = i;
-    if (phong)
-        for (int i : {kNx, kNy, kNz, kEx, kEy, kEz}) active[active_count++] = i;
+    walked = phong ? kAttrCount : gouraud ? kA + 1 : kZ + 1;
 
     int32_t top = yres, bottom = 0;
     for (int i = 0; i + 1 < n; ++i) walk_edge(v[i], v[i + 1], top, bottom);
@@ -347,13 +357,13 @@ void gl_draw_polygon(vertex_t* v, int n) {
 
     poly_modes_t pm{};
     if (tex) pm.sampler = make_sampler(*tex);
-    pm.blender = {make_factor(state.blend_src), make_factor(state.blend_dst)};
+    if (blend) pm.blender = {make_factor(state.blend_src), make_factor(state.blend_dst)};
     pm.flat8[0] = channel8(flat_r), pm.flat8[1] = channel8(flat_g);
     pm.flat8[2] = channel8(flat_b), pm.flat8[3] = channel8(flat_a);
-    shade_setup_t shade{};
+    shade_setup_t shade;  // filled only for per-pixel lighting
     if (phong) gl_shade_prepare(&shade);
-    const span_fn fill = span_table[(depth_test ? 1 : 0) | (depth_write ? 2 : 0) | (gouraud ? 4 : 0) |
-                                    (tex_modulate ? 8 : 0) | (blend ? 16 : 0)];
+    const int modes = (depth_test ? 1 : 0) | (depth_write ? 2 : 0) | (gouraud ? 4 : 0) | (tex_modulate ? 8 : 0) |
+                      (blend ? 16 : 0);
 
     // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
     span_t sp{};
@@ -363,11 +373,15 @@ void gl_draw_polygon(vertex_t* v, int n) {
         const int32_t w = r.x - l.x;
         const int32_t j_from = std::max(l.x, 0), j_to = std::min(xres, r.x);
         if (j_from >= j_to) continue;
-        for (int k = 0; k < active_count; ++k) {
-            const int i = active[k];
-            sp.step[i] = w > 0 ? span_step(fixed_sub(r.a[i], l.a[i]), w) : 0;
-            sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
+        // Steps over the span width as a 16.16 value (wrapping, as that value would).
+        const fixed wide = fixed(uint32_t(w) << 16);
+        if (w > 0 && wide != 0) {
+            const fixed_divider by_width(wide);
+            for (int i = 0; i < walked; ++i) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
+        } else {
+            for (int i = 0; i < walked; ++i) sp.step[i] = 0;
         }
+        for (int i = 0; i < walked; ++i) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
         const int32_t offset = scanline_offset[size_t(y)] + j_from;
         sp.color = fb->color + offset;
         sp.depth = fb->depth + offset;
@@ -375,7 +389,7 @@ void gl_draw_polygon(vertex_t* v, int n) {
         if (phong)
             fill_span_phong(sp, pm, shade, depth_test, depth_write, tex_normals, tex_modulate, blend);
         else
-            fill(sp, pm);
+            span_table[size_t(modes | (gouraud && colours_in_range(l, r) ? 32 : 0))](sp, pm);
     }
 }
 

@@ -25,8 +25,9 @@ void sphere_map(fixed nx, fixed ny, fixed nz, fixed* s, fixed* t) {
     const fixed length = float_to_fixed(std::sqrt(fx * fx + fy * fy + fz * fz));
     const fixed m = fixed(uint32_t(length & ~0xFF) * 2u);
     if (m != 0) {
-        *s = fixed_add(fixed_div(rx, m), fixed_half);
-        *t = fixed_add(fixed_div(ry, m), fixed_half);
+        const fixed_divider by_m(m);
+        *s = fixed_add(by_m(rx), fixed_half);
+        *t = fixed_add(by_m(ry), fixed_half);
     } else {
         *s = fixed_add(rx, fixed_half);
         *t = fixed_add(ry, fixed_half);
@@ -156,9 +157,10 @@ void glVertex3x(fixed x, fixed y, fixed z) {
     const fixed cw = vm_row(c + 12, x, y, z);
     if (state.prim_kind == GL_POINTS && cz < 0) return;  // neither drawn nor counted
     if (cw != 0) {
-        cx = fixed_div(cx, cw);
-        cy = fixed_div(cy, cw);
-        cz = fixed_div(cz, cw);
+        const fixed_divider by_w(cw);
+        cx = by_w(cx);
+        cy = by_w(cy);
+        cz = by_w(cz);
     }
     // Half the buffer size in fixed, the size read as a 16-bit signed value.
     const fixed half_w = fixed(uint32_t(int16_t(state.framebuffer.width)) * 0x8000u);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "gl/fixed_point.h"
 #include "gl/vmath.h"
@@ -148,6 +149,38 @@ TEST(VectorMath, PrintMatrix) {
               "    0.000     1.000     0.000     0.000\n"
               "    0.000     0.000     1.000     0.000\n"
               "    0.000     0.000  1234.125     1.000\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The reciprocal divider must agree with the 64-bit divide everywhere, in particular where
+// the quotient is an integer or just beside one and at the extremes.
+TEST(FixedPoint, DividerMatchesTheDivide) {
+    std::vector<fixed> values = {0, 1, -1, 2, -2, 3, 255, 256, 257, 0x7FFF, 0x8000, 0xFFFF, fixed_one,
+                                 -fixed_one, 0x10001, 3 * fixed_one, 100 * fixed_one, 0x7FFFFFFF,
+                                 INT32_MIN, INT32_MIN + 1, 0x40000000, -0x40000000, 411774, 123456789};
+    uint32_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(fixed(seed >> (seed & 15)));
+        values.push_back(fixed(seed));
+    }
+    for (fixed b : values) {
+        if (b == 0) continue;
+        const fixed_divider div(b);
+        for (fixed a : values) ASSERT_EQ(div(a), fixed_div(a, b)) << a << " / " << b;
+        // Dividends whose quotient is an integer or just beside one.
+        for (int64_t q : {1, 2, 7, 1000, 65535, 1 << 20}) {
+            const int64_t n = q * b;
+            const int64_t a = n >= 0 ? n / 65536 : -((-n) / 65536);
+            for (int64_t d = -1; d <= 1; ++d) {
+                if (a + d > INT32_MAX || a + d < INT32_MIN) continue;
+                ASSERT_EQ(div(fixed(a + d)), fixed_div(fixed(a + d), b)) << a + d << " / " << b;
+            }
+        }
+    }
 }
 
 }  // namespace
