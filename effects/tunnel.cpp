@@ -30,6 +30,7 @@ float distances[sine_slots];  // 1 / sines[k], the distance along the ray to the
 // Derived from the settings before a frame, so the per-pixel path holds no fog arithmetic.
 bool derived_stale = true;
 int16_t fog_weight[sine_slots];  // pure_fog, plain_texel or the band weight 0..255
+bool view_valid = true;          // finite axes and a sane shift; otherwise every weight is fog
 const uint32_t* texels = nullptr;
 const uint32_t blank_texture[tunnel_tex_size * tunnel_tex_size] = {};
 
@@ -72,8 +73,7 @@ void derive() {
     if (!derived_stale) return;
 
     // Non-finite axes or an enormous shift would poison the texture coordinates: all fog then.
-    const bool view_valid =
-        finite(settings.dir) && finite(settings.diry) && std::fabs(settings.shift) < max_shift;
+    view_valid = finite(settings.dir) && finite(settings.diry) && std::fabs(settings.shift) < max_shift;
     for (unsigned k = 0; k < sine_slots; ++k) {
         const float sn = sines[k];
         // A ray that never meets the wall (sine 0) sees only fog, even with no fog distance set.
@@ -91,7 +91,8 @@ void derive() {
 inline unsigned sine_index(const Vector3& view, const Vector3& dir) {
     const float d = view.x * dir.x + view.y * dir.y + view.z * dir.z;
     const float scaled = std::fabs(1000.0f * d);
-    return scaled < 1000.0f ? unsigned(scaled) : sine_entries;
+    // Clamped as a float (a min instruction) before converting; NaN also becomes 1000.
+    return unsigned(int32_t(scaled < 1000.0f ? scaled : 1000.0f));
 }
 
 // color_mix(texel, fog, w) with red and blue in one lane pair; products stay below 2^16.
@@ -131,6 +132,48 @@ inline uint32_t shade(const View& view_of, unsigned p) {
         view_of.texels[tunnel_tex_coord(v * 255.0f) * tunnel_tex_size + tunnel_tex_coord(u * 255.0f)];
     if (weight == plain_texel) return texel;
     return fog_mix(texel, view_of.fog, uint32_t(weight));
+}
+
+// Shift bound for the batched path: below it v * 255 fits a 32-bit conversion.
+constexpr float batch_max_shift = 8388608.0f;  // 2^23
+
+// A run of consecutive pixels in stages, each a simple loop over the run: the ray and texture
+// arithmetic is then done several pixels at a time (vectorised), and the texel fetches of the
+// run are all known before the first is needed. Same arithmetic as shade, so same pixels.
+void shade_run(const View& vw, unsigned first, unsigned count, uint32_t* out) {
+    constexpr unsigned run = 256;
+    unsigned index[run];
+    float dist[run];
+    uint32_t offset[run];
+    const Vector3* views = tunnel_vecs + first;
+    const Vector3 dir = vw.dir, across = vw.across;
+    const float shift = vw.shift;
+    for (unsigned done = 0; done < count; done += run, views += run, out += run) {
+        const unsigned n = count - done < run ? count - done : run;
+        for (unsigned i = 0; i < n; ++i) index[i] = sine_index(views[i], dir);
+        // Rays that never meet the wall (infinite distance) are fog; 0 keeps their maths finite.
+        for (unsigned i = 0; i < n; ++i)
+            dist[i] = fog_weight[index[i]] == pure_fog ? 0.0f : distances[index[i]];
+        for (unsigned i = 0; i < n; ++i) {
+            const Vector3& view = views[i];
+            const float t = dist[i];
+            const float hx = view.x * t, hy = view.y * t, hz = view.z * t;
+            const float u = hx * across.x + hy * across.y + hz * across.z;
+            const float v = (hx * dir.x + hy * dir.y + hz * dir.z + shift) * 0.5f;
+            const uint32_t cu = uint32_t(int32_t(u * 255.0f)) & (tunnel_tex_size - 1);
+            const uint32_t cv = uint32_t(int32_t(v * 255.0f)) & (tunnel_tex_size - 1);
+            offset[i] = cv * tunnel_tex_size + cu;
+        }
+        for (unsigned i = 0; i < n; ++i) {
+            const int16_t weight = fog_weight[index[i]];
+            if (weight == pure_fog) {
+                out[i] = vw.fog;
+                continue;
+            }
+            const uint32_t texel = vw.texels[offset[i]];
+            out[i] = weight == plain_texel ? texel : fog_mix(texel, vw.fog, uint32_t(weight));
+        }
+    }
 }
 
 }  // namespace
@@ -197,7 +240,11 @@ void Tunnel(Image& img) {
     uint32_t* out = img.pixels;
     const unsigned replica = settings.replica;
     if (replica == 1) {
-        for (unsigned p = 0; p < tunnel_pixels; ++p) out[p] = shade(view, p);
+        if (view_valid && std::fabs(view.shift) < batch_max_shift) {
+            shade_run(view, 0, tunnel_pixels, out);
+        } else {
+            for (unsigned p = 0; p < tunnel_pixels; ++p) out[p] = shade(view, p);
+        }
         return;
     }
     // 64-bit position: p + replica cannot wrap around for any count.

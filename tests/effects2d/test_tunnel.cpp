@@ -167,6 +167,30 @@ TEST_F(TunnelTest, DegenerateSettingsStaySafe) {
     EXPECT_EQ(small, std::vector<uint32_t>(100, 7));
 }
 
+// Whole frames are rendered in batches; every pixel must match the single-pixel path.
+TEST_F(TunnelTest, FrameMatchesSinglePixels) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        Vector2 rot;
+        float shift, fog_start, fog_end;
+    } cases[] = {{{0.3f, -0.2f}, 1.25f, 2.0f, 5.0f},
+                 {{0.0f, 0.0f}, 0.0f, inf, inf},       // a ray along the axis, no fog at all
+                 {{1.1f, 2.7f}, 1e6f, 0.5f, 3.0f},     // far along the tube
+                 {{-0.4f, 0.9f}, -3e6f, 4.0f, 4.5f},
+                 {{0.2f, 0.1f}, 2e7f, 1.0f, 6.0f}};     // beyond the batched path's shift range
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shift);
+        plain_view();
+        TunnelRot(c.rot);
+        TunnelShift(c.shift);
+        TunnelFogStart(c.fog_start);
+        TunnelFogEnd(c.fog_end);
+        Tunnel(target.image);
+        for (unsigned p = 0; p < tunnel_pixels; ++p)
+            ASSERT_EQ(target.pixels[p], TunnelPixel(p)) << "pixel " << p;
+    }
+}
+
 TEST_F(TunnelTest, GoldenFrames) {
     struct Case {
         uint32_t time;
