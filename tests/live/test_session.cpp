@@ -24,6 +24,13 @@ void resume() { calls.push_back("resume"); }
 int last_volume = -1;
 void volume(int v) { last_volume = v; }
 
+// Whether the status text is on the screen: lit font pixels in the bottom rows.
+bool status_shown() {
+    for (size_t i = size_t(frame_width) * (frame_height - 20); i < screen.size(); ++i)
+        if (screen[i] == 0xFFF0F0F0u) return true;
+    return false;
+}
+
 TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     live_test::register_stand_ins();
     set_screen(Screen{lock_screen, nullptr, nullptr});
@@ -53,6 +60,11 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     session_command(Command::home, now);
     EXPECT_TRUE(session_frame(now += 25));
     EXPECT_EQ(last_volume, 255);  // seeking back out of the fade restores the volume
+    EXPECT_TRUE(status_shown());
+    session_command(Command::toggle_text, now);
+    EXPECT_TRUE(session_frame(now += 25));
+    EXPECT_FALSE(status_shown());
+    session_command(Command::toggle_text, now);
 
     // A lengthened schedule is read between frames; the loop then runs to the next end.
     zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 30s\nInst x\n");
