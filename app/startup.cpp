@@ -5,8 +5,7 @@
 
 #include "demo/demo.h"
 #include "demo/demoscript.h"
-
-void fglCreateContext();  // the renderer's context, created before any part initialises
+#include "gl/gl.h"  // fglCreateContext: the renderer's context exists before any part initialises
 
 bool init(bool (*start_music)()) { return init_with_script("demoscript", start_music); }
 
