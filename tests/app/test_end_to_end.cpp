@@ -105,6 +105,15 @@ TEST(EndToEnd, RenderFrameComposesOverlays) {
     EXPECT_EQ(at(100, 51), flashed(0x404040u));
     EXPECT_EQ(at(104, 50), 0xB3B3B3u);
 
+    // At the flash's centre it is at full strength: (255 * 255) >> 8 in every byte, slide or not.
+    r = fx::run_in(dir, "zolm-render", "frame 10000 full.ppm");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string full = zt::read_file(dir + "/full.ppm");
+    const std::string header = "P6\n640 480\n255\n";
+    ASSERT_EQ(full.size(), header.size() + 640 * 480 * 3);
+    EXPECT_EQ(full.substr(0, header.size()), header);
+    EXPECT_EQ(full.find_first_not_of('\xFE', header.size()), std::string::npos);
+
     r = fx::run_in(dir, "zolm-render", "frame 20002 late.ppm");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "zolm-render: 20002 ms is past the end of the demo (20001 ms)\n");
