@@ -2,7 +2,6 @@
 #include "demo/demo.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <map>
 
