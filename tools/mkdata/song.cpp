@@ -131,7 +131,7 @@ void pads(Mixer& m, int bar) {
         if (bar > kOutro + 4) return;
         len_bars = kSongBars - bar;
     }
-    const float vel = bar < kTunnel ? 0.6f + 0.05f * float(bar) : 1.0f;
+    const float vel = bar < kTunnel ? 0.8f + 0.05f * float(bar) : 1.0f;
     const std::vector<int> notes = {c.tones[0], c.tones[1], c.tones[2], c.root + 12};
     pad(m.music, at(bar), int64_t(len_bars) * kBarSamples - 2 * kStepSamples, notes, vel);
 }
@@ -140,7 +140,7 @@ void arpeggio(Mixer& m, int bar) {
     float vel = 0.8f, cutoff = 2400.0f;
     if (bar < kTunnel) {  // the intro opens the filter bar by bar
         cutoff = 300.0f + 280.0f * float(bar);
-        vel = 0.5f + 0.05f * float(bar);
+        vel = 0.7f + 0.04f * float(bar);
     } else if (in(bar, kSlimy, kAmiga)) {
         if (bar < kSlimy + 8) return;  // the breakdown starts bare
         cutoff = 500.0f + 120.0f * float(bar - kSlimy - 8);
