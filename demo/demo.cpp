@@ -184,10 +184,13 @@ int mix_weight(float f) {
     return int(v);
 }
 
+bool in_end_fade(uint32_t end, uint32_t t) {
+    return end != 0 && t > end - std::min<uint32_t>(end, 2000);
+}
+
 int end_fade_weight(uint32_t end, uint32_t t) {
-    if (end == 0) return 0;
+    if (!in_end_fade(end, t)) return 0;
     const uint32_t h = std::min<uint32_t>(end, 2000);
-    if (t <= end - h) return 0;
     return int(std::min<uint32_t>(((t - (end - h)) * 255) / h, 255));
 }
 
@@ -212,7 +215,10 @@ bool run_demo(uint32_t t) {
     // Flashes in script order, then the end fade: one pass, the same result as one per mix.
     frame_mixes.clear();
     collect_flashes(t, frame_mixes);
-    if (const int g = end_fade_weight(demo_end, t); g > 0) {
+    // The first few milliseconds of the fade have weight 0, yet the mix still applies
+    // (it darkens by 1/256 and sets the fourth byte), like every other mix.
+    if (in_end_fade(demo_end, t)) {
+        const int g = end_fade_weight(demo_end, t);
         music_volume = 255 - g;
         frame_mixes.push_back(frame_mix::ColourMix{0, g});
     }

@@ -183,6 +183,9 @@ TEST_F(TimelineTest, EndFadeWeights) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(end_fade_weight(c.end, c.t), c.g) << c.end << " at " << c.t;
+    EXPECT_FALSE(in_end_fade(60000, 58000));
+    EXPECT_TRUE(in_end_fade(60000, 58001));
+    EXPECT_FALSE(in_end_fade(0, 0));
 }
 
 TEST_F(TimelineTest, EndFadeDarkensTheFrameAndLowersTheVolume) {
@@ -191,6 +194,10 @@ TEST_F(TimelineTest, EndFadeDarkensTheFrameAndLowersTheVolume) {
     ASSERT_FALSE(run_demo(58000));
     EXPECT_EQ(get_music_volume(), 255);
     EXPECT_TRUE(all_pixels(tf::colour[0]));
+    // Inside the fade from its first millisecond: weight 0 still mixes (darker by 1/256).
+    ASSERT_FALSE(run_demo(58001));
+    EXPECT_EQ(get_music_volume(), 255);
+    EXPECT_TRUE(all_pixels(color_mix(tf::colour[0], 0u, 0)));
     ASSERT_FALSE(run_demo(59000));
     EXPECT_EQ(get_music_volume(), 128);
     EXPECT_TRUE(all_pixels(color_mix(tf::colour[0], 0u, 127)));
