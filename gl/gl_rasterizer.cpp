@@ -239,7 +239,9 @@ fixed texel_normal_component(uint32_t k) {
     return fixed_div(fixed(2 * k * 65536u) - fixed_255, fixed_255);
 }
 
-// Spans with per-pixel lighting; the lighting cost dominates, so modes are plain flags here.
+// Spans with per-pixel lighting. Lighting dominates, so modes are plain flags here, and the
+// pixels that pass the depth test are lit four at a time (each pixel only reads and writes
+// its own colour and depth, so deferring the writes to the batch changes nothing).
 void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade, bool depth_test,
                      bool depth_write, bool tex_normals, bool tex_modulate, bool blend) {
     fixed v[kAttrCount];
@@ -247,6 +249,31 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
     // The normal is often constant along a span (a flat face): normalise it only on change.
     fixed last_in[3] = {0, 0, 0};
     vec4x_t unit = {0, 0, 0, 0};
+
+    int32_t index[4];
+    fixed depth[4], s[4], t[4];
+    vec4x_t eye[4], normal[4], lit[4];
+    int queued = 0;
+    const auto flush = [&] {
+        for (int q = queued; q < 4; ++q) eye[q] = eye[0], normal[q] = normal[0];  // idle lanes
+        gl_shade_eval4(shade, eye, normal, lit);
+        for (int q = 0; q < queued; ++q) {
+            const vec4x_t& c = lit[q];
+            int32_t cr = lit_channel8(c.x), cg = lit_channel8(c.y), cb = lit_channel8(c.z), ca = lit_channel8(c.w);
+            if (tex_modulate) {
+                const uint32_t tx = pm.sampler.texel(s[q], t[q]);
+                cr = cr * int32_t(tx >> 16 & 0xFF) >> 8;
+                cg = cg * int32_t(tx >> 8 & 0xFF) >> 8;
+                cb = cb * int32_t(tx & 0xFF) >> 8;
+                ca = ca * int32_t(tx >> 24) >> 8;
+            }
+            const int32_t k = index[q];
+            sp.color[k] = blend ? pm.blender.blend(cr, cg, cb, ca, sp.color[k]) : pack(cr, cg, cb, ca);
+            if (depth_write) sp.depth[k] = depth[q];
+        }
+        queued = 0;
+    };
+
     for (int32_t k = 0; k < sp.count; ++k) {
         const fixed z = v[kZ];
         if (z > 0 && (!depth_test || uint32_t(z) < uint32_t(sp.depth[k]))) {
@@ -263,20 +290,17 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
                 last_in[0] = n[0], last_in[1] = n[1], last_in[2] = n[2];
                 unit = vm_normalized({n[0], n[1], n[2], 0});
             }
-            const vec4x_t c = gl_shade_eval(shade, {v[kEx], v[kEy], v[kEz], fixed_one}, unit);
-            int32_t cr = lit_channel8(c.x), cg = lit_channel8(c.y), cb = lit_channel8(c.z), ca = lit_channel8(c.w);
-            if (tex_modulate) {
-                const uint32_t tx = pm.sampler.texel(v[kS], v[kT]);
-                cr = cr * int32_t(tx >> 16 & 0xFF) >> 8;
-                cg = cg * int32_t(tx >> 8 & 0xFF) >> 8;
-                cb = cb * int32_t(tx & 0xFF) >> 8;
-                ca = ca * int32_t(tx >> 24) >> 8;
-            }
-            sp.color[k] = blend ? pm.blender.blend(cr, cg, cb, ca, sp.color[k]) : pack(cr, cg, cb, ca);
-            if (depth_write) sp.depth[k] = z;
+            index[queued] = k;
+            depth[queued] = z;
+            s[queued] = v[kS];
+            t[queued] = v[kT];
+            eye[queued] = {v[kEx], v[kEy], v[kEz], fixed_one};
+            normal[queued] = unit;
+            if (++queued == 4) flush();
         }
         for (int i = 0; i < kAttrCount; ++i) v[i] = fixed_add(v[i], sp.step[i]);
     }
+    if (queued) flush();
 }
 
 using span_fn = void (*)(span_t&, const poly_modes_t&);

@@ -127,6 +127,55 @@ vec4x_t gl_shade_eval(const shade_setup_t& s, vec4x_t p, vec4x_t n) {
     return c;
 }
 
+void gl_shade_eval4(const shade_setup_t& s, const vec4x_t* p, const vec4x_t* n, vec4x_t* c) {
+    for (int q = 0; q < 4; ++q) c[q] = {s.ambient[0], s.ambient[1], s.ambient[2], s.ambient[3]};
+    if (!s.lighting) return;
+    // Component arrays, so that each normalisation runs four wide.
+    fixed vx[4] = {0, 0, 0, 0}, vy[4] = {0, 0, 0, 0}, vz[4] = {fixed_one, fixed_one, fixed_one, fixed_one};
+    if (s.local_viewer) {
+        for (int q = 0; q < 4; ++q) vx[q] = p[q].x, vy[q] = p[q].y, vz[q] = p[q].z;
+        vm_normalize4(vx, vy, vz);
+        for (int q = 0; q < 4; ++q) vx[q] = fixed_neg(vx[q]), vy[q] = fixed_neg(vy[q]), vz[q] = fixed_neg(vz[q]);
+    }
+    for (int i = 0; i < s.light_count; ++i) {
+        fixed lx[4], ly[4], lz[4];
+        if (s.positional[i]) {
+            const vec4x_t& pos = s.light_pos[i];
+            for (int q = 0; q < 4; ++q)
+                lx[q] = fixed_sub(pos.x, p[q].x), ly[q] = fixed_sub(pos.y, p[q].y), lz[q] = fixed_sub(pos.z, p[q].z);
+            vm_normalize4(lx, ly, lz);
+        } else {
+            for (int q = 0; q < 4; ++q) lx[q] = s.light_dir[i].x, ly[q] = s.light_dir[i].y, lz[q] = s.light_dir[i].z;
+        }
+        for (int q = 0; q < 4; ++q) {
+            fixed d = vm_dot3(n[q].x, n[q].y, n[q].z, lx[q], ly[q], lz[q]);
+            if (d < 0) d = 0;
+            c[q].x = fixed_add(c[q].x, fixed_mul(s.diffuse[0], d));
+            c[q].y = fixed_add(c[q].y, fixed_mul(s.diffuse[1], d));
+            c[q].z = fixed_add(c[q].z, fixed_mul(s.diffuse[2], d));
+        }
+        if (!s.specular) continue;
+        fixed hx[4], hy[4], hz[4];
+        for (int q = 0; q < 4; ++q)
+            hx[q] = fixed_add(lx[q], vx[q]), hy[q] = fixed_add(ly[q], vy[q]), hz[q] = fixed_add(lz[q], vz[q]);
+        vm_normalize4(hx, hy, hz);
+        for (int q = 0; q < 4; ++q) {
+            fixed e = vm_dot3(n[q].x, n[q].y, n[q].z, hx[q], hy[q], hz[q]);
+            if (e < 0) e = 0;
+            const float k = specular_power(s, e) * (1.0f / 65536.0f);
+            c[q].x = fixed_add(c[q].x, specular_share(k, s.specular_f[0]));
+            c[q].y = fixed_add(c[q].y, specular_share(k, s.specular_f[1]));
+            c[q].z = fixed_add(c[q].z, specular_share(k, s.specular_f[2]));
+        }
+    }
+    for (int q = 0; q < 4; ++q) {
+        if (c[q].x > fixed_one) c[q].x = fixed_one;
+        if (c[q].y > fixed_one) c[q].y = fixed_one;
+        if (c[q].z > fixed_one) c[q].z = fixed_one;
+        c[q].w = s.diffuse[3];
+    }
+}
+
 vec4x_t gl_shade(vec4x_t p, vec4x_t n) {
     shade_setup_t s;
     gl_shade_prepare(&s);

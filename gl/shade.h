@@ -29,6 +29,9 @@ void gl_shade_prepare(shade_setup_t* setup);
 // The lit colour (r, g, b, a) of eye-space point p (w = 1.0) with normal n.
 vec4x_t gl_shade_eval(const shade_setup_t& setup, vec4x_t p, vec4x_t n);
 
+// gl_shade_eval on four points at once (the per-pixel path): the same result per lane.
+void gl_shade_eval4(const shade_setup_t& setup, const vec4x_t* p, const vec4x_t* n, vec4x_t* out);
+
 vec4x_t gl_shade(vec4x_t p, vec4x_t n);
 // Normalises n, then shades the point (ex, ey, ez).
 void gl_phong_shade(fixed nx, fixed ny, fixed nz, fixed ex, fixed ey, fixed ez, fixed* r,

@@ -245,3 +245,49 @@ TEST_F(Lighting, LightModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The four-wide evaluation behind per-pixel lighting must give, lane by lane, exactly the
+// one-at-a-time result, for every combination of light kinds, viewer and specular.
+TEST_F(Lighting, FourWideEvaluationMatchesOneAtATime) {
+    const float positional[4] = {1.5f, 2.0f, 0.5f, 1}, directional_far[4] = {-3, 1, 2, 1};
+    glLightfv(GL_LIGHT1, GL_POSITION, positional);
+    glLightfv(GL_LIGHT3, GL_POSITION, directional_far);
+    state.light_pos[3].w = 0;  // make it directional, as only the default light is otherwise
+    const float ambient[4] = {0.05f, -0.1f, 0.2f, 0.5f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    material(GL_DIFFUSE, 0x9000, 0x4000, -0x1000, 0xC000);
+    uint32_t seed = 7;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return fixed(int32_t(seed >> 8) % range);
+    };
+    for (int config = 0; config < 16; ++config) {
+        (config & 1) ? glEnable(GL_LIGHT1) : glDisable(GL_LIGHT1);
+        (config & 2) ? glEnable(GL_LIGHT3) : glDisable(GL_LIGHT3);
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, config & 4);
+        material(GL_SPECULAR, (config & 8) ? fixed_one : 0, fixed_half, 0x3000, fixed_one);
+        glMaterialx(452, GL_SHININESS, fixed(config * 0x38000));
+        shade_setup_t setup;
+        gl_shade_prepare(&setup);
+        for (int round = 0; round < 50; ++round) {
+            vec4x_t p[4], n[4], four[4];
+            for (int q = 0; q < 4; ++q) {
+                p[q] = {next(8 * fixed_one) - 4 * fixed_one, next(8 * fixed_one), next(8 * fixed_one) - 9 * fixed_one, fixed_one};
+                n[q] = vm_normalized({next(2 * fixed_one) - fixed_one, next(2 * fixed_one) - fixed_one, next(2 * fixed_one) - fixed_one, 0});
+            }
+            if (round == 0) p[1] = p[0], n[2] = {0, 0, 0, 0};  // a repeated point and a zero normal
+            gl_shade_eval4(setup, p, n, four);
+            for (int q = 0; q < 4; ++q) {
+                const vec4x_t one = gl_shade_eval(setup, p[q], n[q]);
+                ASSERT_EQ(four[q].x, one.x) << config << " " << round << " " << q;
+                ASSERT_EQ(four[q].y, one.y) << config << " " << round << " " << q;
+                ASSERT_EQ(four[q].z, one.z) << config << " " << round << " " << q;
+                ASSERT_EQ(four[q].w, one.w) << config << " " << round << " " << q;
+            }
+        }
+    }
+}
+
+}  // namespace
