@@ -96,4 +96,29 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     clear_schedule();
 }
 
+TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
+    live_test::register_stand_ins();
+    set_screen(Screen{lock_screen, nullptr, nullptr});
+    clear_schedule();
+    add_part_inst("tunnel", 0, 4000, false);
+    add_part_inst("radial", 3000, 9000, false);
+    add_part_inst("slimy", 6000, 9000, false);
+    end_demo_at(scheduled_end());
+    uint32_t now = 0;
+    session_start(zt::scratch_dir() + "/demoscript", Music{}, now);
+    struct Case {
+        uint32_t from;  // demo time when PageUp is pressed, playing
+        uint32_t to;
+    };
+    const Case cases[] = {{6700, 6000}, {6400, 3000}, {3500, 0}, {300, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        session_command(Command::home, now);
+        now += c.from;
+        session_command(Command::previous_part, now);
+        EXPECT_EQ(session_time(now), c.to);
+    }
+    clear_schedule();
+}
+
 }  // namespace

@@ -17,6 +17,9 @@ namespace {
 constexpr uint32_t frame_gap = 25;         // the demo's pacing: at most one frame per 25 ms
 constexpr uint32_t watch_interval = 250;   // how often the files' stamps are compared
 constexpr uint32_t help_shown_for = 8000;  // the key help stays on screen this long after start
+// PageUp this soon after an instance start goes on to the start before it: while playing,
+// time has always moved past the start just reached by the previous press.
+constexpr uint32_t previous_grace = 500;
 
 std::string script;
 Music music;
@@ -102,6 +105,10 @@ void session_start(const std::string& path, const Music& hooks, uint32_t now) {
     started = last_check = now;
     drawn_once = false;
     dirty = true;
+    show_text = true;
+    shot_pending = false;
+    errors.clear();
+    last_shot.clear();
     music_follow(now);  // the music started before the parts' last steps: line it up with 0
     std::printf("%s\n", live_help);
     std::fflush(stdout);
@@ -117,7 +124,9 @@ void session_command(Command command, uint32_t now) {
     case Command::back_far: jump(transport_step(transport, now, -10000), now); break;
     case Command::forward_far: jump(transport_step(transport, now, 10000), now); break;
     case Command::home: jump(transport_seek(transport, now, 0), now); break;
-    case Command::previous_part: jump(transport_seek(transport, now, previous_start(spans, t)), now); break;
+    case Command::previous_part:
+        jump(transport_seek(transport, now, previous_start(spans, t > previous_grace ? t - previous_grace : 0)), now);
+        break;
     case Command::next_part:
         if (const auto next = next_start(spans, t)) jump(transport_seek(transport, now, *next), now);
         break;

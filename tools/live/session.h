@@ -22,7 +22,7 @@ enum class Command {
     back_far,       // Shift+Left: -10 s
     forward_far,    // Shift+Right: +10 s
     home,           // Home: to 0
-    previous_part,  // PageUp: the previous instance start
+    previous_part,  // PageUp: the previous instance start (more than 0.5 s back)
     next_part,      // PageDown: the next instance start
     loop,           // L: loop to the next instance end, or clear the loop
     screenshot,     // S: PNG of the next frame, named by demo time
