@@ -55,7 +55,9 @@ void load_attrs(const vertex_t& v, fixed* a) {
     a[kEx] = v.ex, a[kEy] = v.ey, a[kEz] = v.ez;
 }
 
-// Walks one edge into its table and widens [top, bottom] by its start row.
+// Walks one edge into its table and widens [top, bottom] by its start row. kWalked is the
+// number of interpolated attributes (fixed per polygon), so the row loop unrolls.
+template <int kWalked>
 void walk_edge(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t& bottom) {
     const int32_t start_row = row_of(start.y);
     top = std::min(top, start_row);
@@ -85,7 +87,7 @@ void walk_edge(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t
     const int32_t a_from = std::max(first, 0), a_to = std::min(last, int32_t(yres - 1));
     if (a_from > a_to) return;
     fixed value[kAttrCount], slope[kAttrCount];
-    const int n = walked;
+    constexpr int n = kWalked;
     for (int i = 0; i < n; ++i) {
         slope[i] = by_height(fixed_sub(a1[i], a0[i]));
         value[i] = advance(a0[i], slope[i], a_from - first);
@@ -368,8 +370,16 @@ void gl_draw_polygon(vertex_t* v, int n) {
     walked = phong ? kAttrCount : gouraud ? kA + 1 : kZ + 1;
 
     int32_t top = yres, bottom = 0;
-    for (int i = 0; i + 1 < n; ++i) walk_edge(v[i], v[i + 1], top, bottom);
-    walk_edge(v[n - 1], v[0], top, bottom);
+    const auto walk_all = [&](auto walk) {
+        for (int i = 0; i + 1 < n; ++i) walk(v[i], v[i + 1], top, bottom);
+        walk(v[n - 1], v[0], top, bottom);
+    };
+    if (walked == kAttrCount)
+        walk_all(walk_edge<kAttrCount>);
+    else if (walked == kA + 1)
+        walk_all(walk_edge<kA + 1>);
+    else
+        walk_all(walk_edge<kZ + 1>);
 
     const int32_t row_from = std::max(top, 0), row_to = std::min(bottom, int32_t(yres));
     if (row_from >= row_to) return;
