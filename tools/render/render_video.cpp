@@ -82,9 +82,9 @@ std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const VideoAr
                                "afade=t=out:st=" + seconds_text(demo_end - fade) + ":d=" + seconds_text(fade),
                                "-c:a", "aac", "-b:a", "192k"});
     }
-    // ultrafast costs the encoder about 2.5 ms a frame against the renderer's 20, which keeps
-    // the export ahead of real time on a busy machine; crf 20 keeps it visually clean.
-    cmd.insert(cmd.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-pix_fmt", "yuv420p",
+    // veryfast costs the encoder about 8 ms of processor time a frame, well ahead of real
+    // time, and makes files a third the size of ultrafast's; crf 20 is visually clean.
+    cmd.insert(cmd.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p",
                            "-t", seconds_text(uint64_t(frames) * 1000 / args.fps), "-f", "mp4", tmp});
     return cmd;
 }
