@@ -318,7 +318,9 @@ float Ducker::gain(int64_t i, const std::vector<int64_t>& kicks) {
     while (next_ < kicks.size() && kicks[next_] <= i) last_ = kicks[next_++];
     if (last_ < 0) return 1.0f;
     const float since = float(i - last_) / kRate;
-    return since > 0.3f ? 1.0f : 1.0f - depth_ * std::exp(-since / 0.07f);
+    if (since > 0.3f) return 1.0f;
+    // A 5 ms slope into the dip: a sudden gain step would click on the sustained notes.
+    return 1.0f - depth_ * std::min(1.0f, since / 0.005f) * std::exp(-since / 0.07f);
 }
 
 Echo::Echo(size_t delay, float feedback, float gain)
