@@ -236,10 +236,16 @@ void fill_span(span_t& sp, const poly_modes_t& pm) {
 }
 
 // The normal a texel encodes: each channel k becomes (2k − 255) / 255; x from red,
-// y from blue, z from green.
-fixed texel_normal_component(uint32_t k) {
-    return fixed_div(fixed(2 * k * 65536u) - fixed_255, fixed_255);
-}
+// y from blue, z from green. Looked up from the 256 possible values.
+struct texel_normal_table_t {
+    fixed component[256];
+    texel_normal_table_t() {
+        for (uint32_t k = 0; k < 256; ++k) component[k] = fixed_div(fixed(2 * k * 65536u) - fixed_255, fixed_255);
+    }
+};
+const texel_normal_table_t texel_normal_table;
+
+fixed texel_normal_component(uint32_t k) { return texel_normal_table.component[k]; }
 
 // Spans with per-pixel lighting. Lighting dominates, so modes are plain flags here, and the
 // pixels that pass the depth test are lit four at a time (each pixel only reads and writes
@@ -248,16 +254,27 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
                      bool depth_write, bool tex_normals, bool tex_modulate, bool blend) {
     fixed v[kAttrCount];
     std::copy(sp.a, sp.a + kAttrCount, v);
-    // The normal is often constant along a span (a flat face): normalise it only on change.
-    fixed last_in[3] = {0, 0, 0};
-    vec4x_t unit = {0, 0, 0, 0};
+    // A flat face has the same normal all along the span: normalise it once here (the same
+    // result as per pixel); otherwise the queued normals are normalised four at a time.
+    const bool constant_normal = !tex_normals && sp.step[kNx] == 0 && sp.step[kNy] == 0 && sp.step[kNz] == 0;
+    const vec4x_t span_normal = constant_normal ? vm_normalized({v[kNx], v[kNy], v[kNz], 0}) : vec4x_t{};
 
     int32_t index[4];
     fixed depth[4], s[4], t[4];
+    fixed nx[4], ny[4], nz[4];  // normals as interpolated or decoded, not yet normalised
     vec4x_t eye[4], normal[4], lit[4];
     int queued = 0;
+    const auto normalise_queue = [&] {
+        if (constant_normal) {
+            for (int q = 0; q < 4; ++q) normal[q] = span_normal;
+            return;
+        }
+        vm_normalize4(nx, ny, nz);
+        for (int q = 0; q < 4; ++q) normal[q] = {nx[q], ny[q], nz[q], 0};
+    };
     const auto flush = [&] {
-        for (int q = queued; q < 4; ++q) eye[q] = eye[0], normal[q] = normal[0];  // idle lanes
+        for (int q = queued; q < 4; ++q) eye[q] = eye[0], nx[q] = nx[0], ny[q] = ny[0], nz[q] = nz[0];  // idle lanes
+        normalise_queue();
         gl_shade_eval4(shade, eye, normal, lit);
         for (int q = 0; q < queued; ++q) {
             const vec4x_t& c = lit[q];
@@ -279,25 +296,19 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
     for (int32_t k = 0; k < sp.count; ++k) {
         const fixed z = v[kZ];
         if (z > 0 && (!depth_test || uint32_t(z) < uint32_t(sp.depth[k]))) {
-            fixed n[3];
             if (tex_normals) {
                 const uint32_t tx = pm.sampler.texel_nearest(v[kS], v[kT]);
-                n[0] = texel_normal_component(tx >> 16 & 0xFF);
-                n[1] = texel_normal_component(tx & 0xFF);
-                n[2] = texel_normal_component(tx >> 8 & 0xFF);
+                nx[queued] = texel_normal_component(tx >> 16 & 0xFF);
+                ny[queued] = texel_normal_component(tx & 0xFF);
+                nz[queued] = texel_normal_component(tx >> 8 & 0xFF);
             } else {
-                n[0] = v[kNx], n[1] = v[kNy], n[2] = v[kNz];
-            }
-            if (n[0] != last_in[0] || n[1] != last_in[1] || n[2] != last_in[2]) {
-                last_in[0] = n[0], last_in[1] = n[1], last_in[2] = n[2];
-                unit = vm_normalized({n[0], n[1], n[2], 0});
+                nx[queued] = v[kNx], ny[queued] = v[kNy], nz[queued] = v[kNz];
             }
             index[queued] = k;
             depth[queued] = z;
             s[queued] = v[kS];
             t[queued] = v[kT];
             eye[queued] = {v[kEx], v[kEy], v[kEz], fixed_one};
-            normal[queued] = unit;
             if (++queued == 4) flush();
         }
         for (int i = 0; i < kAttrCount; ++i) v[i] = fixed_add(v[i], sp.step[i]);
