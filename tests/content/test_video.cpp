@@ -2,6 +2,9 @@
 // and the music; a missing or failing ffmpeg is reported and leaves no file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -14,13 +17,14 @@ using content_test::tool;
 
 namespace {
 
-// Two seconds: a tunnel crossfading into the radial part, a flash and a slide.
+// Four seconds: a tunnel crossfading into the radial part, a flash and a slide.
 constexpr const char* kFixtureScript =
-    "inst tunnel 0 1000\n"
-    "inst radial 500 2000\n"
+    "inst tunnel 0 2000\n"
+    "inst radial 1000 4000\n"
     "flash r1g1b1 1000 200\n"
     "slide data/slide_end.ppm 0 500 500 0 0 100 100\n";
-constexpr int kDemoEndMs = 2000;
+constexpr int kDemoEndMs = 4000;
+constexpr int kFps = 10;
 
 // A run folder with the fixture script and the generated data (shared, not copied).
 std::string fixture_run_dir() {
@@ -37,21 +41,39 @@ std::string probe(const std::string& file, const std::string& query) {
     return out;
 }
 
-TEST(VideoExport, RendersEveryFrameWithTheMusic) {
+// Root mean square of mono 16-bit samples [from, to) seconds.
+double rms(const std::string& pcm, double from, double to) {
+    const auto* s = reinterpret_cast<const int16_t*>(pcm.data());
+    const size_t n = pcm.size() / 2, a = std::min(n, size_t(from * 44100)), b = std::min(n, size_t(to * 44100));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += double(s[i]) * s[i];
+    return b > a ? std::sqrt(sum / double(b - a)) : 0.0;
+}
+
+TEST(VideoExport, RendersEveryFrameWithTheFadedMusic) {
     if (!content_test::on_path("ffmpeg") || !content_test::on_path("ffprobe"))
         GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg); make test installs it";
     const std::string dir = fixture_run_dir();
     std::string out;
-    ASSERT_EQ(run("cd '" + dir + "' && " + tool("zolm-render") + " video out.mp4 --fps 20", &out), 0) << out;
-    EXPECT_NE(out.find("41 frames at 20 fps"), std::string::npos) << out;
+    ASSERT_EQ(run("cd '" + dir + "' && " + tool("zolm-render") + " video out.mp4 --fps " + std::to_string(kFps), &out),
+              0)
+        << out;
+    const int frames = kDemoEndMs * kFps / 1000 + 1;  // 0, 100, ..., 4000 ms: the demo end included
+    EXPECT_NE(out.find(std::to_string(frames) + " frames at 10 fps"), std::string::npos) << out;
 
     const std::string file = dir + "/out.mp4";
-    // Frames at 0, 50, ..., 2000 ms: the demo end included.
     EXPECT_EQ(probe(file, "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames"),
-              std::to_string(kDemoEndMs * 20 / 1000 + 1));
+              std::to_string(frames));
     EXPECT_EQ(probe(file, "-select_streams v:0 -show_entries stream=width,height"), "640,480");
     EXPECT_EQ(probe(file, "-select_streams a -show_entries stream=codec_type"), "audio");
     EXPECT_FALSE(fs::exists(file + ".part"));
+
+    // The sound fades with the picture over the last two seconds: full before, silent at the end.
+    ASSERT_EQ(run("ffmpeg -v error -i '" + file + "' -map 0:a -ac 1 -ar 44100 -f s16le '" + dir + "/audio.raw'"), 0);
+    const std::string pcm = zt::read_file(dir + "/audio.raw");
+    const double before = rms(pcm, 1.0, 2.0), last = rms(pcm, 3.9, 4.0);
+    EXPECT_GT(before, 300.0);
+    EXPECT_LT(last, before / 8);
 }
 
 TEST(VideoExport, MissingFfmpegIsReportedBeforeAnyWork) {
@@ -76,7 +98,7 @@ TEST(VideoExport, AFailingEncoderLeavesNoFile) {
     fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
     std::string out;
     EXPECT_EQ(run("cd '" + dir + "' && env PATH=" + dir + "/bin:/usr/bin:/bin " + tool("zolm-render") +
-                      " video out.mp4 --fps 20",
+                      " video out.mp4",
                   &out),
               1);
     EXPECT_NE(out.find("ffmpeg failed (exit status 3)"), std::string::npos) << out;
