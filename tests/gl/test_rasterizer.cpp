@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gl/shade.h"
 #include "tests/gl/gl_fixture.h"
 
 namespace {
@@ -289,6 +290,55 @@ TEST_F(Raster, Points) {
     p.r = 0;
     gl_draw_point(&p);  // −1.0 compares as a huge unsigned depth: nothing passes
     EXPECT_EQ(pixel(0, 0), 0xFFFF8000u);
+}
+
+}  // namespace
+
+namespace {
+
+// Per-pixel lighting lights the pixels that pass the depth test in batches; each must still
+// get its own lit colour, blended with its own destination, and its own depth.
+TEST_F(Raster, PerPixelLightingPerPixelResults) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_PHONG);
+    const float light[4] = {2, 1, 3, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    const float spec[4] = {0.5f, 0.7f, 0.9f, 1};
+    glMaterialfv(452, GL_SPECULAR, spec);
+    glMaterialf(452, GL_SHININESS, 12);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    // Row 0, columns 0..10: the normal's x runs from −4.0 by 1.0 per pixel, the eye x from 0.
+    for (int x = 0; x < kWidth; ++x) {
+        fglGetFrameBuffer()[x] = 0x10203040u;
+        state.framebuffer.depth[x] = (x % 3 == 1) ? 0 : fixed_one;  // every third pixel fails
+    }
+    vertex_t left = wv(0, 0, fixed_half), right = wv(px(11), 0, fixed_half);
+    left.nx = -4 * fixed_one, right.nx = 7 * fixed_one;
+    left.nz = right.nz = fixed_half;
+    left.ex = 0, right.ex = 11 * fixed_one;
+    left.ey = right.ey = fixed_one, left.ez = right.ez = -2 * fixed_one;
+    vertex_t quad[4] = {left, right, right, left};
+    quad[2].y = quad[3].y = px(1);
+    gl_draw_polygon(quad, 4);
+    for (int x = 0; x < 11; ++x) {
+        if (x % 3 == 1) {
+            EXPECT_EQ(pixel(x, 0), 0x10203040u) << x;
+            continue;
+        }
+        fixed r, g, b, a;
+        gl_phong_shade((x - 4) * fixed_one, 0, fixed_half, x * fixed_one, fixed_one, -2 * fixed_one, &r, &g, &b, &a);
+        const auto add = [](fixed c, int dest) {
+            const int s = fixed_to_int(fixed_mul(c, fixed_255));
+            return std::clamp((s * 255 + dest * 255) >> 8, 0, 255);
+        };
+        const uint32_t expected = uint32_t(fixed_to_int(fixed_mul(a, fixed_255)) & 0xFF) << 24 |
+                                  uint32_t(add(r, 0x20)) << 16 | uint32_t(add(g, 0x30)) << 8 | uint32_t(add(b, 0x40));
+        EXPECT_EQ(pixel(x, 0), expected) << x;
+        EXPECT_EQ(depth(x, 0), fixed_half) << x;
+    }
+    EXPECT_EQ(pixel(11, 0), 0x10203040u);
 }
 
 }  // namespace
