@@ -1,7 +1,6 @@
 // test_script.cpp — the shipped demo script: it reads cleanly, schedules every part, stays
 // on the music's beat, never stacks three pictures, and names only pictures that exist.
 #include <gtest/gtest.h>
-#include <unistd.h>  // chdir: the script includes its files relative to the working folder
 
 #include <algorithm>
 #include <filesystem>
@@ -28,6 +27,7 @@ class ShippedScript : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         for (const char* name : kParts) add_part(Part{init_stub, run_stub}, name);
+        // The script names its included files relative to the working folder.
         const fs::path before = fs::current_path();
         fs::current_path(std::string(ZOLM_SOURCE_DIR) + "/content");
         ::testing::internal::CaptureStdout();
