@@ -400,9 +400,9 @@ void gl_draw_polygon(vertex_t* v, int n) {
     const bool tex_modulate = tex && !tex_normals;
     const bool blend = gl_enabled(GL_BLEND) && !(state.blend_src == GL_ONE && state.blend_dst == GL_ZERO);
 
-    poly_modes_t pm{};
-    if (tex) pm.sampler = make_sampler(*tex);
-    if (blend) pm.blender = {make_factor(state.blend_src), make_factor(state.blend_dst)};
+    poly_modes_t pm;
+    pm.sampler = tex ? make_sampler(*tex) : sampler_t{};
+    pm.blender = blend ? blender_t{make_factor(state.blend_src), make_factor(state.blend_dst)} : blender_t{};
     pm.flat8[0] = channel8(flat_r), pm.flat8[1] = channel8(flat_g);
     pm.flat8[2] = channel8(flat_b), pm.flat8[3] = channel8(flat_a);
     shade_setup_t shade;  // filled only for per-pixel lighting
@@ -411,7 +411,8 @@ void gl_draw_polygon(vertex_t* v, int n) {
                       (blend ? 16 : 0);
 
     // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
-    span_t sp{};
+    span_t sp;
+    for (int i = walked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
     for (int32_t y = row_from; y < row_to; ++y) {
         const edge_t& l = left_edge[size_t(y)];
         const edge_t& r = right_edge[size_t(y)];
