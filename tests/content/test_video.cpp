@@ -1,4 +1,4 @@
-// test_video.cpp — zolm-render video: a short fixture script becomes an MP4 with every frame
+// test_video.cpp — zolm-render video and PNG screenshots: a short fixture script becomes an MP4 with every frame
 // and the music; a missing or failing ffmpeg is reported and leaves no file behind.
 #include <gtest/gtest.h>
 
@@ -104,6 +104,24 @@ TEST(VideoExport, AFailingEncoderLeavesNoFile) {
     EXPECT_NE(out.find("ffmpeg failed (exit status 3)"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
     EXPECT_FALSE(fs::exists(dir + "/out.mp4.part"));
+}
+
+// Screenshots: a name ending in .png gets a PNG of the frame, any other name a PPM.
+TEST(FrameExport, WritesPngByName) {
+    const std::string dir = fixture_run_dir();
+    std::string out;
+    ASSERT_EQ(run("cd '" + dir + "' && " + tool("zolm-render") + " frame 1500 shot.png", &out), 0) << out;
+    const std::string png = zt::read_file(dir + "/shot.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The IHDR chunk comes first: width and height, big-endian.
+    const auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+               uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+    };
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 480u);
 }
 
 TEST(VideoExport, BadArgumentsPrintTheUsage) {
