@@ -1,5 +1,6 @@
-// test_video.cpp — zolm-render video and PNG screenshots: a short fixture script becomes an MP4 with every frame
-// and the music; a missing or failing ffmpeg is reported and leaves no file behind.
+// test_video.cpp — zolm-render's exports: a short fixture script becomes an MP4 with every
+// frame and the faded music; a missing or failing ffmpeg is reported and leaves no file
+// behind; a screenshot named .png is a PNG.
 #include <gtest/gtest.h>
 
 #include <algorithm>
