@@ -108,11 +108,9 @@ void synthesize(int bars, ChunkQueue& queue) {
 // Encodes everything the synthesizer produces, then writes the file.
 bool encode_music(ChunkQueue& queue, const std::string& path, std::string& error) {
     mk::VorbisEncoder encoder;
-    bool ok = encoder.open(kVorbisQuality, error);
+    if (!encoder.open(kVorbisQuality, error)) return false;
     std::vector<float> left, right;
-    while (queue.pop(left, right))  // drained even after a failure, so the synthesizer can end
-        if (ok) encoder.write(left.data(), right.data(), left.size());
-    if (!ok) return false;
+    while (queue.pop(left, right)) encoder.write(left.data(), right.data(), left.size());
     encoder.finish();
     return mk::write_bytes(path, encoder.bytes(), error);
 }
@@ -152,9 +150,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zolm-mkdata: %s\n", error.c_str());
         ok = false;
     }
-    if (!ok) {
-        queue.close();  // nobody encodes any more: let the synthesizer's pieces pile up and end
-    }
+    // The queue never blocks the synthesizer, so it ends by itself even when nothing encodes.
     synth_thread.join();
     if (!ok) return 1;
 
