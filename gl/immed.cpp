@@ -140,18 +140,7 @@ void glVertex3x(fixed x, fixed y, fixed z) {
     v.ey = vm_row(mv + 4, x, y, z);
     v.ez = vm_row(mv + 8, x, y, z);
 
-    v.s = state.tex_s;
-    v.t = state.tex_t;
-    generate_coordinates(v);
-
-    if (gl_enabled(GL_LIGHTING) && !gl_enabled(GL_PHONG)) {
-        const vec4x_t lit = gl_shade({v.ex, v.ey, v.ez, fixed_one}, {v.nx, v.ny, v.nz, 0});
-        v.r = lit.x;
-        v.g = lit.y;
-        v.b = lit.z;
-        v.a = lit.w;
-    }
-
+    // Clip coordinates first: the perspective reciprocal then overlaps the work below.
     const fixed* c = state.combined.m;
     fixed cx = vm_row(c, x, y, z), cy = vm_row(c + 4, x, y, z), cz = vm_row(c + 8, x, y, z);
     const fixed cw = vm_row(c + 12, x, y, z);
@@ -169,7 +158,21 @@ void glVertex3x(fixed x, fixed y, fixed z) {
     v.y = fixed_mul(half_h, fixed_sub(fixed_one, cy));
     v.z = cz;
 
-    state.vcount = open_ended ? state.vcount + 1 : (state.vcount + 1) % state.prim_verts;
+    v.s = state.tex_s;
+    v.t = state.tex_t;
+    generate_coordinates(v);
+
+    if (gl_enabled(GL_LIGHTING) && !gl_enabled(GL_PHONG)) {
+        const vec4x_t lit = gl_shade({v.ex, v.ey, v.ez, fixed_one}, {v.nx, v.ny, v.nz, 0});
+        v.r = lit.x;
+        v.g = lit.y;
+        v.b = lit.z;
+        v.a = lit.w;
+    }
+
+    // (count + 1) modulo the vertices per primitive, for fixed-size kinds.
+    const int next = state.vcount + 1;
+    state.vcount = open_ended || next < state.prim_verts ? next : 0;
     if (state.vcount == 0) draw_complete_primitive();
 }
 
