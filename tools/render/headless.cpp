@@ -1,5 +1,6 @@
 // headless.cpp — the off-screen screen and the start-up every zolm-render mode shares.
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 
 #include "app/startup.h"
@@ -32,4 +33,17 @@ bool parse_demo_time(const char* text, uint32_t& ms) {
     if (*end != '\0' || errno == ERANGE || v > UINT32_MAX) return false;
     ms = uint32_t(v);
     return true;
+}
+
+bool parse_sequence_args(int argc, char** argv, SequenceArgs& args) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
+            if (!parse_demo_time(argv[++i], args.fps) || args.fps == 0 || args.fps > 1000) return false;
+        } else if (!args.out && argv[i][0] != '-') {
+            args.out = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return args.out != nullptr;
 }

@@ -24,6 +24,14 @@ const Image& headless_frame();
 // Reads a demo time in ms: decimal digits only, at most 2^32 - 1. False for anything else.
 bool parse_demo_time(const char* text, uint32_t& ms);
 
+// The arguments of the whole-demo modes: an output file and "--fps N" (1..1000), in any order.
+struct SequenceArgs {
+    const char* out = nullptr;
+    uint32_t fps = 40;  // the demo's own pace: one frame per 25 ms
+};
+// False when the output is missing, an argument is unknown or N is out of range.
+bool parse_sequence_args(int argc, char** argv, SequenceArgs& args);
+
 // Modes: each gets the arguments after the mode word and returns the exit status.
 int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm>
 int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N]

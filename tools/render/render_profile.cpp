@@ -15,26 +15,6 @@
 
 namespace {
 
-constexpr uint32_t default_fps = 40;  // the demo's own pace: one frame per 25 ms
-
-struct ProfileArgs {
-    const char* out = nullptr;
-    uint32_t fps = default_fps;
-};
-
-bool parse_profile_args(int argc, char** argv, ProfileArgs& args) {
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
-            if (!parse_demo_time(argv[++i], args.fps) || args.fps == 0 || args.fps > 1000) return false;
-        } else if (!args.out && argv[i][0] != '-') {
-            args.out = argv[i];
-        } else {
-            return false;
-        }
-    }
-    return args.out != nullptr;
-}
-
 // Composes frames at i * 1000 / fps ms up to the demo end, timing each.
 std::vector<FrameSample> measure(uint32_t fps) {
     std::vector<FrameSample> frames;
@@ -70,8 +50,8 @@ void print_summary(const std::vector<FrameSample>& frames, const std::vector<Ins
 }  // namespace
 
 int render_profile_main(int argc, char** argv) {
-    ProfileArgs args;
-    if (!parse_profile_args(argc, argv, args)) {
+    SequenceArgs args;
+    if (!parse_sequence_args(argc, argv, args)) {
         std::fputs("usage: zolm-render profile <out.png> [--fps N]\n", stderr);
         return 1;
     }

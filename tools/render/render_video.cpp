@@ -22,27 +22,8 @@
 
 namespace {
 
-constexpr uint32_t default_fps = 40;  // the demo's own pace: one frame per 25 ms
 constexpr const char* music_path = "data/music.ogg";
 constexpr uint32_t end_fade_ms = 2000;
-
-struct VideoArgs {
-    const char* out = nullptr;
-    uint32_t fps = default_fps;
-};
-
-bool parse_video_args(int argc, char** argv, VideoArgs& args) {
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
-            if (!parse_demo_time(argv[++i], args.fps) || args.fps == 0 || args.fps > 1000) return false;
-        } else if (!args.out && argv[i][0] != '-') {
-            args.out = argv[i];
-        } else {
-            return false;
-        }
-    }
-    return args.out != nullptr;
-}
 
 // The first executable "ffmpeg" on PATH, or empty.
 std::string find_ffmpeg() {
@@ -68,7 +49,7 @@ std::string seconds_text(uint64_t ms) {
 }
 
 // ffmpeg's command line: raw frames on standard input, the music as a second input.
-std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const VideoArgs& args, uint32_t frames,
+std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const SequenceArgs& args, uint32_t frames,
                                         uint32_t demo_end, bool with_music, const std::string& tmp) {
     std::vector<std::string> cmd = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
                                     // Pixels are 0xAARRGGBB in memory order B, G, R, A; A is ignored.
@@ -176,8 +157,8 @@ private:
 }  // namespace
 
 int render_video_main(int argc, char** argv) {
-    VideoArgs args;
-    if (!parse_video_args(argc, argv, args)) {
+    SequenceArgs args;
+    if (!parse_sequence_args(argc, argv, args)) {
         std::fputs("usage: zolm-render video <out.mp4> [--fps N]\n", stderr);
         return 1;
     }
