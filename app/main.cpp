@@ -1,28 +1,15 @@
 // main.cpp — the SDL front end (build/zolm): window, events, clock and music around the core.
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "app/audio.h"
+#include "app/sdl_screen.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "demo/demo.h"
 
 namespace {
 
-SDL_Surface* fbsurf = nullptr;
 uint32_t start_time = 0;
-
-uint32_t* lock_surface() {
-    if (SDL_MUSTLOCK(fbsurf)) SDL_LockSurface(fbsurf);
-    return static_cast<uint32_t*>(fbsurf->pixels);
-}
-
-void unlock_surface() {
-    if (SDL_MUSTLOCK(fbsurf)) SDL_UnlockSurface(fbsurf);
-}
-
-void flip_surface() { SDL_Flip(fbsurf); }
 
 bool start_music() {
     audio_init(44100, 32);  // no device (servers, CI): the demo runs silently
@@ -48,16 +35,9 @@ int main(int argc, char* argv[]) {
     Options options;
     if (!parse_args(argc, argv, options)) return 1;
 
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
-    fbsurf = SDL_SetVideoMode(frame_width, frame_height, 32, options.fullscreen ? SDL_FULLSCREEN : 0);
-    if (!fbsurf) {
-        std::fputs("failed to init video\n", stderr);
-        return 1;
-    }
-    SDL_WM_SetCaption("ZOLM demo", nullptr);
+    if (!open_sdl_screen(options.fullscreen, "ZOLM demo")) return 1;
     SDL_ShowCursor(0);
 
-    set_screen(Screen{lock_surface, unlock_surface, flip_surface});
     if (!init(options.music ? start_music : nullptr)) {
         SDL_Quit();
         return 1;

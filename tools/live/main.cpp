@@ -10,25 +10,14 @@
 #include <vector>
 
 #include "app/audio.h"
+#include "app/sdl_screen.h"
 #include "app/startup.h"
 #include "demo/demo.h"
 #include "tools/live/session.h"
 
 namespace {
 
-SDL_Surface* fbsurf = nullptr;
 Mix_Music* music = nullptr;  // our own handle, so the music can start again after it ended
-
-uint32_t* lock_surface() {
-    if (SDL_MUSTLOCK(fbsurf)) SDL_LockSurface(fbsurf);
-    return static_cast<uint32_t*>(fbsurf->pixels);
-}
-
-void unlock_surface() {
-    if (SDL_MUSTLOCK(fbsurf)) SDL_UnlockSurface(fbsurf);
-}
-
-void flip_surface() { SDL_Flip(fbsurf); }
 
 bool start_music() {
     audio_init(44100, 32);  // no device: silent, but a missing or broken file still fails
@@ -143,8 +132,8 @@ int run(const Args& args) {
         while (SDL_PollEvent(&event))
             if (!handle_event(event)) return 0;
         if (session_frame(SDL_GetTicks())) {
-            unlock_surface();
-            flip_surface();
+            unlock_sdl_screen();
+            flip_sdl_screen();
             if (next_key < args.keys.size()) push_key(args.keys[next_key++]);
         }
         SDL_Delay(1);  // frames are 25 ms apart: no need to spin
@@ -157,21 +146,14 @@ int main(int argc, char* argv[]) {
     Args args;
     if (!parse(argc, argv, args)) return 1;
 
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
-    fbsurf = SDL_SetVideoMode(frame_width, frame_height, 32, args.fullscreen ? SDL_FULLSCREEN : 0);
-    if (!fbsurf) {
-        std::fputs("failed to init video\n", stderr);
-        return 1;
-    }
-    SDL_WM_SetCaption("ZOLM live", nullptr);
+    if (!open_sdl_screen(args.fullscreen, "ZOLM live")) return 1;
 
-    set_screen(Screen{lock_surface, unlock_surface, flip_surface});
     if (!init_with_script(args.script.c_str(), args.music ? start_music : nullptr)) {
         SDL_Quit();
         return 1;
     }
     // From here the overlay is drawn between composition and flip: the loop unlocks and flips.
-    set_screen(Screen{lock_surface, nullptr, nullptr});
+    set_screen(Screen{lock_sdl_screen, nullptr, nullptr});
     const Music hooks = args.music ? Music{music_seek, music_pause, music_resume, audio_set_volume} : Music{};
     session_start(args.script, hooks, SDL_GetTicks());
     const int status = run(args);
