@@ -146,15 +146,7 @@ int amiga_init() {
 }
 
 void amiga_run(uint32_t time, int32_t) {
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
-    glClearColor(amb[0], amb[1], amb[2], 0);
-    glClear(GL_DEPTH_BUFFER_BIT);  // 301 clears colour and depth
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 3.5f, 6, 0, 1, 0, 0, 1, 0);
+    scene3d::begin_lit_frame(amb);
 
     // The light circles at radius 4 and bobs between heights 1 and 3.
     const float lx = float(4 * std::cos(time * 0.001));

@@ -121,15 +121,7 @@ int glow_init() {
 }
 
 void glow_run(uint32_t time, int32_t) {
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
-    glClearColor(amb[0], amb[1], amb[2], 0);
-    glClear(GL_DEPTH_BUFFER_BIT);  // 301 clears colour and depth
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 3.5f, 6, 0, 1, 0, 0, 1, 0);
+    scene3d::begin_lit_frame(amb);
 
     // World coordinates: a circle of radius 5 around (0, -1) bobbing between 1.5 and 3.5.
     const float light[4] = {float(5 * std::cos(time * 0.001)), float(2.5 + std::sin(time * 0.002)),

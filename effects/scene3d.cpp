@@ -45,6 +45,18 @@ uint32_t* load_overlay(const char* part, const char* path) {
     return pixels;
 }
 
+void begin_lit_frame(const float amb[4]) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+    glClearColor(amb[0], amb[1], amb[2], 0);
+    glClear(GL_DEPTH_BUFFER_BIT);  // 301 clears colour and depth
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 3.5f, 6, 0, 1, 0, 0, 1, 0);
+}
+
 void copy_scene(uint32_t* frame) {
     const uint32_t* scene = fglGetFrameBuffer();
     if (!scene || !frame) return;
