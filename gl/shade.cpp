@@ -127,6 +127,98 @@ vec4x_t gl_shade_eval(const shade_setup_t& s, vec4x_t p, vec4x_t n) {
     return c;
 }
 
+#ifdef __SSE2__
+
+namespace {
+
+// Low 32 bits of four 32-bit products (the same bits for signed and unsigned operands).
+inline __m128i mul_low(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// fixed_mul on four lanes: arithmetic shifts, one wrapping product.
+inline __m128i mul4(__m128i a, __m128i b) { return mul_low(_mm_srai_epi32(a, 8), _mm_srai_epi32(b, 8)); }
+
+inline __m128i dot4(__m128i ax, __m128i ay, __m128i az, __m128i bx, __m128i by, __m128i bz) {
+    return _mm_add_epi32(_mm_add_epi32(mul4(ax, bx), mul4(ay, by)), mul4(az, bz));
+}
+
+inline __m128i clamp_below_zero(__m128i v) { return _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128())); }
+
+inline __m128i limit_to_one(__m128i v) {
+    const __m128i one = _mm_set1_epi32(fixed_one);
+    const __m128i above = _mm_cmpgt_epi32(v, one);
+    return _mm_or_si128(_mm_and_si128(above, one), _mm_andnot_si128(above, v));
+}
+
+// specular_share on four lanes: the products are never NaN, so minps caps exactly as the
+// scalar comparison does.
+inline __m128i specular_share4(__m128 k, float channel) {
+    const __m128 v = _mm_min_ps(_mm_mul_ps(k, _mm_set1_ps(channel)), _mm_set1_ps(1.0f));
+    return _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(65536.0f)));
+}
+
+inline __m128i lanes(fixed a, fixed b, fixed c, fixed d) { return _mm_setr_epi32(a, b, c, d); }
+
+}  // namespace
+
+void gl_shade_eval4(const shade_setup_t& s, const vec4x_t* p, const vec4x_t* n, vec4x_t* c) {
+    if (!s.lighting) {
+        for (int q = 0; q < 4; ++q) c[q] = {s.ambient[0], s.ambient[1], s.ambient[2], s.ambient[3]};
+        return;
+    }
+    const __m128i px = lanes(p[0].x, p[1].x, p[2].x, p[3].x), py = lanes(p[0].y, p[1].y, p[2].y, p[3].y);
+    const __m128i pz = lanes(p[0].z, p[1].z, p[2].z, p[3].z);
+    const __m128i nx = lanes(n[0].x, n[1].x, n[2].x, n[3].x), ny = lanes(n[0].y, n[1].y, n[2].y, n[3].y);
+    const __m128i nz = lanes(n[0].z, n[1].z, n[2].z, n[3].z);
+    __m128i r = _mm_set1_epi32(s.ambient[0]), g = _mm_set1_epi32(s.ambient[1]), b = _mm_set1_epi32(s.ambient[2]);
+    __m128i vx = _mm_setzero_si128(), vy = _mm_setzero_si128(), vz = _mm_set1_epi32(fixed_one);
+    if (s.local_viewer) {
+        vx = px, vy = py, vz = pz;
+        vm_normalize4(vx, vy, vz);
+        vx = _mm_sub_epi32(_mm_setzero_si128(), vx);
+        vy = _mm_sub_epi32(_mm_setzero_si128(), vy);
+        vz = _mm_sub_epi32(_mm_setzero_si128(), vz);
+    }
+    for (int i = 0; i < s.light_count; ++i) {
+        __m128i lx, ly, lz;
+        if (s.positional[i]) {
+            lx = _mm_sub_epi32(_mm_set1_epi32(s.light_pos[i].x), px);
+            ly = _mm_sub_epi32(_mm_set1_epi32(s.light_pos[i].y), py);
+            lz = _mm_sub_epi32(_mm_set1_epi32(s.light_pos[i].z), pz);
+            vm_normalize4(lx, ly, lz);
+        } else {
+            lx = _mm_set1_epi32(s.light_dir[i].x), ly = _mm_set1_epi32(s.light_dir[i].y);
+            lz = _mm_set1_epi32(s.light_dir[i].z);
+        }
+        const __m128i d = clamp_below_zero(dot4(nx, ny, nz, lx, ly, lz));
+        r = _mm_add_epi32(r, mul4(_mm_set1_epi32(s.diffuse[0]), d));
+        g = _mm_add_epi32(g, mul4(_mm_set1_epi32(s.diffuse[1]), d));
+        b = _mm_add_epi32(b, mul4(_mm_set1_epi32(s.diffuse[2]), d));
+        if (!s.specular) continue;
+        __m128i hx = _mm_add_epi32(lx, vx), hy = _mm_add_epi32(ly, vy), hz = _mm_add_epi32(lz, vz);
+        vm_normalize4(hx, hy, hz);
+        alignas(16) fixed e[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(e), clamp_below_zero(dot4(nx, ny, nz, hx, hy, hz)));
+        const __m128 k = _mm_mul_ps(_mm_setr_ps(specular_power(s, e[0]), specular_power(s, e[1]),
+                                                specular_power(s, e[2]), specular_power(s, e[3])),
+                                    _mm_set1_ps(1.0f / 65536.0f));
+        r = _mm_add_epi32(r, specular_share4(k, s.specular_f[0]));
+        g = _mm_add_epi32(g, specular_share4(k, s.specular_f[1]));
+        b = _mm_add_epi32(b, specular_share4(k, s.specular_f[2]));
+    }
+    alignas(16) fixed out[3][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out[0]), limit_to_one(r));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out[1]), limit_to_one(g));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out[2]), limit_to_one(b));
+    for (int q = 0; q < 4; ++q) c[q] = {out[0][q], out[1][q], out[2][q], s.diffuse[3]};
+}
+
+#else
+
 void gl_shade_eval4(const shade_setup_t& s, const vec4x_t* p, const vec4x_t* n, vec4x_t* c) {
     for (int q = 0; q < 4; ++q) c[q] = {s.ambient[0], s.ambient[1], s.ambient[2], s.ambient[3]};
     if (!s.lighting) return;
@@ -175,6 +267,8 @@ void gl_shade_eval4(const shade_setup_t& s, const vec4x_t* p, const vec4x_t* n, 
         c[q].w = s.diffuse[3];
     }
 }
+
+#endif
 
 vec4x_t gl_shade(vec4x_t p, vec4x_t n) {
     shade_setup_t s;
