@@ -56,6 +56,7 @@ void blend_span(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n,
     }
 }
 
+// Prints the failed step's system error as "save_image failed: <reason>", closing file if open.
 void report_save_error(FILE* file) {
     const int err = errno;
     if (file) std::fclose(file);
