@@ -304,8 +304,8 @@ TEST_F(Raster, PerPixelLightingPerPixelResults) {
     glEnable(GL_PHONG);
     const float light[4] = {2, 1, 3, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
-    const float spec[4] = {0.5f, 0.7f, 0.9f, 1};
-    glMaterialfv(452, GL_SPECULAR, spec);
+    const float specular[4] = {0.5f, 0.7f, 0.9f, 1};
+    glMaterialfv(452, GL_SPECULAR, specular);
     glMaterialf(452, GL_SHININESS, 12);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
