@@ -17,6 +17,7 @@ constexpr Mode modes[] = {
     {"frame", render_frame_main, "frame <ms> <out.ppm>"},
     {"profile", render_profile_main, "profile <out.png> [--fps N]"},
     {"video", render_video_main, "video <out.mp4> [--fps N]"},
+    {"soak", render_soak_main, "soak <frames>"},
 };
 
 int usage() {

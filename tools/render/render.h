@@ -36,3 +36,4 @@ bool parse_sequence_args(int argc, char** argv, SequenceArgs& args);
 int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm>
 int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N]
 int render_video_main(int argc, char** argv);  // video <out.mp4> [--fps N]
+int render_soak_main(int argc, char** argv);  // soak <frames>
