@@ -95,12 +95,9 @@ inline unsigned sine_index(const Vector3& view, const Vector3& dir) {
     return unsigned(int32_t(scaled < 1000.0f ? scaled : 1000.0f));
 }
 
-// color_mix(texel, fog, w) with red and blue in one lane pair; products stay below 2^16.
+// color_mix(texel, fog, w) for a w already within 0..255, so without its clamp.
 inline uint32_t fog_mix(uint32_t texel, uint32_t fog, uint32_t w) {
-    const uint32_t wt = 255 - w;
-    const uint32_t rb = ((texel & 0xFF00FFu) * wt + (fog & 0xFF00FFu) * w) >> 8 & 0xFF00FFu;
-    const uint32_t g = ((texel & 0xFF00u) * wt + (fog & 0xFF00u) * w) >> 8 & 0xFF00u;
-    return 0xFF000000u | rb | g;
+    return 0xFF000000u | mix_bytes(texel, fog, 255 - w, w);
 }
 
 // The settings one frame needs, copied out so that they stay in registers while pixels

@@ -22,18 +22,21 @@ struct Color {
     constexpr bool operator!=(Color o) const { return value != o.value; }
 };
 
+// Bytes 0-2 of the result are (a*wa + b*wb) >> 8 byte by byte, byte 3 is 0; wa + wb must
+// not exceed 256. Red and blue travel together in one lane pair: each product stays below
+// 2^16, so the lanes never carry into each other and one multiply serves both. The
+// per-pixel passes call this with weights worked out once for the whole pass.
+constexpr uint32_t mix_bytes(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb) {
+    const uint32_t rb = ((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb) >> 8 & 0xFF00FFu;
+    const uint32_t g = ((a & 0xFF00u) * wa + (b & 0xFF00u) * wb) >> 8 & 0xFF00u;
+    return rb | g;
+}
+
 // Mix a and b with weight w (clamped to 0..255): bytes 0-2 become (a*(255-w) + b*w) >> 8,
 // byte 3 becomes 0xFF. The weights add up to 255, so even w = 0 darkens by 1/256.
 constexpr uint32_t color_mix(uint32_t a, uint32_t b, int w) {
     const uint32_t wb = uint32_t(w < 0 ? 0 : (w > 255 ? 255 : w));
-    const uint32_t wa = 255 - wb;
-    uint32_t out = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t ca = (a >> shift) & 0xFF;
-        const uint32_t cb = (b >> shift) & 0xFF;
-        out |= ((ca * wa + cb * wb) >> 8) << shift;
-    }
-    return out;
+    return 0xFF000000u | mix_bytes(a, b, 255 - wb, wb);
 }
 
 constexpr Color color_mix(Color a, Color b, int w) { return Color(color_mix(a.value, b.value, w)); }

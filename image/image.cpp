@@ -47,12 +47,7 @@ void copy_keyed(Region r, const Image& dst, const Image& src, uint32_t key, int3
 void blend_span(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n, uint32_t a,
                 uint32_t b) {
     for (int32_t i = 0; i < n; ++i) {
-        const uint32_t sp = s[i], dp = d[i];
-        // Red and blue side by side: each product is at most 255 * 256 < 2^16, so the
-        // two lanes never carry into each other and >> 8 is the per-byte division.
-        const uint32_t rb = ((sp & 0xFF00FFu) * a + (dp & 0xFF00FFu) * b) >> 8 & 0xFF00FFu;
-        const uint32_t g = ((sp & 0xFF00u) * a + (dp & 0xFF00u) * b) >> 8 & 0xFF00u;
-        d[i] = (dp & 0xFF000000u) | rb | g;
+        d[i] = (d[i] & 0xFF000000u) | mix_bytes(s[i], d[i], a, b);
     }
 }
 

@@ -32,14 +32,6 @@ inline float approx_rsqrt(float d2) {
     return r0 * (1.5f - 0.5f * d2 * r0 * r0);
 }
 
-// color_mix with a fixed weight: red and blue travel together in one 32-bit lane pair,
-// each product stays below 2^16 so the lanes never carry into each other.
-inline uint32_t mix(uint32_t p, uint32_t s, uint32_t wa, uint32_t wb) {
-    const uint32_t rb = ((p & 0xFF00FFu) * wa + (s & 0xFF00FFu) * wb) >> 8 & 0xFF00FFu;
-    const uint32_t g = ((p & 0xFF00u) * wa + (s & 0xFF00u) * wb) >> 8 & 0xFF00u;
-    return 0xFF000000u | rb | g;
-}
-
 // Source of a pixel nearer the centre than step: the centre itself, reached the long way
 // round (dx * s * (1 / s)) exactly as the rule computes it.
 inline size_t centre_source(const Blur& b, int32_t x, int32_t y) {
@@ -90,7 +82,7 @@ void row_span(const Blur& b, int32_t y, int32_t x0, int32_t count, int32_t x_ste
         if (x == b.cx && y == b.cy) continue;  // the centre stays as it is
         const size_t source =
             near[i] ? centre_source(b, x, y) : size_t(src_y[i]) * b.width + size_t(src_x[i]);
-        row[x] = mix(row[x], b.pixels[source], b.wa, b.wb);
+        row[x] = 0xFF000000u | mix_bytes(row[x], b.pixels[source], b.wa, b.wb);  // color_mix, weight w
     }
 }
 
