@@ -138,6 +138,14 @@ sampler_t make_sampler(const texture_t& t) {
             t.height_mask, t.width_shift};
 }
 
+// Texture modulation: each 0..255 channel times the texel's matching byte, / 256.
+inline void modulate(int32_t& r, int32_t& g, int32_t& b, int32_t& a, uint32_t texel) {
+    r = r * int32_t(texel >> 16 & 0xFF) >> 8;
+    g = g * int32_t(texel >> 8 & 0xFF) >> 8;
+    b = b * int32_t(texel & 0xFF) >> 8;
+    a = a * int32_t(texel >> 24) >> 8;
+}
+
 // Blend factor for one channel as bias ± value, value picked from (0, S.c, D.c, S.a, D.a):
 // one form for all ten factors, decided once per polygon.
 struct factor_t {
@@ -217,13 +225,7 @@ void fill_span(span_t& sp, const poly_modes_t& pm) {
             } else {
                 cr = flat_r8, cg = flat_g8, cb = flat_b8, ca = flat_a8;
             }
-            if (kTex) {
-                const uint32_t tx = tex.texel(s, t);
-                cr = cr * int32_t(tx >> 16 & 0xFF) >> 8;
-                cg = cg * int32_t(tx >> 8 & 0xFF) >> 8;
-                cb = cb * int32_t(tx & 0xFF) >> 8;
-                ca = ca * int32_t(tx >> 24) >> 8;
-            }
+            if (kTex) modulate(cr, cg, cb, ca, tex.texel(s, t));
             // Every channel is already within 0..255 here.
             color[k] = kBlend ? blender.blend(cr, cg, cb, ca, color[k])
                               : uint32_t(ca) << 24 | uint32_t(cr) << 16 | uint32_t(cg) << 8 | uint32_t(cb);
@@ -279,13 +281,7 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
         for (int q = 0; q < queued; ++q) {
             const vec4x_t& c = lit[q];
             int32_t cr = lit_channel8(c.x), cg = lit_channel8(c.y), cb = lit_channel8(c.z), ca = lit_channel8(c.w);
-            if (tex_modulate) {
-                const uint32_t tx = pm.sampler.texel(s[q], t[q]);
-                cr = cr * int32_t(tx >> 16 & 0xFF) >> 8;
-                cg = cg * int32_t(tx >> 8 & 0xFF) >> 8;
-                cb = cb * int32_t(tx & 0xFF) >> 8;
-                ca = ca * int32_t(tx >> 24) >> 8;
-            }
+            if (tex_modulate) modulate(cr, cg, cb, ca, pm.sampler.texel(s[q], t[q]));
             const int32_t k = index[q];
             sp.color[k] = blend ? pm.blender.blend(cr, cg, cb, ca, sp.color[k]) : pack(cr, cg, cb, ca);
             if (depth_write) sp.depth[k] = depth[q];
