@@ -198,9 +198,5 @@ void gluLookAt(float ex, float ey, float ez, float cx, float cy, float cz, float
     const float vx = sy * fz - sz * fy, vy = sz * fx - sx * fz, vz = sx * fy - sy * fx;
     const float view[16] = {sx, sy, sz, 0, vx, vy, vz, 0, -fx, -fy, -fz, 0, 0, 0, 0, 1};
     post_multiply(from_floats(view));
-    mat4x_t t = mat4x_identity;
-    t.m[3] = float_to_fixed(-ex);
-    t.m[7] = float_to_fixed(-ey);
-    t.m[11] = float_to_fixed(-ez);
-    post_multiply(t);
+    glTranslatef(-ex, -ey, -ez);
 }
