@@ -74,6 +74,7 @@ void crossfade(Active first, Active second, uint32_t* pixels, uint32_t t) {
     const Active& b = second.start < first.start ? first : second;
     const int w = mix_weight(crossfade_factor(a.end, b.start, b.end, t));
     run_instance(a, t);
+    std::memset(second_buffer, 0, sizeof second_buffer);
     point_targets(second_buffer);
     run_instance(b, t);
     frame_mix::mix_frames(pixels, second_buffer, w, frame_pixels);
@@ -205,7 +206,6 @@ bool run_demo(uint32_t t) {
     if (!pixels) return false;  // no screen installed: nothing to draw on
     point_targets(pixels);
     std::memset(pixels, 0, sizeof(uint32_t) * frame_pixels);
-    std::memset(second_buffer, 0, sizeof second_buffer);
 
     if (count == 1) run_instance(active[0], t);
     if (count == 2) crossfade(active[0], active[1], pixels, t);
