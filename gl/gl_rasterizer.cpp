@@ -29,14 +29,6 @@ int xres = 0, yres = 0;
 std::vector<int32_t> scanline_offset;
 std::vector<edge_t> left_edge, right_edge;
 
-// Per-polygon values.
-bool phong = false, gouraud = false;
-fixed flat_r = 0, flat_g = 0, flat_b = 0, flat_a = 0;
-const texture_t* tex = nullptr;
-// Attributes 0 .. walked − 1 are interpolated for this polygon: s, t, z always, the colour
-// when smooth, normal and eye position with per-pixel lighting. Per-pixel lighting walks the
-// colour as well, unused, so that the walked set is one contiguous run.
-int walked = 0;
 
 bool can_draw() { return fb && fb->color && fb->depth && xres > 0 && yres > 0; }
 
@@ -366,15 +358,17 @@ int gl_rasterizer_setup(framebuffer_t* framebuffer) {
 void gl_draw_polygon(vertex_t* v, int n) {
     if (!can_draw() || n < 1) return;
 
-    phong = gl_enabled(GL_PHONG) && gl_enabled(GL_LIGHTING);
-    gouraud = gl_enabled(GL_SMOOTH);
-    if (!gouraud) flat_r = v[0].r, flat_g = v[0].g, flat_b = v[0].b, flat_a = v[0].a;
-    tex = nullptr;
+    const bool phong = gl_enabled(GL_PHONG) && gl_enabled(GL_LIGHTING);
+    const bool gouraud = gl_enabled(GL_SMOOTH);
+    const texture_t* tex = nullptr;
     if (gl_enabled(GL_TEXTURE_2D) && state.bound_texture != 0 && state.bound_texture < unsigned(kTextureNames)) {
         const texture_t* t = state.textures[state.bound_texture].get();
         if (t && !t->pixels.empty()) tex = t;  // an empty block is no image
     }
-    walked = phong ? kAttrCount : gouraud ? kA + 1 : kZ + 1;
+    // Attributes 0 .. walked − 1 are interpolated for this polygon: s, t, z always, the colour
+    // when smooth, normal and eye position with per-pixel lighting. Per-pixel lighting walks
+    // the colour as well, unused, so that the walked set is one contiguous run.
+    const int walked = phong ? kAttrCount : gouraud ? kA + 1 : kZ + 1;
 
     int32_t top = yres, bottom = 0;
     const auto walk_all = [&](auto walk) {
@@ -399,8 +393,8 @@ void gl_draw_polygon(vertex_t* v, int n) {
     poly_modes_t pm;
     pm.sampler = tex ? make_sampler(*tex) : sampler_t{};
     pm.blender = blend ? blender_t{make_factor(state.blend_src), make_factor(state.blend_dst)} : blender_t{};
-    pm.flat8[0] = channel8(flat_r), pm.flat8[1] = channel8(flat_g);
-    pm.flat8[2] = channel8(flat_b), pm.flat8[3] = channel8(flat_a);
+    pm.flat8[0] = channel8(v[0].r), pm.flat8[1] = channel8(v[0].g);  // read only when flat
+    pm.flat8[2] = channel8(v[0].b), pm.flat8[3] = channel8(v[0].a);
     shade_setup_t shade;  // filled only for per-pixel lighting
     if (phong) gl_shade_prepare(&shade);
     const int modes = (depth_test ? 1 : 0) | (depth_write ? 2 : 0) | (gouraud ? 4 : 0) | (tex_modulate ? 8 : 0) |

@@ -6,7 +6,7 @@
 // depth test, flat / smooth colour or per-pixel lighting, texture modulation or
 // texture-supplied normals, blending, colour and depth writes. Lines and rectangles draw
 // nothing. Nothing is drawn while the context has no buffers.
-// Single-threaded: per-polygon values and the edge tables are file-level state.
+// Single-threaded: the edge tables are file-level state.
 #pragma once
 
 #include "gl/gl_state.h"
