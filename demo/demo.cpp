@@ -185,13 +185,15 @@ int mix_weight(float f) {
     return int(v);
 }
 
+uint32_t end_fade_length(uint32_t end) { return std::min<uint32_t>(end, 2000); }
+
 bool in_end_fade(uint32_t end, uint32_t t) {
-    return end != 0 && t > end - std::min<uint32_t>(end, 2000);
+    return end != 0 && t > end - end_fade_length(end);
 }
 
 int end_fade_weight(uint32_t end, uint32_t t) {
     if (!in_end_fade(end, t)) return 0;
-    const uint32_t h = std::min<uint32_t>(end, 2000);
+    const uint32_t h = end_fade_length(end);
     return int(std::min<uint32_t>(((t - (end - h)) * 255) / h, 255));
 }
 

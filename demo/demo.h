@@ -77,7 +77,10 @@ bool run_demo(uint32_t t);
 float crossfade_factor(uint32_t end_a, uint32_t start_b, uint32_t end_b, uint32_t t);
 // f * 255 truncated toward zero and clamped to 0..255; 0 for NaN.
 int mix_weight(float f);
-// Whether t lies in the end fade: the last two seconds (or the whole demo if shorter).
+// The end fade's length in ms: the last two seconds, or the whole demo if shorter. The video
+// export fades the music over the same stretch.
+uint32_t end_fade_length(uint32_t demo_end);
+// Whether t lies in the end fade.
 bool in_end_fade(uint32_t demo_end, uint32_t t);
 // The end fade's weight 0..255 at t (0 also outside the fade) for a demo ending at demo_end.
 int end_fade_weight(uint32_t demo_end, uint32_t t);

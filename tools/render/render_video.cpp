@@ -23,7 +23,6 @@
 namespace {
 
 constexpr const char* music_path = "data/music.ogg";
-constexpr uint32_t end_fade_ms = 2000;
 
 // The first executable "ffmpeg" on PATH, or empty.
 std::string find_ffmpeg() {
@@ -56,9 +55,9 @@ std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const Sequenc
                                     "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", "640x480",
                                     "-framerate", std::to_string(args.fps), "-i", "pipe:0"};
     if (with_music) {
-        // The demo fades its sound with the picture over the last two seconds (or all of a
-        // shorter demo); afade does the same to the file's sound.
-        const uint32_t fade = demo_end < end_fade_ms ? demo_end : end_fade_ms;
+        // The demo fades its sound with the picture over its end fade; afade does the same
+        // to the file's sound.
+        const uint32_t fade = end_fade_length(demo_end);
         cmd.insert(cmd.end(), {"-i", music_path, "-map", "0:v", "-map", "1:a", "-af",
                                "afade=t=out:st=" + seconds_text(demo_end - fade) + ":d=" + seconds_text(fade),
                                "-c:a", "aac", "-b:a", "192k"});
