@@ -24,9 +24,7 @@ std::vector<Slide> slides;
 // Each distinct picture is read once; slides of the same file share its pixels.
 std::map<std::string, CachedImage> slide_cache;
 
-std::vector<uint32_t> flash_time;
-std::vector<uint32_t> flash_dur;
-std::vector<Color> flash_color;
+std::vector<Flash> flashes;
 
 // Truncation toward zero of a position that may lie anywhere in the 32-bit range: floats at
 // or beyond 2^31 are pinned rather than converted with undefined behaviour.
@@ -46,19 +44,11 @@ void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t h
     slides.push_back(Slide{file, Image{}, start, end, hold, x0, y0, x1, y1});
 }
 
-void add_flash(uint32_t time, uint32_t dur, Color colour) {
-    flash_time.push_back(time);
-    flash_dur.push_back(dur);
-    flash_color.push_back(colour);
-}
+void add_flash(uint32_t time, uint32_t dur, Color colour) { flashes.push_back(Flash{time, dur, colour}); }
 
 const std::vector<Slide>& scheduled_slides() { return slides; }
 
-std::vector<Flash> scheduled_flashes() {
-    std::vector<Flash> out;
-    for (size_t i = 0; i < flash_time.size(); ++i) out.push_back(Flash{flash_time[i], flash_dur[i], flash_color[i]});
-    return out;
-}
+const std::vector<Flash>& scheduled_flashes() { return flashes; }
 
 Image* get_slide(const std::string& file) {
     if (const auto it = slide_cache.find(file); it != slide_cache.end()) return &it->second.image;
@@ -115,9 +105,9 @@ void draw_slides(Image& frame, uint32_t t) {
 }
 
 void collect_flashes(uint32_t t, std::vector<frame_mix::ColourMix>& mixes) {
-    for (size_t i = 0; i < flash_time.size(); ++i) {
-        const int w = flash_weight(flash_time[i], flash_dur[i], t);
-        if (w >= 0) mixes.push_back(frame_mix::ColourMix{flash_color[i].value, w});
+    for (const Flash& f : flashes) {
+        const int w = flash_weight(f.time, f.dur, t);
+        if (w >= 0) mixes.push_back(frame_mix::ColourMix{f.colour.value, w});
     }
 }
 
@@ -131,7 +121,5 @@ void draw_flashes(uint32_t* pixels, uint32_t t) {
 void reset_overlays() {
     slides.clear();
     slide_cache.clear();
-    flash_time.clear();
-    flash_dur.clear();
-    flash_color.clear();
+    flashes.clear();
 }

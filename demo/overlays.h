@@ -34,7 +34,7 @@ struct Flash {
     Color colour;
 };
 const std::vector<Slide>& scheduled_slides();
-std::vector<Flash> scheduled_flashes();
+const std::vector<Flash>& scheduled_flashes();
 
 // The cached picture of a file, read on first use; null (after the reader's message) if unreadable.
 Image* get_slide(const std::string& file);
