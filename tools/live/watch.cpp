@@ -4,41 +4,25 @@
 #include <sys/stat.h>  // stat: modification time with nanoseconds
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+
+#include "demo/demoscript.h"  // read_line
 
 namespace {
-
-// The tokens of every line of text, split on blanks, tabs and byte 255 as the script reader does.
-std::vector<std::vector<std::string>> split_lines(const std::string& text) {
-    std::vector<std::vector<std::string>> lines(1);
-    std::string token;
-    const auto flush = [&] {
-        if (!token.empty()) lines.back().push_back(token);
-        token.clear();
-    };
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == '\n' || b == '\r') {
-            flush();
-            lines.emplace_back();
-        } else if (b == ' ' || b == '\t' || b == 255) {
-            flush();
-        } else {
-            token += c;
-        }
-    }
-    flush();
-    return lines;
-}
 
 void collect(const std::string& path, std::vector<std::string>& out) {
     if (std::find(out.begin(), out.end(), path) != out.end()) return;  // cycle or repeat
     out.push_back(path);
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const auto& tokens : split_lines(text))
-        if (tokens.size() == 2 && tokens[0] == "include") collect(tokens[1], out);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    // The script reader's own tokenizer, so an include is found exactly where it would act.
+    std::vector<std::string> includes;
+    while (!std::feof(file) && !std::ferror(file)) {  // a folder opens but fails to read
+        const std::vector<std::string> tokens = read_line(file);
+        if (tokens.size() == 2 && tokens[0] == "include") includes.push_back(tokens[1]);
+    }
+    std::fclose(file);
+    for (const std::string& included : includes) collect(included, out);
 }
 
 }  // namespace
