@@ -2,7 +2,6 @@
 #include "effects/p_radial.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,19 +15,8 @@ std::vector<uint32_t> picture;  // empty until loaded
 }  // namespace
 
 bool radial_load(const char* path) {
-    int32_t width = 0, height = 0;
-    uint32_t* pixels = load_ppm(path, &width, &height);
-    if (!pixels) return false;
     // Every frame copies a whole 640 x 480 picture over the target.
-    if (width != frame_width || height != frame_height) {
-        std::fprintf(stderr, "%s: must be %d x %d pixels, is %d x %d\n", path, int(frame_width),
-                     int(frame_height), int(width), int(height));
-        free_ppm(pixels);
-        return false;
-    }
-    picture.assign(pixels, pixels + size_t(width) * size_t(height));
-    free_ppm(pixels);
-    return true;
+    return load_ppm_exact(path, frame_width, frame_height, picture);
 }
 
 bool radial_init() { return radial_load("data/zolm.ppm"); }

@@ -2,7 +2,6 @@
 #include "effects/p_tunnel.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "demo/demo.h"
@@ -28,19 +27,10 @@ int fog_weight(float s) {
 }  // namespace
 
 bool tunnel_load(const char* path) {
-    int32_t width = 0, height = 0;
-    uint32_t* pixels = load_ppm(path, &width, &height);
-    if (!pixels) return false;
     // The renderer reads 512 x 512 texels with a stride of 512, whatever the file holds.
-    if (width != int32_t(tunnel_tex_size) || height != int32_t(tunnel_tex_size)) {
-        std::fprintf(stderr, "%s: must be %u x %u pixels, is %d x %d\n", path, tunnel_tex_size,
-                     tunnel_tex_size, int(width), int(height));
-        free_ppm(pixels);
-        return false;
-    }
-    texture_pixels.assign(pixels, pixels + size_t(width) * size_t(height));
-    free_ppm(pixels);
-    texture = Image{width, height, texture_pixels.data()};
+    const int32_t side = int32_t(tunnel_tex_size);
+    if (!load_ppm_exact(path, side, side, texture_pixels)) return false;
+    texture = Image{side, side, texture_pixels.data()};
     TunnelTex(&texture);
     return true;
 }

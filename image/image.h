@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/color.h"
 
@@ -22,6 +23,10 @@ struct Image {
 // before any header token or right after one; a header token over 63 characters is refused.
 uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height);
 void free_ppm(uint32_t* pixels);
+// Reads a PPM that must be exactly width x height into pixels, replacing what it held. False
+// otherwise, after "<path>: must be W x H pixels, is w x h" (or the reader's message) on
+// standard error; pixels is then left as it was.
+bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
 
 // Reads a PPM into image (a new malloc'ed pixel array, never released). On failure image is
 // left untouched.

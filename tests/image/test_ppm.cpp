@@ -205,6 +205,26 @@ TEST(LoadImage, FillsTheImageOnlyOnSuccess) {
     free_ppm(image.pixels);
 }
 
+TEST(LoadPpmExact, TakesOnlyAPictureOfTheRequiredSize) {
+    const std::string dir = zt::scratch_dir();
+    const std::string path = dir + "/good.ppm";
+    zt::write_file(path, "P6\n2 1\n255\n" + red_blue);
+    std::vector<uint32_t> pixels = {7, 8, 9};
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_ppm_exact(path.c_str(), 1, 2, pixels));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": must be 1 x 2 pixels, is 2 x 1\n");
+    EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_ppm_exact((dir + "/absent.ppm").c_str(), 2, 1, pixels));
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
+
+    ASSERT_TRUE(load_ppm_exact(path.c_str(), 2, 1, pixels));
+    EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF0000u, 0x0000FFu}));
+}
+
 TEST(SaveImage, WritesTheHeaderAndRgbBytesAndReadsBack) {
     const std::string path = zt::scratch_dir() + "/out.ppm";
     uint32_t pixel = 0xAB112233;  // the fourth byte is not written
