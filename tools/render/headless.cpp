@@ -1,7 +1,8 @@
 // headless.cpp — the off-screen screen and the start-up every zolm-render mode shares.
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/startup.h"
 #include "demo/demo.h"
@@ -18,7 +19,9 @@ uint32_t* lock_offscreen() { return offscreen; }
 
 bool headless_startup() {
     set_screen(Screen{lock_offscreen, nullptr, nullptr});
-    return init(nullptr);  // no music: no audio call at all
+    if (init(nullptr)) return true;  // no music: no audio call at all
+    std::fputs("zolm-render: start-up failed\n", stderr);
+    return false;
 }
 
 bool headless_compose(uint32_t t) { return !run_demo(t); }

@@ -11,7 +11,8 @@
 #include "image/image.h"
 
 // Installs the off-screen frame as the screen and runs the whole start-up from the working
-// directory (loading screen, parts, "demoscript", slides). False after its messages.
+// directory (loading screen, parts, "demoscript", slides). False after its messages and
+// "zolm-render: start-up failed" on standard error.
 bool headless_startup();
 
 // Composes the frame of demo time t into the off-screen frame. False, drawing nothing, when

@@ -12,10 +12,7 @@ int render_frame_main(int argc, char** argv) {
         std::fputs("usage: zolm-render frame <ms> <out.ppm|out.png>\n", stderr);
         return 1;
     }
-    if (!headless_startup()) {
-        std::fputs("zolm-render: start-up failed\n", stderr);
-        return 1;
-    }
+    if (!headless_startup()) return 1;
     if (!headless_compose(t)) {
         std::fprintf(stderr, "zolm-render: %u ms is past the end of the demo (%u ms)\n",
                      unsigned(t), unsigned(get_demo_end()));

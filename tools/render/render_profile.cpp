@@ -55,10 +55,7 @@ int render_profile_main(int argc, char** argv) {
         std::fputs("usage: zolm-render profile <out.png> [--fps N]\n", stderr);
         return 1;
     }
-    if (!headless_startup()) {
-        std::fputs("zolm-render: start-up failed\n", stderr);
-        return 1;
-    }
+    if (!headless_startup()) return 1;
     const std::vector<InstanceSpan> spans = instance_spans();
     const std::vector<FrameSample> frames = measure(args.fps);
     print_summary(frames, spans);

@@ -33,10 +33,7 @@ int render_soak_main(int argc, char** argv) {
         std::fprintf(stderr, "usage: zolm-render soak <frames>  (more than %u)\n", unsigned(warm_up_frames));
         return 1;
     }
-    if (!headless_startup()) {
-        std::fputs("zolm-render: start-up failed\n", stderr);
-        return 1;
-    }
+    if (!headless_startup()) return 1;
     // Frames at 25 ms steps from 0, starting over after the demo end, so any script soaks.
     const uint64_t period = uint64_t(get_demo_end()) + 1;
     long after_warm_up = -1;

@@ -167,10 +167,7 @@ int render_video_main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    if (!headless_startup()) {
-        std::fputs("zolm-render: start-up failed\n", stderr);
-        return 1;
-    }
+    if (!headless_startup()) return 1;
     const bool with_music = access(music_path, R_OK) == 0;
     if (!with_music) std::fprintf(stderr, "zolm-render: %s is missing: the video has no sound\n", music_path);
 
