@@ -22,24 +22,29 @@ Vector2 Vector2::refraction(const Vector2& n, float ior_from, float ior_to) cons
 
 Vector3 Vector3::reflection(const Vector3& n) const { return *this - 2.0f * dot(*this, n) * n; }
 
-Vector3 Vector3::refraction(const Vector3& n, float ior_from, float ior_to) const {
+namespace {
+
+// The refraction rule of Vector3 and Vector4, the same expressions for both.
+template <class V>
+V refract(const V& d, const V& n, float ior_from, float ior_to) {
     const float ratio = ior_from / ior_to;
-    const float cos_i = -dot(*this, n);
+    const float cos_i = -dot(d, n);
     const float k = 1.0f + ratio * ratio * (cos_i * cos_i - 1.0f);
     if (k >= 0.0f)  // false for not-a-number as well: that case reflects
-        return ratio * *this + (ratio * cos_i - std::sqrt(k)) * n;
-    return reflection(n);
+        return ratio * d + (ratio * cos_i - std::sqrt(k)) * n;
+    return d.reflection(n);
+}
+
+}  // namespace
+
+Vector3 Vector3::refraction(const Vector3& n, float ior_from, float ior_to) const {
+    return refract(*this, n, ior_from, ior_to);
 }
 
 Vector4 Vector4::reflection(const Vector4& n) const { return *this - 2.0f * dot(*this, n) * n; }
 
 Vector4 Vector4::refraction(const Vector4& n, float ior_from, float ior_to) const {
-    const float ratio = ior_from / ior_to;
-    const float cos_i = -dot(*this, n);
-    const float k = 1.0f + ratio * ratio * (cos_i * cos_i - 1.0f);
-    if (k >= 0.0f)
-        return ratio * *this + (ratio * cos_i - std::sqrt(k)) * n;
-    return reflection(n);
+    return refract(*this, n, ior_from, ior_to);
 }
 
 std::ostream& operator<<(std::ostream& os, const Vector2& v) {
