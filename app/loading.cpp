@@ -25,6 +25,12 @@ void unlock_frame() {
     if (current_screen().unlock) current_screen().unlock();
 }
 
+bool load_progress_bar(const char* file) {
+    if (!load_image(progress_record, file)) return false;
+    prog_img = &progress_record;
+    return true;
+}
+
 }  // namespace
 
 void progress(float fraction) {
@@ -36,17 +42,10 @@ void progress(float fraction) {
     if (current_screen().flip) current_screen().flip();
 }
 
-bool load_secret_progress_bar() {
-    if (!load_image(progress_record, "data/secret.ppm")) return false;
-    prog_img = &progress_record;
-    return true;
-}
+bool load_secret_progress_bar() { return load_progress_bar("data/secret.ppm"); }
 
 bool load_loading_pictures() {
-    if (!prog_img) {
-        if (!load_image(progress_record, "data/progbar.ppm")) return false;
-        prog_img = &progress_record;
-    }
+    if (!prog_img && !load_progress_bar("data/progbar.ppm")) return false;
     if (!load_image(loading_record, "data/loading.ppm")) return false;
     loading_img = &loading_record;
     return true;
