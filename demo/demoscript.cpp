@@ -111,6 +111,9 @@ constexpr Command commands[] = {
 
 bool run_script_file(FILE* file) {
     while (!std::feof(file)) {
+        // A read error sets no end-of-file mark (a folder opens but cannot be read): without
+        // this check the loop would never end. It fails like a file that cannot be opened.
+        if (std::ferror(file)) return false;
         if (!process_cmd(read_line(file))) return false;
     }
     return true;

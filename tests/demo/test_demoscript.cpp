@@ -145,6 +145,16 @@ TEST_F(ScriptTest, MissingFileFailsSilently) {
     EXPECT_TRUE(part(0).inst_start.empty());
 }
 
+TEST_F(ScriptTest, AFolderFailsSilentlyLikeAMissingFile) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(process_demo_script(dir.c_str()));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    const Result r = run("include " + dir + "\ninst tunnel 0 10\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(part(0).inst_start.empty());
+}
+
 TEST_F(ScriptTest, TimeForms) {
     ASSERT_TRUE(run("tframe 1000\n").ok);
     const struct {
