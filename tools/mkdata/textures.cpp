@@ -50,10 +50,15 @@ Rgb ramp(const std::vector<Stop>& stops, float u) {
 Picture make_tunnel(Fonts&) {
     constexpr int kSize = 512, kPanel = 128;
     Canvas c(kSize, kSize);
+    // The tunnel maps the wall's angle through a cosine, which stretches the columns around
+    // 256 (the wall straight across the tube's turn) over a wide band of the view: the panel
+    // grid is shifted by a quarter panel so that those columns are plain plate, not a groove.
+    constexpr int kShift = kPanel / 4;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            const int px = x % kPanel, py = y % kPanel;
-            const uint32_t h = cell_hash(x / kPanel, y / kPanel, 7);
+            const int gx = (x + kShift) % kSize;  // grid column
+            const int px = gx % kPanel, py = y % kPanel;
+            const uint32_t h = cell_hash(gx / kPanel, y / kPanel, 7);
             const bool bronze = (h & 3) == 0;
             Rgb base = bronze ? rgb8(112, 80, 52) : rgb8(74, 84, 100);
             base = base * (0.85f + 0.3f * float((h >> 8) & 255) / 255.0f);
@@ -102,7 +107,7 @@ Picture make_tunnel(Fonts&) {
                 col = col + rgb8(255, 130, 30) * (0.9f * std::exp(-dy / 9.0f));
             }
             // A thin cyan line along the panels' middle column, the other direction of motion.
-            const float dx = wrapped(float(x % kPanel), 64.0f, kPanel);
+            const float dx = wrapped(float(px), 64.0f, kPanel);
             if (dx < 1.5f && std::min({it, ib}) >= 0) col = rgb8(120, 255, 240);
             c.at(x, y) = col;
         }
