@@ -42,4 +42,11 @@ TEST(Watch, AMissingScriptIsStillWatched) {
     EXPECT_FALSE(s.exists);
 }
 
+TEST(Watch, AnIncludedFolderIsListedAndNotRead) {
+    const std::string dir = zt::scratch_dir();
+    const std::string main = dir + "/main";
+    zt::write_file(main, "include " + dir + "\n");
+    EXPECT_EQ(script_files(main), (std::vector<std::string>{main, dir}));
+}
+
 }  // namespace
