@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr float amb[4] = {0.03f, 0.03f, 0.03f, 0.0f};
 constexpr float white[4] = {1, 1, 1, 1};
 constexpr float black[4] = {0, 0, 0, 0};
 constexpr float mirror_color[4] = {0.2f, 0.4f, 0.7f, 1.0f};
@@ -146,7 +145,7 @@ int amiga_init() {
 }
 
 void amiga_run(uint32_t time, int32_t) {
-    scene3d::begin_lit_frame(amb);
+    scene3d::begin_lit_frame();
 
     // The light circles at radius 4 and bobs between heights 1 and 3.
     const float lx = float(4 * std::cos(time * 0.001));

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr float amb[4] = {0.03f, 0.03f, 0.03f, 0.0f};
 constexpr float white[4] = {1, 1, 1, 1};
 constexpr float copper[4] = {0.76f, 0.36f, 0.16f, 1.0f};
 constexpr unsigned face = 452;  // the one material
@@ -121,7 +120,7 @@ int glow_init() {
 }
 
 void glow_run(uint32_t time, int32_t) {
-    scene3d::begin_lit_frame(amb);
+    scene3d::begin_lit_frame();
 
     // World coordinates: a circle of radius 5 around (0, -1) bobbing between 1.5 and 3.5.
     const float light[4] = {float(5 * std::cos(time * 0.001)), float(2.5 + std::sin(time * 0.002)),

@@ -45,7 +45,8 @@ uint32_t* load_overlay(const char* part, const char* path) {
     return pixels;
 }
 
-void begin_lit_frame(const float amb[4]) {
+void begin_lit_frame() {
+    constexpr float amb[4] = {0.03f, 0.03f, 0.03f, 0.0f};
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);

@@ -26,10 +26,10 @@ uint32_t* load_overlay(const char* part, const char* path);
 // Prints "<part>: <path> is <w>x<h> pixels; needs <need>" to standard error; returns false.
 bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char* need);
 
-// The opening of an amiga or glow frame: depth test, lighting and light 0 on, the light-model
-// ambient colour amb (also the clear colour), colour and depth cleared, and the modelview set
-// to the shared camera at (0, 3.5, 6) looking at (0, 1, 0).
-void begin_lit_frame(const float amb[4]);
+// The opening of an amiga or glow frame: depth test, lighting and light 0 on, the shared
+// light-model ambient (0.03, 0.03, 0.03, 0) also as the clear colour, colour and depth cleared,
+// and the modelview set to the shared camera at (0, 3.5, 6) looking at (0, 1, 0).
+void begin_lit_frame();
 
 // Copies the renderer's 640 x 360 picture into frame rows 60..419. Does nothing when the
 // renderer has no colour buffer (no viewport was ever set) or there is no frame target.
