@@ -82,7 +82,9 @@ void draw_costs(Image& img, const ChartLayout& l, const std::vector<FrameSample>
 void draw_budget(Image& img, const ChartLayout& l) {
     const int y = chart_y(l, frame_budget_ms);
     for (int x = l.plot_x0; x < l.plot_x1; x += 8) fill_rect(img, x, y, 5, 1, budget_line);
-    draw_text(img, l.plot_x1 - text_width("budget 25 ms"), y - line_height, "budget 25 ms", budget_line);
+    char text[32];
+    std::snprintf(text, sizeof text, "budget %g ms", frame_budget_ms);
+    draw_text(img, l.plot_x1 - text_width(text), y - line_height, text, budget_line);
 }
 
 // Black text on light spans, white on dark ones.
