@@ -33,6 +33,11 @@ struct SequenceArgs {
 // False when the output is missing, an argument is unknown or N is out of range.
 bool parse_sequence_args(int argc, char** argv, SequenceArgs& args);
 
+// Frame i of a whole-demo sequence shows demo time i * 1000 / fps (integer ms); the sequence
+// holds every such frame up to the demo end, the end included.
+uint32_t sequence_time(uint32_t i, uint32_t fps);
+uint32_t sequence_frames(uint32_t demo_end, uint32_t fps);
+
 // Modes: each gets the arguments after the mode word and returns the exit status.
 int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm>
 int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N]

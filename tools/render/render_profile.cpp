@@ -18,14 +18,13 @@ namespace {
 // Composes frames at i * 1000 / fps ms up to the demo end, timing each.
 std::vector<FrameSample> measure(uint32_t fps) {
     std::vector<FrameSample> frames;
-    const uint64_t end = get_demo_end();
-    for (uint64_t i = 0;; ++i) {
-        const uint64_t t = i * 1000 / fps;
-        if (t > end) break;
+    const uint32_t count = sequence_frames(get_demo_end(), fps);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t t = sequence_time(i, fps);
         const auto begin = std::chrono::steady_clock::now();
-        if (!headless_compose(uint32_t(t))) break;
+        if (!headless_compose(t)) break;
         const auto spent = std::chrono::steady_clock::now() - begin;
-        frames.push_back(FrameSample{uint32_t(t), std::chrono::duration<double, std::milli>(spent).count()});
+        frames.push_back(FrameSample{t, std::chrono::duration<double, std::milli>(spent).count()});
     }
     return frames;
 }

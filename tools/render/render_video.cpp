@@ -172,7 +172,7 @@ int render_video_main(int argc, char** argv) {
     if (!with_music) std::fprintf(stderr, "zolm-render: %s is missing: the video has no sound\n", music_path);
 
     const uint32_t demo_end = get_demo_end();
-    const uint32_t frames = uint32_t(uint64_t(demo_end) * args.fps / 1000 + 1);  // 0 .. demo end
+    const uint32_t frames = sequence_frames(demo_end, args.fps);
     const std::string out = args.out, tmp = out + ".part";
     signal(SIGPIPE, SIG_IGN);
     Child child;
@@ -184,7 +184,7 @@ int render_video_main(int argc, char** argv) {
     Progress progress(frames);
     uint32_t done = 0;
     for (; done < frames; ++done) {
-        const uint32_t t = uint32_t(uint64_t(done) * 1000 / args.fps);
+        const uint32_t t = sequence_time(done, args.fps);
         if (!headless_compose(t)) break;
         const Image& frame = headless_frame();
         if (!write_all(child.input, frame.pixels, size_t(frame.width) * size_t(frame.height) * 4)) break;
