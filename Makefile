@@ -5,7 +5,7 @@ JOBS      ?= 2
 BUILD     ?= build
 ASAN      ?= build-asan
 PACKAGES  := cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libvorbis-dev \
-             libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core libpng-dev \
+             libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev \
              ffmpeg clang libclang-rt-14-dev valgrind
 
 .PHONY: all deps build demo test test-release test-asan test-fuzz bench clean

@@ -29,6 +29,11 @@ bool open_sdl_screen(bool fullscreen, const char* caption) {
     fbsurf = SDL_SetVideoMode(frame_width, frame_height, 32, fullscreen ? SDL_FULLSCREEN : 0);
     if (!fbsurf) {
         std::fputs("failed to init video\n", stderr);
+        // The line above is the demo's own; this one says why and what to do instead.
+        std::fprintf(stderr,
+                     "SDL could not open a 640 x 480 screen: %s (without a display, run with "
+                     "SDL_VIDEODRIVER=dummy, or export a video with zolm-render)\n",
+                     SDL_GetError());
         return false;
     }
     SDL_WM_SetCaption(caption, nullptr);

@@ -268,6 +268,14 @@ TEST(Generator, FailuresSayWhatAndWhereAndLeaveNoPartialFiles) {
     EXPECT_NE(out.find(dir + "/DejaVuSans-Bold.ttf"), std::string::npos) << out;
     EXPECT_TRUE(files_in(dir + "/nofont/data").empty());
 
+    // Only the core DejaVu package's fonts: the message names the package that ships the
+    // missing face, so a new user knows what to install.
+    fs::create_directories(dir + "/corefonts");
+    for (const char* face : {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"})
+        fs::create_symlink(std::string("/usr/share/fonts/truetype/dejavu/") + face, dir + "/corefonts/" + face);
+    EXPECT_EQ(run(tool("zolm-mkdata") + " " + dir + "/core --bars 1 --font-dir " + dir + "/corefonts", &out), 1);
+    EXPECT_NE(out.find("DejaVuSans-ExtraLight.ttf (Debian package fonts-dejavu-extra)"), std::string::npos) << out;
+
     // A final name that cannot be replaced (a folder stands there): the picture and the music
     // fail at their last step; their temporary files are gone.
     for (const char* blocked : {"zolm.ppm", "music.ogg"}) {

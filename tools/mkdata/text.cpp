@@ -13,9 +13,18 @@ namespace mk {
 
 namespace {
 
-constexpr std::array<const char*, 5> kFaceFiles = {
-    "DejaVuSans-Bold.ttf", "DejaVuSans.ttf", "DejaVuSans-ExtraLight.ttf",
-    "DejaVuSansMono-Bold.ttf", "DejaVuSerif-Italic.ttf"};
+// Each face with the Debian package that ships it, named when the file is missing.
+struct FaceFile {
+    const char* file;
+    const char* package;
+};
+constexpr std::array<FaceFile, 5> kFaceFiles = {{
+    {"DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"DejaVuSans-ExtraLight.ttf", "fonts-dejavu-extra"},
+    {"DejaVuSansMono-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSerif-Italic.ttf", "fonts-dejavu-extra"},
+}};
 
 // Decodes one UTF-8 sequence; malformed bytes come back as '?'.
 char32_t next_codepoint(std::string_view s, size_t& i) {
@@ -58,10 +67,10 @@ bool open_fonts(Fonts& fonts, const std::string& dir, std::string& error) {
         return false;
     }
     for (size_t i = 0; i < kFaceFiles.size(); ++i) {
-        const std::string path = dir + "/" + kFaceFiles[i];
+        const std::string path = dir + "/" + kFaceFiles[i].file;
         if (FT_New_Face(fonts.impl->library, path.c_str(), 0, &fonts.impl->faces[i]) != 0) {
             fonts.impl->faces[i] = nullptr;
-            error = "cannot open font " + path + " (Debian package fonts-dejavu-core)";
+            error = "cannot open font " + path + " (Debian package " + kFaceFiles[i].package + ")";
             return false;
         }
     }

@@ -1,6 +1,6 @@
 // text.h — text drawn with FreeType into coverage masks, for titles, captions and slides.
 //
-// Offers: opening the fonts (DejaVu, from Debian's fonts-dejavu-core) and rendering a line
+// Offers: opening the fonts (DejaVu, from Debian's fonts-dejavu-core and fonts-dejavu-extra) and rendering a line
 // of UTF-8 text into a Mask sized to the line. One Fonts record per thread: FreeType
 // libraries are not shared between threads.
 #pragma once
