@@ -40,9 +40,9 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 # The Debian mirror this machine's apt uses (one-line or deb822 sources).
-mirror=$(grep -rhoE '(^deb|^URIs:)[[:space:]]+(\[[^]]*\][[:space:]]+)?https?://[^[:space:]]+' \
-           /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null |
-         grep -oE 'https?://[^[:space:]]+' | grep -v security | head -n 1)
+sources=$(ls /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null)
+mirror=$(grep -hoE '(^deb|^URIs:)[[:space:]]+(\[[^]]*\][[:space:]]+)?https?://[^[:space:]]+/debian/?([[:space:]]|$)' \
+           $sources 2>/dev/null | grep -oE 'https?://[^[:space:]]+' | head -n 1)
 [ -n "$mirror" ] || fail "setup: find the Debian mirror in /etc/apt" 1
 
 mkdir -p "$dir"
@@ -75,8 +75,14 @@ fi
 
 zstd -dcq "$base" | tar -C "$root" --numeric-owner -xpf - || fail "setup: unpack" 1
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-cp /etc/apt/sources.list "$root/etc/apt/" 2>/dev/null
-cp /etc/apt/sources.list.d/* "$root/etc/apt/sources.list.d/" 2>/dev/null
+# debootstrap's own list names the same mirror again; the host's sources replace it.
+rm -f "$root/etc/apt/sources.list"
+for f in $sources; do
+  # A source whose key a new system lacks would only make apt-get update fail.
+  key=$(grep -oiE 'signed-by[=:][[:space:]]*/[^],[:space:]]+' "$f" | sed -E 's/^[^/]*//' | head -n 1)
+  [ -z "$key" ] || [ -e "$root$key" ] || continue
+  cp "$f" "$root${f%/*}/"
+done
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d" && chmod 755 "$root/usr/sbin/policy-rc.d"
 mount -t proc proc "$root/proc" && mount --rbind /sys "$root/sys" && mount --rbind /dev "$root/dev" ||
   fail "setup: mount" 1
