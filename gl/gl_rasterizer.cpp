@@ -193,8 +193,8 @@ struct poly_modes_t {
 };
 
 // Spans without per-pixel lighting. kClamp is off when every smooth channel stays within
-// 0..1.0 along the span (both ends inside: affine steps cannot leave the range), which
-// saves the clamps; the results are the same.
+// 0..1.0 along the span (see colours_in_range), which saves the clamps; the results are
+// the same.
 template <bool kDepthTest, bool kDepthWrite, bool kGouraud, bool kTex, bool kBlend, bool kClamp>
 void fill_span(span_t& sp, const poly_modes_t& pm) {
     uint32_t* const color = sp.color;
@@ -320,8 +320,12 @@ constexpr auto make_span_table(std::integer_sequence<int, kIndex...>) {
 // Indexed by depth test 1, depth writes 2, smooth 4, texture 8, blending 16, no clamp 32.
 constexpr auto span_table = make_span_table(std::make_integer_sequence<int, 64>{});
 
-// True when the four smooth channels of both span ends lie within 0..1.0.
+// True when every smooth channel stays within 0..1.0 along the span, so the clamps can go:
+// both ends inside, and a width below 32768 so that w << 16 is a positive 16.16 value and
+// each step is at most (end − start) / w, keeping k·step between the ends for k < w.
+// Wider spans wrap the width, flip the steps' signs and need the clamped path.
 bool colours_in_range(const edge_t& l, const edge_t& r) {
+    if (r.x - l.x >= 32768) return false;
     bool inside = true;
     for (int i = kR; i <= kA; ++i) {
         inside &= uint32_t(l.a[i]) <= uint32_t(fixed_one);

@@ -117,6 +117,32 @@ TEST_F(Raster, ColourConversionAndShading) {
     EXPECT_EQ(pixel(15, 1), 0xFF00FF00u);
 }
 
+// Smooth red across one span of a two-row quad: the value at each checked column, for
+// spans whose ends lie inside 0..1.0 (the clamp-free path) and around them.
+TEST_F(Raster, SmoothSpans) {
+    const struct {
+        double x0, x1;  // left and right columns
+        fixed r0, r1;   // red at each
+        int column;
+        uint32_t expected;
+    } cases[] = {
+        {0, 16, 0, fixed_one, 0, 0xFF000000u},
+        {0, 16, 0, fixed_one, 15, 0xFFEF0000u},
+        {0, 16, fixed_one, 0, 15, 0xFF0F0000u},
+        {-16, 16, px(-1), px(2), 15, 0xFFFF0000u},  // ends outside: clamped
+        {-32000, 1000, 0, fixed_one, 0, 0xFF000000u},  // 33000 wide: w << 16 wraps
+        {-32000, 1000, 0, fixed_one, 31, 0xFF000000u},
+        {-31700, 1000, 0, fixed_one, 31, 0xFFF60000u},  // 32700 wide: step 2, 63462 → 246
+    };
+    const fixed z = fixed_half;
+    for (const auto& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw({wv(px(c.x0), 0, z, c.r0, 0, 0, fixed_one), wv(px(c.x1), 0, z, c.r1, 0, 0, fixed_one),
+              wv(px(c.x1), px(2), z, c.r1, 0, 0, fixed_one), wv(px(c.x0), px(2), z, c.r0, 0, 0, fixed_one)});
+        EXPECT_EQ(pixel(c.column, 0), c.expected) << c.x0 << ".." << c.x1 << " column " << c.column;
+    }
+}
+
 TEST_F(Raster, Blending) {
     const struct {
         unsigned src, dst;
