@@ -4,11 +4,12 @@
 JOBS      ?= 2
 BUILD     ?= build
 ASAN      ?= build-asan
+PLAIN     ?= build-plain
 PACKAGES  := cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libvorbis-dev \
              libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev \
              ffmpeg clang libclang-rt-14-dev valgrind
 
-.PHONY: all deps build demo test test-release test-asan test-fuzz bench clean
+.PHONY: all deps build demo test test-release test-plain test-asan test-fuzz bench clean
 
 all: build
 
@@ -31,10 +32,17 @@ demo: build
 
 # The whole suite: the Release build, then the same tests under ASan and UBSan, then every
 # fuzz target over its corpus and a few seconds of fuzzing.
-test: test-release test-asan test-fuzz
+test: test-release test-plain test-asan test-fuzz
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The renderer built with its plain paths only (no SIMD, no shortcuts): its own tests and the
+# 3D parts' frames, which must come out the same as with the fast paths.
+test-plain: deps
+	cmake -S . -B $(PLAIN) -DCMAKE_BUILD_TYPE=Release -DZOLM_PLAIN_PATHS=ON >/dev/null
+	cmake --build $(PLAIN) -j $(JOBS) --target test_gl test_effects3d
+	cd $(PLAIN) && ./test_gl && ./test_effects3d
 
 test-asan: deps
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLM_SANITIZE=ON >/dev/null
@@ -48,4 +56,4 @@ bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(PLAIN) $(ASAN)

@@ -47,6 +47,7 @@ struct fixed_divider {
     double inverse;   // 1 / |b|
     bool negative;    // b < 0
 
+    fixed_divider() : divisor(1), inverse(1.0), negative(false) {}  // a placeholder, assigned before use
     explicit fixed_divider(fixed b)
         : divisor(b < 0 ? -int64_t(b) : int64_t(b)), inverse(1.0 / double(divisor)), negative(b < 0) {}
 

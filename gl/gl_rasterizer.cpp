@@ -32,8 +32,14 @@ std::vector<edge_t> left_edge, right_edge;
 
 bool can_draw() { return fb && fb->color && fb->depth && xres > 0 && yres > 0; }
 
-// Nearest row of a fixed y: (y + 0.5) >> 16.
-int32_t row_of(fixed y) { return fixed_add(y, fixed_half) >> 16; }
+// Nearest column of a fixed x: (x + 0.5) >> 16, wrapping.
+int32_t column_of(fixed x) { return fixed_add(x, fixed_half) >> 16; }
+
+// Nearest row of a fixed y: (y + 0.5) >> 16 without wrapping, so rows never decrease as y
+// grows. Every row between a polygon's top and bottom vertex rows is then crossed by one of
+// its edges going down and one going up, so a polygon reads only edge-table rows it wrote
+// itself, never rows left by the polygons before it.
+int32_t row_of_y(fixed y) { return int32_t((int64_t(y) + fixed_half) >> 16); }
 
 // The value after `steps` additions of `step`, wrapping as the additions would.
 fixed advance(fixed value, fixed step, int32_t steps) {
@@ -47,11 +53,23 @@ void load_attrs(const vertex_t& v, fixed* a) {
     a[kEx] = v.ex, a[kEy] = v.ey, a[kEz] = v.ez;
 }
 
-// Walks one edge into its table and widens [top, bottom] by its start row. kWalked is the
-// number of interpolated attributes (fixed per polygon), so the row loop unrolls.
-template <int kWalked>
-void walk_edge(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t& bottom) {
-    const int32_t start_row = row_of(start.y);
+// One edge after its x walk: what the attribute walk of the same edge needs.
+struct edge_walk_t {
+    const vertex_t* v0;  // the upper end
+    const vertex_t* v1;
+    edge_t* table;
+    int32_t first;           // row of v0
+    int32_t a_from, a_to;    // rows whose attributes are written
+    fixed_divider by_height;  // every slope of the edge shares the divisor
+};
+
+// Edge walks of the polygon being drawn, kept between polygons to avoid reallocating.
+std::vector<edge_walk_t> edge_walks;
+
+// Walks the x of one edge into its table and widens [top, bottom] by its start row. Returns
+// whether the edge has attribute rows to write, described in w.
+bool walk_edge_x(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t& bottom, edge_walk_t& w) {
+    const int32_t start_row = row_of_y(start.y);
     top = std::min(top, start_row);
     bottom = std::max(bottom, start_row);
 
@@ -60,37 +78,51 @@ void walk_edge(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t
     const vertex_t& v1 = upward ? start : end;
     edge_t* table = upward ? left_edge.data() : right_edge.data();
 
-    const int32_t first = row_of(v0.y), last = row_of(v1.y);
-    if (last - first <= 0) return;  // level after rounding: writes nothing
+    const int32_t first = row_of_y(v0.y), last = row_of_y(v1.y);
+    if (last - first <= 0) return false;  // level after rounding: writes nothing
     const fixed height = fixed_sub(v1.y, v0.y);  // the exact height, not the row count
-    if (height == 0) return;
+    if (height == 0) return false;
 
     // x over rows first .. last − 1, rounded; rows above the buffer are stepped over.
-    const fixed_divider by_height(height);  // every slope of the edge shares the divisor
-    const fixed x_slope = by_height(fixed_sub(v1.x, v0.x));
+    w.by_height = fixed_divider(height);
+    const fixed x_slope = w.by_height(fixed_sub(v1.x, v0.x));
     const int32_t x_from = std::max(first, 0), x_to = std::min(last - 1, int32_t(yres - 1));
     fixed x = advance(v0.x, x_slope, x_from - first);
-    for (int32_t r = x_from; r <= x_to; ++r, x = fixed_add(x, x_slope)) table[r].x = row_of(x);
+    for (int32_t r = x_from; r <= x_to; ++r, x = fixed_add(x, x_slope)) table[r].x = column_of(x);
 
-    // The other attributes over rows first .. last, one row more than x, unrounded.
+    // The other attributes go over rows first .. last, one row more than x.
+    w.v0 = &v0, w.v1 = &v1, w.table = table, w.first = first;
+    w.a_from = std::max(first, 0), w.a_to = std::min(last, int32_t(yres - 1));
+    return w.a_from <= w.a_to;
+}
+
+// The attributes of an edge walked by walk_edge_x, unrounded. kWalked is the number of
+// interpolated attributes (fixed per polygon), so the row loop unrolls.
+template <int kWalked>
+void walk_edge_attrs(const edge_walk_t& w) {
     fixed a0[kAttrCount], a1[kAttrCount];
-    load_attrs(v0, a0);
-    load_attrs(v1, a1);
-    const int32_t a_from = std::max(first, 0), a_to = std::min(last, int32_t(yres - 1));
-    if (a_from > a_to) return;
+    load_attrs(*w.v0, a0);
+    load_attrs(*w.v1, a1);
     fixed value[kAttrCount], slope[kAttrCount];
     constexpr int n = kWalked;
     for (int i = 0; i < n; ++i) {
-        slope[i] = by_height(fixed_sub(a1[i], a0[i]));
-        value[i] = advance(a0[i], slope[i], a_from - first);
+        slope[i] = w.by_height(fixed_sub(a1[i], a0[i]));
+        value[i] = advance(a0[i], slope[i], w.a_from - w.first);
     }
-    for (int32_t r = a_from; r <= a_to; ++r) {
-        fixed* row = table[r].a;
+    for (int32_t r = w.a_from; r <= w.a_to; ++r) {
+        fixed* row = w.table[r].a;
         for (int i = 0; i < n; ++i) {
             row[i] = value[i];
             value[i] = fixed_add(value[i], slope[i]);
         }
     }
+}
+
+// Walks one edge whole: its x, then its other attributes.
+template <int kWalked>
+void walk_edge(const vertex_t& start, const vertex_t& end, int32_t& top, int32_t& bottom) {
+    edge_walk_t w;
+    if (walk_edge_x(start, end, top, bottom, w)) walk_edge_attrs<kWalked>(w);
 }
 
 // A colour channel to 0..255: clamped, then the integer part of c·255.0 (fixed multiply).
@@ -347,6 +379,7 @@ int gl_rasterizer_setup(framebuffer_t* framebuffer) {
         scanline_offset.resize(size_t(fb->height));
         left_edge.resize(size_t(fb->height));
         right_edge.resize(size_t(fb->height));
+        edge_walks.resize(kVertexBufferSize);  // the longest polygon glEnd hands over
     } catch (const std::bad_alloc&) {
         scanline_offset = std::vector<int32_t>();
         left_edge = std::vector<edge_t>();
@@ -359,11 +392,86 @@ int gl_rasterizer_setup(framebuffer_t* framebuffer) {
     return 0;
 }
 
+namespace {
+
+// The shortcuts below skip work whose result is never seen; the plain build leaves them out
+// and the tests switch them off to compare both paths.
+#ifdef ZOLM_PLAIN_PATHS
+constexpr bool kShortcutsBuilt = false;
+#else
+constexpr bool kShortcutsBuilt = true;
+#endif
+bool shortcuts_on = true;
+
+// True when some row in [row_from, row_to) has a span with a pixel inside the buffer: the
+// same test the row loop makes before it draws anything.
+bool any_span_visible(int32_t row_from, int32_t row_to) {
+    for (int32_t y = row_from; y < row_to; ++y) {
+        const int32_t l = left_edge[size_t(y)].x, r = right_edge[size_t(y)].x;
+        if (std::max(l, 0) < std::min(xres, r)) return true;
+    }
+    return false;
+}
+
+// True when the four colour channels are the same at every vertex. Each edge slope and span
+// step is then a quotient of 0, which is 0, so every pixel sees exactly the vertices' colour:
+// the flat path with that colour (channel8, as the clamped span converts it; inside 0..1.0
+// the clamp-free conversion is the same) draws the same pixels.
+bool same_colour_everywhere(const vertex_t* v, int n) {
+    for (int i = 1; i < n; ++i)
+        if (v[i].r != v[0].r || v[i].g != v[0].g || v[i].b != v[0].b || v[i].a != v[0].a) return false;
+    return true;
+}
+
+template <int kWalked>
+void walk_polygon(const vertex_t* v, int n, int32_t& top, int32_t& bottom) {
+    for (int i = 0; i < n; ++i) walk_edge<kWalked>(v[i], v[(i + 1) % n], top, bottom);
+}
+
+// Walks every edge's x first and the attributes only if a span shows: a polygon facing away
+// (or wholly off the buffer) draws nothing in the row loop, so its attribute rows are never
+// read (each polygon reads only rows it wrote itself, see row_of_y) and need not be written.
+// The x and attribute tables are separate fields, written edge by edge in the same order as
+// walk_polygon writes them, so the tables end the same. Returns whether anything can show.
+template <int kWalked>
+bool walk_polygon_if_visible(const vertex_t* v, int n, int32_t& top, int32_t& bottom) {
+    int walks = 0;
+    for (int i = 0; i < n; ++i)
+        if (walk_edge_x(v[i], v[(i + 1) % n], top, bottom, edge_walks[size_t(walks)])) ++walks;
+    if (!any_span_visible(std::max(top, 0), std::min(bottom, int32_t(yres)))) return false;
+    for (int i = 0; i < walks; ++i) walk_edge_attrs<kWalked>(edge_walks[size_t(i)]);
+    return true;
+}
+
+// Walks the polygon's edges into the tables with `walked` attributes; false when the row
+// loop would draw nothing.
+bool walk_polygon(const vertex_t* v, int n, int walked, int32_t& top, int32_t& bottom) {
+    if (kShortcutsBuilt && shortcuts_on && size_t(n) <= edge_walks.size()) {
+        if (walked == kAttrCount) return walk_polygon_if_visible<kAttrCount>(v, n, top, bottom);
+        if (walked == kA + 1) return walk_polygon_if_visible<kA + 1>(v, n, top, bottom);
+        return walk_polygon_if_visible<kZ + 1>(v, n, top, bottom);
+    }
+    if (walked == kAttrCount)
+        walk_polygon<kAttrCount>(v, n, top, bottom);
+    else if (walked == kA + 1)
+        walk_polygon<kA + 1>(v, n, top, bottom);
+    else
+        walk_polygon<kZ + 1>(v, n, top, bottom);
+    return true;
+}
+
+}  // namespace
+
+void gl_rasterizer_set_shortcuts(bool on) { shortcuts_on = on; }
+
 void gl_draw_polygon(vertex_t* v, int n) {
     if (!can_draw() || n < 1) return;
 
     const bool phong = gl_enabled(GL_PHONG) && gl_enabled(GL_LIGHTING);
-    const bool gouraud = gl_enabled(GL_SMOOTH);
+    // A smooth polygon with one colour at every corner draws as a flat one (see
+    // same_colour_everywhere); per-pixel lighting ignores the colour either way.
+    const bool gouraud = gl_enabled(GL_SMOOTH) &&
+                         !(kShortcutsBuilt && shortcuts_on && !phong && same_colour_everywhere(v, n));
     const texture_t* tex = nullptr;
     if (gl_enabled(GL_TEXTURE_2D) && state.bound_texture != 0 && state.bound_texture < unsigned(kTextureNames)) {
         const texture_t* t = state.textures[state.bound_texture].get();
@@ -375,16 +483,7 @@ void gl_draw_polygon(vertex_t* v, int n) {
     const int walked = phong ? kAttrCount : gouraud ? kA + 1 : kZ + 1;
 
     int32_t top = yres, bottom = 0;
-    const auto walk_all = [&](auto walk) {
-        for (int i = 0; i + 1 < n; ++i) walk(v[i], v[i + 1], top, bottom);
-        walk(v[n - 1], v[0], top, bottom);
-    };
-    if (walked == kAttrCount)
-        walk_all(walk_edge<kAttrCount>);
-    else if (walked == kA + 1)
-        walk_all(walk_edge<kA + 1>);
-    else
-        walk_all(walk_edge<kZ + 1>);
+    if (!walk_polygon(v, n, walked, top, bottom)) return;
 
     const int32_t row_from = std::max(top, 0), row_to = std::min(bottom, int32_t(yres));
     if (row_from >= row_to) return;

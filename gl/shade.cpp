@@ -127,7 +127,7 @@ vec4x_t gl_shade_eval(const shade_setup_t& s, vec4x_t p, vec4x_t n) {
     return c;
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(ZOLM_PLAIN_PATHS)
 
 namespace {
 

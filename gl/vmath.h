@@ -8,7 +8,7 @@
 
 #include <cmath>   // std::sqrt in the inline normalisation
 #include <cstdio>  // FILE for vm_print_matrix
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(ZOLM_PLAIN_PATHS)
 #include <emmintrin.h>  // four normalisations at once in vm_normalize4
 #endif
 
@@ -38,7 +38,7 @@ inline void vm_normalize3(fixed& x, fixed& y, fixed& z) {
     z = int32_t(fz * inv * 65536.0f);
 }
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(ZOLM_PLAIN_PATHS)
 // vm_normalize3 on four vectors held as component registers. The SIMD operations are the
 // same correctly rounded single-precision steps in the same order, so every lane is
 // bit-identical to the scalar form; four square roots and divisions overlap instead of queueing.
@@ -62,7 +62,7 @@ inline void vm_normalize4(__m128i& x, __m128i& y, __m128i& z) {
 
 // vm_normalize3 on four vectors given as component arrays.
 inline void vm_normalize4(fixed* x, fixed* y, fixed* z) {
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(ZOLM_PLAIN_PATHS)
     __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
     __m128i iy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
     __m128i iz = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z));

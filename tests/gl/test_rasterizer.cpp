@@ -1,6 +1,7 @@
 // test_rasterizer.cpp — edge walking and row rules, depth, colour conversion, blending,
 // texturing, texture-supplied normals and points, on window-space polygons.
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "gl/shade.h"
@@ -365,6 +366,97 @@ TEST_F(Raster, PerPixelLightingPerPixelResults) {
         EXPECT_EQ(depth(x, 0), fixed_half) << x;
     }
     EXPECT_EQ(pixel(11, 0), 0x10203040u);
+}
+
+}  // namespace
+
+namespace {
+
+// The rasterizer's shortcuts (polygons that draw nothing skipped before their attributes are
+// walked, one-coloured smooth polygons filled flat) must leave every colour and depth word as
+// the plain path does. Random polygons of both windings, partly or wholly off the buffer,
+// some with a vertex in the last half row before 32768, one colour or several, in every mode;
+// drawn in sequence so that edge-table rows left by earlier polygons are around too.
+TEST_F(Raster, ShortcutsMatchThePlainPath) {
+    std::mt19937 rng(20261215);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const auto coord = [&](int side) {
+        switch (pick(0, 9)) {
+            case 0: return fixed(0x7FFF8000 + pick(0, 0x7FFF));  // the row rounds to 32768
+            case 1: return fixed(pick(-40000, 40000)) << 14;    // far off the buffer
+            default: return fixed(pick(-4 * 65536, (side + 4) * 65536));
+        }
+    };
+    const auto channel_value = [&] { return pick(0, 5) == 0 ? fixed(pick(-65536, 2 * 65536)) : fixed(pick(0, 65536)); };
+    std::vector<uint32_t> texels(16 * 8);
+    for (uint32_t& t : texels) t = uint32_t(rng());
+    unsigned name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 16, 8, 0, 703, 800, texels.data());
+    glEnable(GL_LIGHT0);
+    const float light[4] = {1, 2, 3, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+
+    const size_t words = size_t(kWidth * kHeight);
+    for (int round = 0; round < 300; ++round) {
+        const int modes = pick(0, 63);
+        const auto set = [](unsigned cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
+        glShadeModel(modes & 1 ? GL_SMOOTH : GL_FLAT);
+        set(GL_TEXTURE_2D, modes & 2);
+        set(GL_DEPTH_TEST, modes & 4);
+        set(GL_BLEND, modes & 8);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        set(GL_LIGHTING, modes & 16);
+        set(GL_PHONG, (modes & 48) == 48);
+        std::vector<std::vector<vertex_t>> polygons(size_t(pick(1, 6)));
+        for (auto& polygon : polygons) {
+            polygon.resize(size_t(pick(3, 8)));
+            const bool one_colour = pick(0, 1) == 0;
+            const fixed c[4] = {channel_value(), channel_value(), channel_value(), channel_value()};
+            for (vertex_t& v : polygon) {
+                v = wv(coord(kWidth), coord(kHeight), fixed(pick(-100, 70000)), c[0], c[1], c[2], c[3]);
+                if (!one_colour) v.r = channel_value(), v.b = channel_value();
+                v.s = pick(-70000, 70000), v.t = pick(-70000, 70000);
+                v.nx = pick(-65536, 65536), v.ny = pick(-65536, 65536), v.nz = pick(0, 65536);
+                v.ex = pick(-65536, 65536), v.ey = pick(-65536, 65536), v.ez = pick(-5 * 65536, 0);
+            }
+        }
+        std::vector<uint32_t> colour[2];
+        std::vector<fixed> depth[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            gl_rasterizer_set_shortcuts(plain == 0);
+            for (size_t i = 0; i < words; ++i)
+                fglGetFrameBuffer()[i] = 0x10203040u, state.framebuffer.depth[i] = fixed(i * 2731 % 65536);
+            for (auto& polygon : polygons) gl_draw_polygon(polygon.data(), int(polygon.size()));
+            colour[plain].assign(fglGetFrameBuffer(), fglGetFrameBuffer() + words);
+            depth[plain].assign(state.framebuffer.depth, state.framebuffer.depth + words);
+        }
+        ASSERT_EQ(colour[0], colour[1]) << "round " << round << " modes " << modes;
+        ASSERT_EQ(depth[0], depth[1]) << "round " << round << " modes " << modes;
+    }
+    gl_rasterizer_set_shortcuts(true);
+}
+
+// A vertex in the last half row before 32768 lies below the buffer: the polygon draws the
+// same whatever the polygons before it left in the edge tables.
+TEST_F(Raster, VertexNearTheLastRowReadsOnlyItsOwnEdges) {
+    const vertex_t polygon[3] = {wv(px(5), 0x7FFFC000), wv(px(5), px(20)), wv(px(20), px(10))};
+    std::vector<uint32_t> first;
+    for (const fixed before_x : {px(-50), px(9)}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw({wv(before_x, 0), wv(px(60), 0), wv(px(60), px(30)), wv(before_x, px(30))});
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        vertex_t v[3] = {polygon[0], polygon[1], polygon[2]};
+        gl_draw_polygon(v, 3);
+        const std::vector<uint32_t> now(fglGetFrameBuffer(), fglGetFrameBuffer() + kWidth * kHeight);
+        if (first.empty()) first = now;
+        EXPECT_EQ(now, first);
+    }
+    EXPECT_EQ(pixel(19, 11), 0xFFFFFFFFu);  // just inside the right end, where the edges start
+    EXPECT_EQ(pixel(4, 23), 0u);
+    EXPECT_EQ(pixel(5, 23), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(5, 5), 0u);
 }
 
 }  // namespace
