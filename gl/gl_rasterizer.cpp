@@ -274,37 +274,29 @@ const texel_normal_table_t texel_normal_table;
 fixed texel_normal_component(uint32_t k) { return texel_normal_table.component[k]; }
 
 // Spans with per-pixel lighting. Lighting dominates, so modes are plain flags here, and the
-// pixels that pass the depth test are lit four at a time (each pixel only reads and writes
+// pixels that pass the depth test are lit eight at a time (each pixel only reads and writes
 // its own colour and depth, so deferring the writes to the batch changes nothing).
 void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade, bool depth_test,
                      bool depth_write, bool tex_normals, bool tex_modulate, bool blend) {
+    constexpr int kBatch = 8;
     fixed v[kAttrCount];
     std::copy(sp.a, sp.a + kAttrCount, v);
     // A flat face has the same normal all along the span: normalise it once here (the same
-    // result as per pixel); otherwise the queued normals are normalised four at a time.
+    // result as per pixel); otherwise the queued normals are normalised with the batch.
     const bool constant_normal = !tex_normals && sp.step[kNx] == 0 && sp.step[kNy] == 0 && sp.step[kNz] == 0;
     const vec4x_t span_normal = constant_normal ? vm_normalized({v[kNx], v[kNy], v[kNz], 0}) : vec4x_t{};
 
-    int32_t index[4];
-    fixed depth[4], s[4], t[4];
-    fixed nx[4], ny[4], nz[4];  // normals as interpolated or decoded, not yet normalised
-    vec4x_t eye[4], normal[4], lit[4];
+    int32_t index[kBatch];
+    fixed depth[kBatch], s[kBatch], t[kBatch];
+    fixed eye[3][kBatch], normal[3][kBatch], lit[4][kBatch];  // component rows, lane by lane
     int queued = 0;
-    const auto normalise_queue = [&] {
-        if (constant_normal) {
-            for (int q = 0; q < 4; ++q) normal[q] = span_normal;
-            return;
-        }
-        vm_normalize4(nx, ny, nz);
-        for (int q = 0; q < 4; ++q) normal[q] = {nx[q], ny[q], nz[q], 0};
-    };
     const auto flush = [&] {
-        for (int q = queued; q < 4; ++q) eye[q] = eye[0], nx[q] = nx[0], ny[q] = ny[0], nz[q] = nz[0];  // idle lanes
-        normalise_queue();
-        gl_shade_eval4(shade, eye, normal, lit);
+        for (int q = queued; q < kBatch; ++q)  // idle lanes repeat lane 0
+            for (int c = 0; c < 3; ++c) eye[c][q] = eye[c][0], normal[c][q] = normal[c][0];
+        gl_shade_eval8(shade, eye, normal, !constant_normal, lit);
         for (int q = 0; q < queued; ++q) {
-            const vec4x_t& c = lit[q];
-            int32_t cr = lit_channel8(c.x), cg = lit_channel8(c.y), cb = lit_channel8(c.z), ca = lit_channel8(c.w);
+            int32_t cr = lit_channel8(lit[0][q]), cg = lit_channel8(lit[1][q]), cb = lit_channel8(lit[2][q]);
+            int32_t ca = lit_channel8(lit[3][q]);
             if (tex_modulate) modulate(cr, cg, cb, ca, pm.sampler.texel(s[q], t[q]));
             const int32_t k = index[q];
             sp.color[k] = blend ? pm.blender.blend(cr, cg, cb, ca, sp.color[k]) : pack(cr, cg, cb, ca);
@@ -318,18 +310,21 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
         if (z > 0 && (!depth_test || uint32_t(z) < uint32_t(sp.depth[k]))) {
             if (tex_normals) {
                 const uint32_t tx = pm.sampler.texel_nearest(v[kS], v[kT]);
-                nx[queued] = texel_normal_component(tx >> 16 & 0xFF);
-                ny[queued] = texel_normal_component(tx & 0xFF);
-                nz[queued] = texel_normal_component(tx >> 8 & 0xFF);
+                normal[0][queued] = texel_normal_component(tx >> 16 & 0xFF);
+                normal[1][queued] = texel_normal_component(tx & 0xFF);
+                normal[2][queued] = texel_normal_component(tx >> 8 & 0xFF);
+            } else if (constant_normal) {
+                normal[0][queued] = span_normal.x, normal[1][queued] = span_normal.y;
+                normal[2][queued] = span_normal.z;
             } else {
-                nx[queued] = v[kNx], ny[queued] = v[kNy], nz[queued] = v[kNz];
+                normal[0][queued] = v[kNx], normal[1][queued] = v[kNy], normal[2][queued] = v[kNz];
             }
             index[queued] = k;
             depth[queued] = z;
             s[queued] = v[kS];
             t[queued] = v[kT];
-            eye[queued] = {v[kEx], v[kEy], v[kEz], fixed_one};
-            if (++queued == 4) flush();
+            eye[0][queued] = v[kEx], eye[1][queued] = v[kEy], eye[2][queued] = v[kEz];
+            if (++queued == kBatch) flush();
         }
         for (int i = 0; i < kAttrCount; ++i) v[i] = fixed_add(v[i], sp.step[i]);
     }

@@ -2,6 +2,9 @@
 #include "gl/shade.h"
 
 #include <cmath>  // pow, isnan
+#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
+#include <immintrin.h>  // the eight-wide lighting, chosen at run time
+#endif
 #include <limits>
 #include <new>  // std::bad_alloc from a cache table
 #include <vector>
@@ -269,6 +272,167 @@ void gl_shade_eval4(const shade_setup_t& s, const vec4x_t* p, const vec4x_t* n, 
 }
 
 #endif
+
+// Eight points at a time. Without AVX2 (or in the plain build) this is two four-wide calls.
+namespace {
+
+void shade_eval8_by_fours(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+                          fixed (*out)[8]) {
+    for (int half = 0; half < 8; half += 4) {
+        vec4x_t pv[4], nv[4], c[4];
+        fixed nx[4], ny[4], nz[4];
+        for (int q = 0; q < 4; ++q) nx[q] = n[0][half + q], ny[q] = n[1][half + q], nz[q] = n[2][half + q];
+        if (normalise) vm_normalize4(nx, ny, nz);
+        for (int q = 0; q < 4; ++q) {
+            pv[q] = {p[0][half + q], p[1][half + q], p[2][half + q], fixed_one};
+            nv[q] = {nx[q], ny[q], nz[q], 0};
+        }
+        gl_shade_eval4(s, pv, nv, c);
+        for (int q = 0; q < 4; ++q) {
+            out[0][half + q] = c[q].x, out[1][half + q] = c[q].y;
+            out[2][half + q] = c[q].z, out[3][half + q] = c[q].w;
+        }
+    }
+}
+
+#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
+#define ZOLM_WIDE __attribute__((target("avx2")))
+// The 256-bit helpers below have internal linkage and are only called from AVX2 code.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The eight-lane forms of the four-wide helpers: the same integer and correctly rounded
+// single-precision steps in the same order, so every lane is bit-identical to gl_shade_eval.
+// (_mm256_mullo_epi32 keeps the low 32 bits of the product, as the wrapping multiply does.)
+ZOLM_WIDE inline __m256i mul8(__m256i a, __m256i b) {
+    return _mm256_mullo_epi32(_mm256_srai_epi32(a, 8), _mm256_srai_epi32(b, 8));
+}
+ZOLM_WIDE inline __m256i dot8(__m256i ax, __m256i ay, __m256i az, __m256i bx, __m256i by, __m256i bz) {
+    return _mm256_add_epi32(_mm256_add_epi32(mul8(ax, bx), mul8(ay, by)), mul8(az, bz));
+}
+ZOLM_WIDE inline __m256i clamp_below_zero8(__m256i v) {
+    return _mm256_and_si256(v, _mm256_cmpgt_epi32(v, _mm256_setzero_si256()));
+}
+ZOLM_WIDE inline __m256i load8(const fixed* v) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)); }
+ZOLM_WIDE inline void store8(fixed* to, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
+ZOLM_WIDE inline __m256i scale_or_keep8(__m256 f, __m256 inv, __m256i original, __m256i keep) {
+    const __m256i scaled = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(f, inv), _mm256_set1_ps(65536.0f)));
+    return _mm256_blendv_epi8(original, scaled, keep);
+}
+// vm_normalize3 per lane: zero vectors stay as they are.
+ZOLM_WIDE inline void normalize8(__m256i& x, __m256i& y, __m256i& z) {
+    const __m256 to_float = _mm256_set1_ps(1.0f / 65536.0f);
+    const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(x), to_float);
+    const __m256 fy = _mm256_mul_ps(_mm256_cvtepi32_ps(y), to_float);
+    const __m256 fz = _mm256_mul_ps(_mm256_cvtepi32_ps(z), to_float);
+    const __m256 len = _mm256_sqrt_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(fx, fx), _mm256_mul_ps(fy, fy)), _mm256_mul_ps(fz, fz)));
+    const __m256i keep = _mm256_castps_si256(_mm256_cmp_ps(len, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), len);
+    x = scale_or_keep8(fx, inv, x, keep);
+    y = scale_or_keep8(fy, inv, y, keep);
+    z = scale_or_keep8(fz, inv, z, keep);
+}
+// specular_share per lane: k is never NaN, so the minimum caps as the comparison does.
+ZOLM_WIDE inline __m256i specular_share8(__m256 k, float channel) {
+    const __m256 v = _mm256_min_ps(_mm256_mul_ps(k, _mm256_set1_ps(channel)), _mm256_set1_ps(1.0f));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(65536.0f)));
+}
+// specular_power per lane: cached entries gathered at once; lanes outside the table or not
+// computed yet (NaN) go through specular_power, which fills the entry.
+ZOLM_WIDE inline __m256 specular_power8(const shade_setup_t& s, __m256i e) {
+    if (s.power_table) {
+        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(kPowerEntries), e);  // e ≥ 0 here
+        if (_mm256_movemask_epi8(inside) == -1) {
+            const __m256 k = _mm256_i32gather_ps(s.power_table, e, 4);
+            if (_mm256_movemask_ps(_mm256_cmp_ps(k, k, _CMP_UNORD_Q)) == 0) return k;
+        }
+    }
+    alignas(32) fixed lanes[8];
+    alignas(32) float k[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), e);
+    for (int q = 0; q < 8; ++q) k[q] = specular_power(s, lanes[q]);
+    return _mm256_load_ps(k);
+}
+
+ZOLM_WIDE void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+                                fixed (*out)[8]) {
+    if (!s.lighting) {
+        for (int c = 0; c < 4; ++c) store8(out[c], _mm256_set1_epi32(s.ambient[c]));
+        return;
+    }
+    const __m256i px = load8(p[0]), py = load8(p[1]), pz = load8(p[2]);
+    __m256i nx = load8(n[0]), ny = load8(n[1]), nz = load8(n[2]);
+    if (normalise) normalize8(nx, ny, nz);
+    __m256i r = _mm256_set1_epi32(s.ambient[0]), g = _mm256_set1_epi32(s.ambient[1]);
+    __m256i b = _mm256_set1_epi32(s.ambient[2]);
+    __m256i vx = _mm256_setzero_si256(), vy = _mm256_setzero_si256(), vz = _mm256_set1_epi32(fixed_one);
+    if (s.local_viewer) {
+        vx = px, vy = py, vz = pz;
+        normalize8(vx, vy, vz);
+        vx = _mm256_sub_epi32(_mm256_setzero_si256(), vx);
+        vy = _mm256_sub_epi32(_mm256_setzero_si256(), vy);
+        vz = _mm256_sub_epi32(_mm256_setzero_si256(), vz);
+    }
+    for (int i = 0; i < s.light_count; ++i) {
+        __m256i lx, ly, lz;
+        if (s.positional[i]) {
+            lx = _mm256_sub_epi32(_mm256_set1_epi32(s.light_pos[i].x), px);
+            ly = _mm256_sub_epi32(_mm256_set1_epi32(s.light_pos[i].y), py);
+            lz = _mm256_sub_epi32(_mm256_set1_epi32(s.light_pos[i].z), pz);
+            normalize8(lx, ly, lz);
+        } else {
+            lx = _mm256_set1_epi32(s.light_dir[i].x), ly = _mm256_set1_epi32(s.light_dir[i].y);
+            lz = _mm256_set1_epi32(s.light_dir[i].z);
+        }
+        const __m256i d = clamp_below_zero8(dot8(nx, ny, nz, lx, ly, lz));
+        r = _mm256_add_epi32(r, mul8(_mm256_set1_epi32(s.diffuse[0]), d));
+        g = _mm256_add_epi32(g, mul8(_mm256_set1_epi32(s.diffuse[1]), d));
+        b = _mm256_add_epi32(b, mul8(_mm256_set1_epi32(s.diffuse[2]), d));
+        if (!s.specular) continue;
+        __m256i hx = _mm256_add_epi32(lx, vx), hy = _mm256_add_epi32(ly, vy), hz = _mm256_add_epi32(lz, vz);
+        normalize8(hx, hy, hz);
+        const __m256i e = clamp_below_zero8(dot8(nx, ny, nz, hx, hy, hz));
+        // Folding 2^-16 into the power is exact, as in gl_shade_eval.
+        const __m256 k = _mm256_mul_ps(specular_power8(s, e), _mm256_set1_ps(1.0f / 65536.0f));
+        r = _mm256_add_epi32(r, specular_share8(k, s.specular_f[0]));
+        g = _mm256_add_epi32(g, specular_share8(k, s.specular_f[1]));
+        b = _mm256_add_epi32(b, specular_share8(k, s.specular_f[2]));
+    }
+    const __m256i one = _mm256_set1_epi32(fixed_one);  // the cap at 1.0: a signed minimum
+    store8(out[0], _mm256_min_epi32(r, one));
+    store8(out[1], _mm256_min_epi32(g, one));
+    store8(out[2], _mm256_min_epi32(b, one));
+    store8(out[3], _mm256_set1_epi32(s.diffuse[3]));
+}
+
+bool wide_available() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#else
+bool wide_available() { return false; }
+void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+                      fixed (*out)[8]) {
+    shade_eval8_by_fours(s, p, n, normalise, out);
+}
+#endif
+
+bool wide_wanted = true;
+
+}  // namespace
+
+void gl_shade_eval8(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+                    fixed (*out)[8]) {
+    if (wide_wanted && wide_available())
+        shade_eval8_wide(s, p, n, normalise, out);
+    else
+        shade_eval8_by_fours(s, p, n, normalise, out);
+}
+
+bool gl_shade_use_wide(bool on) {
+    wide_wanted = on;
+    return on && wide_available();
+}
 
 vec4x_t gl_shade(vec4x_t p, vec4x_t n) {
     shade_setup_t s;

@@ -32,6 +32,15 @@ vec4x_t gl_shade_eval(const shade_setup_t& setup, vec4x_t p, vec4x_t n);
 // gl_shade_eval on four points at once (the per-pixel path): the same result per lane.
 void gl_shade_eval4(const shade_setup_t& setup, const vec4x_t* p, const vec4x_t* n, vec4x_t* out);
 
+// Eight points given as component rows p[0..2][lane] (w = 1.0) with normals n[0..2][lane],
+// normalised first when `normalise`; out[0..3][lane] gets r, g, b, a, each lane exactly as
+// gl_shade_eval gives it. Runs eight lanes at once with AVX2 where the processor has it.
+void gl_shade_eval8(const shade_setup_t& setup, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+                    fixed (*out)[8]);
+// Lets gl_shade_eval8 use AVX2 (the default) or not, for tests comparing both; returns
+// whether it now does (never without the processor's support or in the plain build).
+bool gl_shade_use_wide(bool on);
+
 vec4x_t gl_shade(vec4x_t p, vec4x_t n);
 // Normalises n, then shades the point (ex, ey, ez).
 void gl_phong_shade(fixed nx, fixed ny, fixed nz, fixed ex, fixed ey, fixed ez, fixed* r,

@@ -248,9 +248,9 @@ TEST_F(Lighting, LightModel) {
 
 namespace {
 
-// The four-wide evaluation behind per-pixel lighting must give, lane by lane, exactly the
-// one-at-a-time result, for every combination of light kinds, viewer and specular.
-TEST_F(Lighting, FourWideEvaluationMatchesOneAtATime) {
+// The four- and eight-wide evaluations behind per-pixel lighting must give, lane by lane,
+// exactly the one-at-a-time result, for every combination of light kinds, viewer and specular.
+TEST_F(Lighting, FourAndEightWideEvaluationsMatchOneAtATime) {
     const float positional[4] = {1.5f, 2.0f, 0.5f, 1}, directional_far[4] = {-3, 1, 2, 1};
     glLightfv(GL_LIGHT1, GL_POSITION, positional);
     glLightfv(GL_LIGHT3, GL_POSITION, directional_far);
@@ -286,8 +286,36 @@ TEST_F(Lighting, FourWideEvaluationMatchesOneAtATime) {
                 ASSERT_EQ(four[q].z, one.z) << config << " " << round << " " << q;
                 ASSERT_EQ(four[q].w, one.w) << config << " " << round << " " << q;
             }
+
+            // Eight at once, with and without AVX2, from normals not yet normalised (zero
+            // and very long ones too) or already unit.
+            fixed pr[3][8], nr[3][8], eight[4][8];
+            for (int q = 0; q < 8; ++q) {
+                pr[0][q] = q < 4 ? p[q].x : next(8 * fixed_one) - 4 * fixed_one;
+                pr[1][q] = q < 4 ? p[q].y : next(8 * fixed_one);
+                pr[2][q] = q < 4 ? p[q].z : next(8 * fixed_one) - 9 * fixed_one;
+                for (int c = 0; c < 3; ++c) nr[c][q] = next(4000 * fixed_one) - 2000 * fixed_one;
+            }
+            if (round == 0) nr[0][5] = nr[1][5] = nr[2][5] = 0;
+            for (const bool normalise : {true, false}) {
+                for (const bool wide : {true, false}) {
+                    gl_shade_use_wide(wide);
+                    gl_shade_eval8(setup, pr, nr, normalise, eight);
+                    for (int q = 0; q < 8; ++q) {
+                        const vec4x_t point = {pr[0][q], pr[1][q], pr[2][q], fixed_one};
+                        vec4x_t normal = {nr[0][q], nr[1][q], nr[2][q], 0};
+                        if (normalise) normal = vm_normalized(normal);
+                        const vec4x_t one = gl_shade_eval(setup, point, normal);
+                        const fixed expected[4] = {one.x, one.y, one.z, one.w};
+                        for (int c = 0; c < 4; ++c)
+                            ASSERT_EQ(eight[c][q], expected[c]) << config << " " << round << " lane " << q
+                                                                << " channel " << c << " wide " << wide;
+                    }
+                }
+            }
         }
     }
+    gl_shade_use_wide(true);
 }
 
 }  // namespace
