@@ -13,6 +13,10 @@
 
 #include "gl/shade.h"
 
+#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
+#include <immintrin.h>  // the eight-wide spans, chosen at run time
+#endif
+
 namespace {
 
 // Interpolated attributes, in the order the edge tables store them. s, t and z are always
@@ -261,6 +265,106 @@ void fill_span(span_t& sp, const poly_modes_t& pm) {
     }
 }
 
+#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
+// fill_span eight pixels at a time with AVX2, for every mode but blending. Each lane does the
+// scalar loop's integer steps: the k-th pixel's value is start + k·step in wrapping 32-bit
+// arithmetic, which is what k wrapping additions give; the depth test compares unsigned by
+// flipping the sign bits; _mm256_mullo_epi32 keeps the low 32 bits as the scalar products
+// do; texel indices are formed by the same shifts and masks and stay inside the block. A
+// lane that fails the test keeps its colour and depth words. The last count mod 8 pixels go
+// through fill_span itself.
+#define ZOLM_WIDE __attribute__((target("avx2")))
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // 256-bit helpers with internal linkage only
+
+ZOLM_WIDE inline __m256i lanes_from(fixed value, fixed step) {
+    return _mm256_add_epi32(_mm256_set1_epi32(value),
+                            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step)));
+}
+ZOLM_WIDE inline __m256i eight_steps(fixed step) { return _mm256_set1_epi32(fixed(uint32_t(step) * 8u)); }
+
+// channel8, or without the clamp the same product of a channel known to be in 0..1.0.
+template <bool kClamp>
+ZOLM_WIDE inline __m256i channel8_wide(__m256i c) {
+    if (kClamp) c = _mm256_min_epi32(_mm256_max_epi32(c, _mm256_setzero_si256()), _mm256_set1_epi32(fixed_one));
+    return _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(c, 8), _mm256_set1_epi32(0xFF00)), 16);
+}
+
+// sampler_t::texel on eight lanes.
+ZOLM_WIDE inline __m256i texel_wide(const sampler_t& tex, __m256i s, __m256i t) {
+    const __m256i u = _mm256_and_si256(
+        _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(s, 8), _mm256_set1_epi32(int32_t(tex.width8))), 16),
+        _mm256_set1_epi32(tex.width_mask));
+    const __m256i v = _mm256_and_si256(
+        _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(t, 8), _mm256_set1_epi32(int32_t(tex.height8))), 16),
+        _mm256_set1_epi32(tex.height_mask));
+    const __m256i index = _mm256_add_epi32(u, _mm256_sllv_epi32(v, _mm256_set1_epi32(tex.width_shift)));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(tex.pixels), index, 4);
+}
+
+// modulate on one channel: c · (the texel's byte at `shift`) / 256.
+ZOLM_WIDE inline __m256i modulate_wide(__m256i c, __m256i texel, int shift) {
+    const __m256i byte = _mm256_and_si256(_mm256_srli_epi32(texel, shift), _mm256_set1_epi32(0xFF));
+    return _mm256_srai_epi32(_mm256_mullo_epi32(c, byte), 8);
+}
+
+template <bool kDepthTest, bool kDepthWrite, bool kGouraud, bool kTex, bool kClamp>
+ZOLM_WIDE void fill_span_wide(span_t& sp, const poly_modes_t& pm) {
+    const int32_t whole = sp.count & ~7;
+    uint32_t* const color = sp.color;
+    fixed* const depth = sp.depth;
+    const sampler_t tex = pm.sampler;
+    __m256i z = lanes_from(sp.a[kZ], sp.step[kZ]), s = lanes_from(sp.a[kS], sp.step[kS]);
+    __m256i t = lanes_from(sp.a[kT], sp.step[kT]);
+    __m256i r = lanes_from(sp.a[kR], sp.step[kR]), g = lanes_from(sp.a[kG], sp.step[kG]);
+    __m256i b = lanes_from(sp.a[kB], sp.step[kB]), a = lanes_from(sp.a[kA], sp.step[kA]);
+    const __m256i dz = eight_steps(sp.step[kZ]), ds = eight_steps(sp.step[kS]), dt = eight_steps(sp.step[kT]);
+    const __m256i dr = eight_steps(sp.step[kR]), dg = eight_steps(sp.step[kG]);
+    const __m256i db = eight_steps(sp.step[kB]), da = eight_steps(sp.step[kA]);
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN), zero = _mm256_setzero_si256();
+    for (int32_t k = 0; k < whole; k += 8) {
+        __m256i* const color_at = reinterpret_cast<__m256i*>(color + k);
+        __m256i* const depth_at = reinterpret_cast<__m256i*>(depth + k);
+        __m256i pass = _mm256_cmpgt_epi32(z, zero);
+        __m256i old_depth = zero;
+        if (kDepthTest || kDepthWrite) old_depth = _mm256_loadu_si256(depth_at);
+        if (kDepthTest)
+            pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_xor_si256(old_depth, sign), _mm256_xor_si256(z, sign)));
+        if (_mm256_movemask_epi8(pass) != 0) {
+            __m256i cr, cg, cb, ca;
+            if (kGouraud) {
+                cr = channel8_wide<kClamp>(r), cg = channel8_wide<kClamp>(g);
+                cb = channel8_wide<kClamp>(b), ca = channel8_wide<kClamp>(a);
+            } else {
+                cr = _mm256_set1_epi32(pm.flat8[0]), cg = _mm256_set1_epi32(pm.flat8[1]);
+                cb = _mm256_set1_epi32(pm.flat8[2]), ca = _mm256_set1_epi32(pm.flat8[3]);
+            }
+            if (kTex) {
+                const __m256i texel = texel_wide(tex, s, t);
+                cr = modulate_wide(cr, texel, 16), cg = modulate_wide(cg, texel, 8);
+                cb = modulate_wide(cb, texel, 0), ca = modulate_wide(ca, texel, 24);
+            }
+            const __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ca, 24), _mm256_slli_epi32(cr, 16)),
+                                                  _mm256_or_si256(_mm256_slli_epi32(cg, 8), cb));
+            _mm256_storeu_si256(color_at, _mm256_blendv_epi8(_mm256_loadu_si256(color_at), pixel, pass));
+            if (kDepthWrite) _mm256_storeu_si256(depth_at, _mm256_blendv_epi8(old_depth, z, pass));
+        }
+        z = _mm256_add_epi32(z, dz);
+        if (kTex) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
+        if (kGouraud) {
+            r = _mm256_add_epi32(r, dr), g = _mm256_add_epi32(g, dg);
+            b = _mm256_add_epi32(b, db), a = _mm256_add_epi32(a, da);
+        }
+    }
+    if (whole == sp.count) return;
+    span_t rest = sp;
+    rest.color += whole, rest.depth += whole, rest.count -= whole;
+    for (int i = 0; i < kAttrCount; ++i) rest.a[i] = advance(sp.a[i], sp.step[i], whole);
+    fill_span<kDepthTest, kDepthWrite, kGouraud, kTex, false, kClamp>(rest, pm);
+}
+#pragma GCC diagnostic pop
+#endif
+
 // The normal a texel encodes: each channel k becomes (2k − 255) / 255; x from red,
 // y from blue, z from green. Looked up from the 256 possible values.
 struct texel_normal_table_t {
@@ -346,6 +450,29 @@ constexpr auto make_span_table(std::integer_sequence<int, kIndex...>) {
 
 // Indexed by depth test 1, depth writes 2, smooth 4, texture 8, blending 16, no clamp 32.
 constexpr auto span_table = make_span_table(std::make_integer_sequence<int, 64>{});
+
+#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
+// The same index; blending stays with fill_span.
+template <int kIndex>
+constexpr span_fn wide_span_entry() {
+    if constexpr ((kIndex & 16) != 0) return span_entry<kIndex>();
+    else
+        return &fill_span_wide<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0,
+                               (kIndex & 32) == 0>;
+}
+template <int... kIndex>
+constexpr auto make_wide_span_table(std::integer_sequence<int, kIndex...>) {
+    return std::array<span_fn, sizeof...(kIndex)>{wide_span_entry<kIndex>()...};
+}
+constexpr auto wide_span_table = make_wide_span_table(std::make_integer_sequence<int, 64>{});
+bool wide_spans_available() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#else
+constexpr auto& wide_span_table = span_table;
+bool wide_spans_available() { return false; }
+#endif
 
 // True when every smooth channel stays within 0..1.0 along the span, so the clamps can go:
 // both ends inside, and a width below 32768 so that w << 16 is a positive 16.16 value and
@@ -498,6 +625,8 @@ void gl_draw_polygon(vertex_t* v, int n) {
     const int modes = (depth_test ? 1 : 0) | (depth_write ? 2 : 0) | (gouraud ? 4 : 0) | (tex_modulate ? 8 : 0) |
                       (blend ? 16 : 0);
 
+    const auto& spans = kShortcutsBuilt && shortcuts_on && wide_spans_available() ? wide_span_table : span_table;
+
     // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
     span_t sp;
     for (int i = walked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
@@ -523,7 +652,7 @@ void gl_draw_polygon(vertex_t* v, int n) {
         if (phong)
             fill_span_phong(sp, pm, shade, depth_test, depth_write, tex_normals, tex_modulate, blend);
         else
-            span_table[size_t(modes | (gouraud && colours_in_range(l, r) ? 32 : 0))](sp, pm);
+            spans[size_t(modes | (gouraud && colours_in_range(l, r) ? 32 : 0))](sp, pm);
     }
 }
 

@@ -373,7 +373,7 @@ TEST_F(Raster, PerPixelLightingPerPixelResults) {
 namespace {
 
 // The rasterizer's shortcuts (polygons that draw nothing skipped before their attributes are
-// walked, one-coloured smooth polygons filled flat) must leave every colour and depth word as
+// walked, one-coloured smooth polygons filled flat, eight-pixel spans) must leave every colour and depth word as
 // the plain path does. Random polygons of both windings, partly or wholly off the buffer,
 // some with a vertex in the last half row before 32768, one colour or several, in every mode;
 // drawn in sequence so that edge-table rows left by earlier polygons are around too.
@@ -388,12 +388,15 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
         }
     };
     const auto channel_value = [&] { return pick(0, 5) == 0 ? fixed(pick(-65536, 2 * 65536)) : fixed(pick(0, 65536)); };
-    std::vector<uint32_t> texels(16 * 8);
-    for (uint32_t& t : texels) t = uint32_t(rng());
-    unsigned name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, 16, 8, 0, 703, 800, texels.data());
+    const int texture_sizes[][2] = {{16, 8}, {3, 5}};  // a power of two, and not
+    unsigned names[2] = {0, 0};
+    glGenTextures(2, names);
+    for (int i = 0; i < 2; ++i) {
+        std::vector<uint32_t> texels(size_t(texture_sizes[i][0] * texture_sizes[i][1]));
+        for (uint32_t& t : texels) t = uint32_t(rng());
+        glBindTexture(GL_TEXTURE_2D, names[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, texture_sizes[i][0], texture_sizes[i][1], 0, 703, 800, texels.data());
+    }
     glEnable(GL_LIGHT0);
     const float light[4] = {1, 2, 3, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
@@ -407,6 +410,7 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
         set(GL_DEPTH_TEST, modes & 4);
         set(GL_BLEND, modes & 8);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, names[pick(0, 1)]);
         set(GL_LIGHTING, modes & 16);
         set(GL_PHONG, (modes & 48) == 48);
         std::vector<std::vector<vertex_t>> polygons(size_t(pick(1, 6)));
