@@ -435,6 +435,67 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
     if (queued) flush();
 }
 
+#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// fill_span_phong eight neighbouring pixels at a time with AVX2. Every attribute of pixel
+// k + q is formed as start + (k + q)·step in wrapping arithmetic (what the scalar loop's
+// additions give); all eight lanes are lit, and only the lanes that pass the depth test and
+// lie inside the span are written, each from its own lighting (lighting a pixel that is then
+// dropped writes nothing; it may fill a specular power cache entry, which holds the same
+// value whenever it is filled). The lighting itself is gl_shade_eval8, exact per lane.
+ZOLM_WIDE void fill_span_phong_wide(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade,
+                                    bool depth_test, bool depth_write, bool tex_normals, bool tex_modulate,
+                                    bool blend) {
+    const bool constant_normal = !tex_normals && sp.step[kNx] == 0 && sp.step[kNy] == 0 && sp.step[kNz] == 0;
+    const vec4x_t span_normal = constant_normal ? vm_normalized({sp.a[kNx], sp.a[kNy], sp.a[kNz], 0}) : vec4x_t{};
+    __m256i value[kAttrCount], step[kAttrCount];
+    for (int i = 0; i < kAttrCount; ++i) value[i] = lanes_from(sp.a[i], sp.step[i]), step[i] = eight_steps(sp.step[i]);
+    const __m256i sign = _mm256_set1_epi32(INT32_MIN), zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    alignas(32) fixed eye[3][8], normal[3][8], lit[4][8];
+    if (constant_normal)
+        for (int q = 0; q < 8; ++q) normal[0][q] = span_normal.x, normal[1][q] = span_normal.y, normal[2][q] = span_normal.z;
+    for (int32_t k = 0; k < sp.count; k += 8) {
+        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(sp.count - k), lane);
+        const __m256i z = value[kZ];
+        __m256i pass = _mm256_and_si256(inside, _mm256_cmpgt_epi32(z, zero));
+        const __m256i old_depth = _mm256_maskload_epi32(sp.depth + k, inside);
+        if (depth_test)
+            pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_xor_si256(old_depth, sign), _mm256_xor_si256(z, sign)));
+        const int passing = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+        if (passing != 0) {
+            alignas(32) fixed ss[8], ts[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ss), value[kS]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ts), value[kT]);
+            for (int c = 0; c < 3; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(eye[c]), value[kEx + c]);
+            if (tex_normals) {
+                for (int q = 0; q < 8; ++q) {
+                    const uint32_t tx = pm.sampler.texel_nearest(ss[q], ts[q]);
+                    normal[0][q] = texel_normal_component(tx >> 16 & 0xFF);
+                    normal[1][q] = texel_normal_component(tx & 0xFF);
+                    normal[2][q] = texel_normal_component(tx >> 8 & 0xFF);
+                }
+            } else if (!constant_normal) {
+                for (int c = 0; c < 3; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(normal[c]), value[kNx + c]);
+            }
+            gl_shade_eval8(shade, eye, normal, !constant_normal, lit);
+            for (int q = 0; q < 8; ++q) {
+                if (!(passing >> q & 1)) continue;
+                int32_t cr = lit_channel8(lit[0][q]), cg = lit_channel8(lit[1][q]), cb = lit_channel8(lit[2][q]);
+                int32_t ca = lit_channel8(lit[3][q]);
+                if (tex_modulate) modulate(cr, cg, cb, ca, pm.sampler.texel(ss[q], ts[q]));
+                uint32_t& out = sp.color[k + q];
+                out = blend ? pm.blender.blend(cr, cg, cb, ca, out) : pack(cr, cg, cb, ca);
+            }
+            if (depth_write) _mm256_maskstore_epi32(sp.depth + k, pass, z);
+        }
+        for (int i = 0; i < kAttrCount; ++i) value[i] = _mm256_add_epi32(value[i], step[i]);
+    }
+}
+#pragma GCC diagnostic pop
+#endif
+
 using span_fn = void (*)(span_t&, const poly_modes_t&);
 
 template <int kIndex>
@@ -471,6 +532,7 @@ bool wide_spans_available() {
 }
 #else
 constexpr auto& wide_span_table = span_table;
+constexpr auto fill_span_phong_wide = fill_span_phong;
 bool wide_spans_available() { return false; }
 #endif
 
@@ -625,7 +687,9 @@ void gl_draw_polygon(vertex_t* v, int n) {
     const int modes = (depth_test ? 1 : 0) | (depth_write ? 2 : 0) | (gouraud ? 4 : 0) | (tex_modulate ? 8 : 0) |
                       (blend ? 16 : 0);
 
-    const auto& spans = kShortcutsBuilt && shortcuts_on && wide_spans_available() ? wide_span_table : span_table;
+    const bool wide = kShortcutsBuilt && shortcuts_on && wide_spans_available();
+    const auto& spans = wide ? wide_span_table : span_table;
+    const auto phong_span = wide ? fill_span_phong_wide : fill_span_phong;
 
     // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
     span_t sp;
@@ -650,7 +714,7 @@ void gl_draw_polygon(vertex_t* v, int n) {
         sp.depth = fb->depth + offset;
         sp.count = j_to - j_from;
         if (phong)
-            fill_span_phong(sp, pm, shade, depth_test, depth_write, tex_normals, tex_modulate, blend);
+            phong_span(sp, pm, shade, depth_test, depth_write, tex_normals, tex_modulate, blend);
         else
             spans[size_t(modes | (gouraud && colours_in_range(l, r) ? 32 : 0))](sp, pm);
     }

@@ -400,6 +400,9 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
     glEnable(GL_LIGHT0);
     const float light[4] = {1, 2, 3, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
+    const float specular[4] = {0.5f, 0.7f, 0.9f, 1};
+    glMaterialfv(452, GL_SPECULAR, specular);
+    glMaterialf(452, GL_SHININESS, 12);
 
     const size_t words = size_t(kWidth * kHeight);
     for (int round = 0; round < 300; ++round) {
@@ -413,6 +416,7 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
         glBindTexture(GL_TEXTURE_2D, names[pick(0, 1)]);
         set(GL_LIGHTING, modes & 16);
         set(GL_PHONG, (modes & 48) == 48);
+        set(GL_TEXTURE_NORMALS, pick(0, 2) == 0);
         std::vector<std::vector<vertex_t>> polygons(size_t(pick(1, 6)));
         for (auto& polygon : polygons) {
             polygon.resize(size_t(pick(3, 8)));
