@@ -271,8 +271,7 @@ void fill_span(span_t& sp, const poly_modes_t& pm) {
 // arithmetic, which is what k wrapping additions give; the depth test compares unsigned by
 // flipping the sign bits; _mm256_mullo_epi32 keeps the low 32 bits as the scalar products
 // do; texel indices are formed by the same shifts and masks and stay inside the block. A
-// lane that fails the test keeps its colour and depth words. The last count mod 8 pixels go
-// through fill_span itself.
+// lane that fails the test keeps its colour and depth words.
 #define ZOLM_WIDE __attribute__((target("avx2")))
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"  // 256-bit helpers with internal linkage only
@@ -310,7 +309,6 @@ ZOLM_WIDE inline __m256i modulate_wide(__m256i c, __m256i texel, int shift) {
 
 template <bool kDepthTest, bool kDepthWrite, bool kGouraud, bool kTex, bool kClamp>
 ZOLM_WIDE void fill_span_wide(span_t& sp, const poly_modes_t& pm) {
-    const int32_t whole = sp.count & ~7;
     uint32_t* const color = sp.color;
     fixed* const depth = sp.depth;
     const sampler_t tex = pm.sampler;
@@ -322,14 +320,16 @@ ZOLM_WIDE void fill_span_wide(span_t& sp, const poly_modes_t& pm) {
     const __m256i dr = eight_steps(sp.step[kR]), dg = eight_steps(sp.step[kG]);
     const __m256i db = eight_steps(sp.step[kB]), da = eight_steps(sp.step[kA]);
     const __m256i sign = _mm256_set1_epi32(INT32_MIN), zero = _mm256_setzero_si256();
-    for (int32_t k = 0; k < whole; k += 8) {
-        __m256i* const color_at = reinterpret_cast<__m256i*>(color + k);
-        __m256i* const depth_at = reinterpret_cast<__m256i*>(depth + k);
-        __m256i pass = _mm256_cmpgt_epi32(z, zero);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int32_t k = 0; k < sp.count; k += 8) {
+        // Lanes past the span's end are neither read nor written (masked loads and stores).
+        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(sp.count - k), lane);
+        __m256i pass = _mm256_and_si256(inside, _mm256_cmpgt_epi32(z, zero));
         __m256i old_depth = zero;
-        if (kDepthTest || kDepthWrite) old_depth = _mm256_loadu_si256(depth_at);
-        if (kDepthTest)
+        if (kDepthTest) {
+            old_depth = _mm256_maskload_epi32(depth + k, inside);
             pass = _mm256_and_si256(pass, _mm256_cmpgt_epi32(_mm256_xor_si256(old_depth, sign), _mm256_xor_si256(z, sign)));
+        }
         if (_mm256_movemask_epi8(pass) != 0) {
             __m256i cr, cg, cb, ca;
             if (kGouraud) {
@@ -346,8 +346,8 @@ ZOLM_WIDE void fill_span_wide(span_t& sp, const poly_modes_t& pm) {
             }
             const __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(ca, 24), _mm256_slli_epi32(cr, 16)),
                                                   _mm256_or_si256(_mm256_slli_epi32(cg, 8), cb));
-            _mm256_storeu_si256(color_at, _mm256_blendv_epi8(_mm256_loadu_si256(color_at), pixel, pass));
-            if (kDepthWrite) _mm256_storeu_si256(depth_at, _mm256_blendv_epi8(old_depth, z, pass));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(color + k), pass, pixel);
+            if (kDepthWrite) _mm256_maskstore_epi32(depth + k, pass, z);
         }
         z = _mm256_add_epi32(z, dz);
         if (kTex) s = _mm256_add_epi32(s, ds), t = _mm256_add_epi32(t, dt);
@@ -356,11 +356,6 @@ ZOLM_WIDE void fill_span_wide(span_t& sp, const poly_modes_t& pm) {
             b = _mm256_add_epi32(b, db), a = _mm256_add_epi32(a, da);
         }
     }
-    if (whole == sp.count) return;
-    span_t rest = sp;
-    rest.color += whole, rest.depth += whole, rest.count -= whole;
-    for (int i = 0; i < kAttrCount; ++i) rest.a[i] = advance(sp.a[i], sp.step[i], whole);
-    fill_span<kDepthTest, kDepthWrite, kGouraud, kTex, false, kClamp>(rest, pm);
 }
 #pragma GCC diagnostic pop
 #endif
