@@ -51,6 +51,13 @@ struct fixed_divider {
     explicit fixed_divider(fixed b)
         : divisor(b < 0 ? -int64_t(b) : int64_t(b)), inverse(1.0 / double(divisor)), negative(b < 0) {}
 
+    // The divider of a positive b whose 1 / b was computed before, the same way (a table).
+    static fixed_divider of_positive(fixed b, double inverse_of_b) {
+        fixed_divider d;
+        d.divisor = b, d.inverse = inverse_of_b, d.negative = false;
+        return d;
+    }
+
     fixed operator()(fixed a) const {
         const int64_t n = int64_t(a) * 65536;
         const int64_t magnitude = n < 0 ? -n : n;

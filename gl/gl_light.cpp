@@ -56,6 +56,7 @@ void light_scalar(unsigned pname) {
 }
 
 void set_shininess(fixed s) {
+    gl_vertex_state_changed();
     if (s > kMaxShininess)
         gl_record_error(GL_INVALID_VALUE);
     else
@@ -74,6 +75,7 @@ void material_vector(unsigned face, unsigned pname, const T* p, values4 (*conver
     }
     if (!p) return;
     const values4 v = convert(p);
+    gl_vertex_state_changed();
     material_t& m = state.material;
     switch (pname) {
         case GL_AMBIENT: copy4(m.ambient, v); break;

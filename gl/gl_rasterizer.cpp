@@ -639,9 +639,28 @@ bool walk_polygon(const vertex_t* v, int n, int walked, int32_t& top, int32_t& b
     return true;
 }
 
+// 1 / (w · 65536.0) for the common span widths, as fixed_divider computes it: a divider from
+// the table divides exactly as one constructed from w << 16.
+struct width_inverses_t {
+    static constexpr int32_t kCount = 2048;
+    double inverse[kCount];
+    width_inverses_t() {
+        for (int32_t w = 0; w < kCount; ++w) inverse[w] = 1.0 / double(int64_t(w) << 16);
+    }
+};
+const width_inverses_t width_inverses;
+
+// The divider by a span width w > 0, given as wide = w << 16 (wrapped).
+fixed_divider width_divider(int32_t w, fixed wide) {
+    if (kShortcutsBuilt && shortcuts_on && w < width_inverses_t::kCount)
+        return fixed_divider::of_positive(wide, width_inverses.inverse[w]);
+    return fixed_divider(wide);
+}
+
 }  // namespace
 
 void gl_rasterizer_set_shortcuts(bool on) { shortcuts_on = on; }
+bool gl_shortcuts_enabled() { return kShortcutsBuilt && shortcuts_on; }
 
 void gl_draw_polygon(vertex_t* v, int n) {
     if (!can_draw() || n < 1) return;
@@ -698,7 +717,7 @@ void gl_draw_polygon(vertex_t* v, int n) {
         // Steps over the span width as a 16.16 value (wrapping, as that value would).
         const fixed wide = fixed(uint32_t(w) << 16);
         if (w > 0 && wide != 0) {
-            const fixed_divider by_width(wide);
+            const fixed_divider by_width = width_divider(w, wide);
             for (int i = 0; i < walked; ++i) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
         } else {
             for (int i = 0; i < walked; ++i) sp.step[i] = 0;

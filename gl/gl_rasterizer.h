@@ -16,7 +16,7 @@
 int gl_rasterizer_setup(framebuffer_t* fb);
 void gl_draw_polygon(vertex_t* v, int n);
 // Switches the exact shortcuts of polygon drawing (skipping polygons that draw nothing, flat
-// fill for one-coloured smooth polygons, eight-pixel AVX2 spans) on or off; for tests comparing them with the plain
+// fill for one-coloured smooth polygons, eight-pixel AVX2 spans, the vertex cache) on or off; for tests comparing them with the plain
 // path. Builds with ZOLM_PLAIN_PATHS have none.
 void gl_rasterizer_set_shortcuts(bool on);
 void gl_draw_point(vertex_t* v);

@@ -94,6 +94,9 @@ struct gl_state_t {
     vertex_t vbuf[kVertexBufferSize];
     int vcount;
     int prim_verts;  // vertices per primitive, -1 for open-ended kinds
+    // Bumped by glBegin and by every material change (the only state glVertex3x reads that
+    // may change between glBegin and glEnd): vertices cached under an older value are stale.
+    uint32_t vertex_epoch;
 };
 
 extern gl_state_t state;
@@ -115,6 +118,11 @@ inline bool gl_refuse_inside() {
 // Current top of the selected matrix stack.
 inline mat4x_t& gl_top() { return state.stacks[state.matrix_mode][state.stack_depth[state.matrix_mode] - 1]; }
 inline const mat4x_t& gl_modelview() { return state.stacks[0][state.stack_depth[0] - 1]; }
+
+// Marks the vertices cached so far as stale (immed.cpp).
+void gl_vertex_state_changed();
+// Whether the exact shortcuts are on (gl_rasterizer_set_shortcuts); tests compare both ways.
+bool gl_shortcuts_enabled();
 
 // Context pieces reset by fglCreateContext, defined in their own modules.
 void gl_reset_matrices();

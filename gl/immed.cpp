@@ -1,5 +1,6 @@
 // immed.cpp — glBegin / glEnd and the per-vertex pipeline: transform, sphere-map
 // generation, per-vertex lighting, perspective divide and window mapping.
+#include <algorithm>
 #include <cmath>  // std::sqrt for the sphere-map length
 
 #include "gl/gl_rasterizer.h"
@@ -66,6 +67,7 @@ void glBegin(unsigned kind) {
     state.prim_kind = kind;
     state.vcount = 0;
     state.prim_verts = prim_vertices[kind - GL_POINTS];
+    gl_vertex_state_changed();
     if (!state.combined_valid) {
         vm_mult_matrix(&state.combined, &state.stacks[1][state.stack_depth[1] - 1], &gl_modelview());
         state.combined_valid = true;
@@ -121,12 +123,88 @@ void glNormal3x(fixed nx, fixed ny, fixed nz) {
     state.normal[2] = z;
 }
 
+namespace {
+
+// The vertex record glVertex3x makes is a pure function of its position, the current colour,
+// normal and texture coordinates, and state that cannot change between glBegin and glEnd
+// except the material (every other setter is refused there). So a vertex sent again with the
+// same inputs in the same epoch (see vertex_epoch) gets the same record: meshes send each
+// corner several times, and the record is taken from this small cache instead.
+struct vertex_cache_t {
+    static constexpr int kInputs = 12;
+    static constexpr uint32_t kEntries = 256;
+    struct entry_t {
+        uint32_t epoch;
+        bool filled;
+        fixed inputs[kInputs];
+        vertex_t out;
+    };
+    entry_t entries[kEntries] = {};
+
+    static void inputs_of(fixed x, fixed y, fixed z, fixed* in) {
+        in[0] = x, in[1] = y, in[2] = z;
+        for (int i = 0; i < 4; ++i) in[3 + i] = state.color[i];
+        for (int i = 0; i < 3; ++i) in[7 + i] = state.normal[i];
+        in[10] = state.tex_s, in[11] = state.tex_t;
+    }
+    static uint32_t slot_of(const fixed* in) {
+        const uint32_t h = uint32_t(in[0]) * 0x9E3779B1u ^ uint32_t(in[1]) * 0x85EBCA77u ^ uint32_t(in[2]) * 0xC2B2AE3Du ^
+                           uint32_t(in[7]) * 0x27D4EB2Fu;
+        return (h ^ h >> 16) % kEntries;
+    }
+};
+vertex_cache_t vertex_cache;
+
+}  // namespace
+
+void gl_vertex_state_changed() {
+    if (++state.vertex_epoch == 0) vertex_cache = vertex_cache_t{};  // no entry survives a wrap
+}
+
+namespace {
+
+#ifdef ZOLM_PLAIN_PATHS
+constexpr bool kVertexCacheBuilt = false;
+#else
+constexpr bool kVertexCacheBuilt = true;
+#endif
+
+// Transform, texture-coordinate generation, per-vertex lighting and window mapping of one
+// vertex into v; false for a point behind the eye, which is neither drawn nor counted.
+bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v);
+
+}  // namespace
+
 void glVertex3x(fixed x, fixed y, fixed z) {
     if (!state.inside) return;
     const bool open_ended = state.prim_verts < 0;
     if (open_ended && state.vcount >= kVertexBufferSize) return;  // buffer full: dropped
 
     vertex_t& v = state.vbuf[state.vcount];
+    if (kVertexCacheBuilt && gl_shortcuts_enabled() && state.prim_kind != GL_POINTS) {
+        fixed in[vertex_cache_t::kInputs];
+        vertex_cache_t::inputs_of(x, y, z, in);
+        vertex_cache_t::entry_t& e = vertex_cache.entries[vertex_cache_t::slot_of(in)];
+        if (e.filled && e.epoch == state.vertex_epoch && std::equal(in, in + vertex_cache_t::kInputs, e.inputs)) {
+            v = e.out;
+        } else {
+            make_vertex(x, y, z, v);  // never false outside points
+            e.filled = true, e.epoch = state.vertex_epoch, e.out = v;
+            std::copy(in, in + vertex_cache_t::kInputs, e.inputs);
+        }
+    } else if (!make_vertex(x, y, z, v)) {
+        return;
+    }
+
+    // (count + 1) modulo the vertices per primitive, for fixed-size kinds.
+    const int next = state.vcount + 1;
+    state.vcount = open_ended || next < state.prim_verts ? next : 0;
+    if (state.vcount == 0) draw_complete_primitive();
+}
+
+namespace {
+
+bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v) {
     v.r = state.color[0];
     v.g = state.color[1];
     v.b = state.color[2];
@@ -144,7 +222,7 @@ void glVertex3x(fixed x, fixed y, fixed z) {
     const fixed* c = state.combined.m;
     fixed cx = vm_row(c, x, y, z), cy = vm_row(c + 4, x, y, z), cz = vm_row(c + 8, x, y, z);
     const fixed cw = vm_row(c + 12, x, y, z);
-    if (state.prim_kind == GL_POINTS && cz < 0) return;  // neither drawn nor counted
+    if (state.prim_kind == GL_POINTS && cz < 0) return false;  // neither drawn nor counted
     if (cw != 0) {
         const fixed_divider by_w(cw);
         cx = by_w(cx);
@@ -169,12 +247,10 @@ void glVertex3x(fixed x, fixed y, fixed z) {
         v.b = lit.z;
         v.a = lit.w;
     }
-
-    // (count + 1) modulo the vertices per primitive, for fixed-size kinds.
-    const int next = state.vcount + 1;
-    state.vcount = open_ended || next < state.prim_verts ? next : 0;
-    if (state.vcount == 0) draw_complete_primitive();
+    return true;
 }
+
+}  // namespace
 
 void glTexGeni(unsigned coord, unsigned pname, int mode) {
     if (gl_refuse_inside()) return;

@@ -1,8 +1,11 @@
 // test_pipeline.cpp — glBegin / glEnd, primitive assembly, window mapping, normals and
 // sphere-map generation.
 #include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
+#include <array>
+#include <cstring>
 
 #include "tests/gl/gl_fixture.h"
 
@@ -261,6 +264,75 @@ TEST_F(Pipeline, VerticesOutsideBeginAndEndAreIgnored) {
     EXPECT_EQ(state.vcount, 0);
     EXPECT_TRUE(drawn().empty());
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
+}
+
+}  // namespace
+
+namespace {
+
+// Vertices sent again with the same inputs reuse their earlier record; the pictures and the
+// records must be those of the plain path. Random meshes whose corners repeat, with colour,
+// normal, texture coordinates and material changing between vertices, under random modes.
+TEST_F(Pipeline, RepeatedVerticesMatchThePlainPath) {
+    std::mt19937 rng(1712);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    glMatrixMode(GL_PROJECTION);
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.2f, -1, 0, 0, -2.2f, 0};
+    glLoadMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(0, 0, -3);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, int(GL_SPHERE_MAP));
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, int(GL_SPHERE_MAP));
+    glEnable(GL_LIGHT0);
+    const float specular[4] = {1, 1, 1, 1};
+    glMaterialfv(452, GL_SPECULAR, specular);
+    const unsigned kinds[] = {GL_TRIANGLES, GL_QUADS, GL_POLYGON, GL_POINTS};
+    const size_t words = size_t(kWidth * kHeight);
+    for (int round = 0; round < 60; ++round) {
+        const int modes = pick(0, 15);
+        const auto set = [](unsigned cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
+        set(GL_LIGHTING, modes & 1);
+        set(GL_TEXTURE_GEN_S, modes & 2);
+        set(GL_TEXTURE_GEN_T, modes & 2);
+        set(GL_PHONG, (modes & 5) == 5);
+        set(GL_DEPTH_TEST, modes & 8);
+        const unsigned kind = kinds[pick(0, 3)];
+        // A pool of corners, each sent several times.
+        std::vector<std::array<fixed, 6>> pool(size_t(pick(3, 12)));
+        for (auto& c : pool)
+            for (int i = 0; i < 6; ++i) c[size_t(i)] = fixed(pick(-90000, 90000));
+        std::vector<int> order(size_t(pick(3, 60)));
+        for (int& i : order) i = pick(0, int(pool.size()) - 1);
+        std::vector<int> changes(order.size());  // what to change before each vertex
+        for (int& c : changes) c = pick(0, 9);
+
+        std::vector<uint32_t> colour[2];
+        std::vector<vertex_t> records[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            gl_rasterizer_set_shortcuts(plain == 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (vertex_t& v : state.vbuf) v = vertex_t{};  // a dropped point leaves part of its record
+            glColor4x(fixed_one, fixed_half, 0, fixed_one);
+            glTexCoord3x(0, 0, 0);
+            glMaterialx(452, GL_SHININESS, 10 * fixed_one);
+            glBegin(kind);
+            for (size_t k = 0; k < order.size(); ++k) {
+                const auto& c = pool[size_t(order[k])];
+                if (changes[k] == 0) glColor4x(fixed(k * 4099), fixed_half, fixed_one, fixed_one);
+                if (changes[k] == 1) glMaterialx(452, GL_SHININESS, fixed(k % 40) * fixed_one);
+                if (changes[k] == 2) glTexCoord3x(fixed(k * 999), 7, 0);
+                glNormal3x(c[3], c[4], c[5]);
+                glVertex3x(c[0], c[1], c[2]);
+                records[plain].push_back(state.vbuf[std::max(state.vcount - 1, 0)]);
+            }
+            glEnd();
+            colour[plain].assign(fglGetFrameBuffer(), fglGetFrameBuffer() + words);
+        }
+        EXPECT_EQ(colour[0], colour[1]) << "round " << round;
+        for (size_t k = 0; k < records[0].size(); ++k)
+            ASSERT_EQ(std::memcmp(&records[0][k], &records[1][k], sizeof(vertex_t)), 0) << "round " << round << " vertex " << k;
+    }
+    gl_rasterizer_set_shortcuts(true);
 }
 
 }  // namespace
