@@ -475,13 +475,33 @@ ZOLM_WIDE void fill_span_phong_wide(span_t& sp, const poly_modes_t& pm, const sh
                 for (int c = 0; c < 3; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(normal[c]), value[kNx + c]);
             }
             gl_shade_eval8(shade, eye, normal, !constant_normal, lit);
-            for (int q = 0; q < 8; ++q) {
-                if (!(passing >> q & 1)) continue;
-                int32_t cr = lit_channel8(lit[0][q]), cg = lit_channel8(lit[1][q]), cb = lit_channel8(lit[2][q]);
-                int32_t ca = lit_channel8(lit[3][q]);
-                if (tex_modulate) modulate(cr, cg, cb, ca, pm.sampler.texel(ss[q], ts[q]));
-                uint32_t& out = sp.color[k + q];
-                out = blend ? pm.blender.blend(cr, cg, cb, ca, out) : pack(cr, cg, cb, ca);
+            if (!blend) {  // lit_channel8, modulate and pack on the lanes, as below
+                __m256i c[4];
+                for (int i = 0; i < 4; ++i)
+                    c[i] = _mm256_srai_epi32(
+                        _mm256_mullo_epi32(_mm256_srai_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(lit[i])), 8),
+                                           _mm256_set1_epi32(0xFF00)),
+                        16);
+                if (tex_modulate) {
+                    const __m256i texel = texel_wide(pm.sampler, value[kS], value[kT]);
+                    c[0] = modulate_wide(c[0], texel, 16), c[1] = modulate_wide(c[1], texel, 8);
+                    c[2] = modulate_wide(c[2], texel, 0), c[3] = modulate_wide(c[3], texel, 24);
+                }
+                const __m256i byte = _mm256_set1_epi32(0xFF);
+                const __m256i pixel = _mm256_or_si256(
+                    _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c[3], byte), 24),
+                                    _mm256_slli_epi32(_mm256_and_si256(c[0], byte), 16)),
+                    _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(c[1], byte), 8), _mm256_and_si256(c[2], byte)));
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(sp.color + k), pass, pixel);
+            } else {
+                for (int q = 0; q < 8; ++q) {
+                    if (!(passing >> q & 1)) continue;
+                    int32_t cr = lit_channel8(lit[0][q]), cg = lit_channel8(lit[1][q]), cb = lit_channel8(lit[2][q]);
+                    int32_t ca = lit_channel8(lit[3][q]);
+                    if (tex_modulate) modulate(cr, cg, cb, ca, pm.sampler.texel(ss[q], ts[q]));
+                    uint32_t& out = sp.color[k + q];
+                    out = pm.blender.blend(cr, cg, cb, ca, out);
+                }
             }
             if (depth_write) _mm256_maskstore_epi32(sp.depth + k, pass, z);
         }
