@@ -78,10 +78,11 @@ TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
         reports.clear();
         caller = std::this_thread::get_id();
         other_thread = false;
-        eclipse_render_all(threads, [](float p) {
+        const auto report = [](float p) {
             reports.push_back(p);
             other_thread |= std::this_thread::get_id() != caller;
-        });
+        };
+        eclipse_render_all(threads, LoadProgress{report, 0.25f, 1.0f});
         ASSERT_EQ(reports.size(), size_t(flame_count));
         EXPECT_FALSE(other_thread);
         float expected = 0.25f;
