@@ -155,18 +155,10 @@ protected:
 };
 
 TEST_F(RadialPart, GoldenFrames) {
-    struct Case {
-        uint32_t time;
-        uint64_t checksum;
-    };
-    const Case cases[] = {{0, 0x96b91726d9a37829ull},
-                          {777, 0x131433fbfa6a1da6ull},
-                          {3000, 0xacbe4f6b4192fad7ull},
-                          {12345, 0x6d79fa2e596d161aull}};
-    for (const Case& c : cases) {
+    for (const uint32_t time : {0u, 777u, 3000u, 12345u}) {
         target.fill(0);
-        radial_run(c.time, 0);
-        zt::expect_golden(target.image, "radial_" + std::to_string(c.time), c.checksum);
+        radial_run(time, 0);
+        zt::expect_golden(target.image, "radial_" + std::to_string(time));
     }
 }
 

@@ -195,18 +195,17 @@ TEST_F(TunnelTest, GoldenFrames) {
     struct Case {
         uint32_t time;
         int32_t param;
-        uint64_t checksum;
     };
-    const Case cases[] = {{0, 0, 0xfa253af9188f3bb4ull},
-                          {1500, 1, 0x8104a26fea099feeull},
-                          {9876, 0, 0xd18d2f3397d8da01ull},
-                          {4321, 4, 0x3b5f70c7f1cd1dbbull},
-                          {33333, 3, 0xdfc8385df22bda24ull}};
+    const Case cases[] = {{0, 0},
+                          {1500, 1},
+                          {9876, 0},
+                          {4321, 4},
+                          {33333, 3}};
     for (const Case& c : cases) {
         target.fill(0);
         tunnel_run(c.time, c.param);
         zt::expect_golden(target.image,
-                          "tunnel_" + std::to_string(c.time) + "_" + std::to_string(c.param), c.checksum);
+                          "tunnel_" + std::to_string(c.time) + "_" + std::to_string(c.param));
     }
 }
 

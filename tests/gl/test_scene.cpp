@@ -73,8 +73,8 @@ protected:
         glEnable(GL_LIGHT0);
     }
     void TearDown() override { fglDestroyContext(); }
-    static void check(const char* name, uint64_t checksum) {
-        zt::expect_golden(Image{kW, kH, fglGetFrameBuffer()}, name, checksum);
+    static void check(const char* name) {
+        zt::expect_golden(Image{kW, kH, fglGetFrameBuffer()}, name);
     }
     static void light_at(float x, float y, float z) {
         const float p[4] = {x, y, z, 1};
@@ -121,7 +121,7 @@ TEST_F(Golden, FloorAndBalls) {
     glRotatef(40, 0, 1, 0);
     scenes::sphere();
     glPopMatrix();
-    check("gl_floor_and_balls", 0xdb3ea6952792a63e);
+    check("gl_floor_and_balls");
 }
 
 // A normal-mapped per-pixel lit floor and a sphere-mapped, unlit torus.
@@ -153,7 +153,7 @@ TEST_F(Golden, NormalMapAndSphereMap) {
     glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
     scenes::torus(24, 12, 1.0, 0.4);
     glPopMatrix();
-    check("gl_normal_map_and_sphere_map", 0x1914022cd390a996);
+    check("gl_normal_map_and_sphere_map");
 }
 
 // A textured unlit floor and a flat-shaded, per-vertex lit, textured box with specular.
@@ -208,7 +208,7 @@ TEST_F(Golden, FlatBoxOnTiledFloor) {
     }
     glEnd();
     glPopMatrix();
-    check("gl_flat_box_on_tiled_floor", 0x9ec7acc22d9cb172);
+    check("gl_flat_box_on_tiled_floor");
 }
 
 // Blending over a smooth quad, and points.
@@ -250,7 +250,7 @@ TEST_F(Golden, BlendingAndPoints) {
         glVertex3x(fixed(i * 3000) - fixed_one, fixed_one - fixed(i * 2500), fixed(i * 1000) - 3000);
     }
     glEnd();
-    check("gl_blending_and_points", 0xdbbab07e9e987b64);
+    check("gl_blending_and_points");
 }
 
 // Hostile input: extreme coordinates, tiny w, NaN and infinite floats, degenerate matrices,
