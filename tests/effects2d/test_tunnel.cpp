@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,35 @@ TEST_F(TunnelTest, FrameMatchesSinglePixels) {
         Tunnel(target.image);
         for (unsigned p = 0; p < tunnel_pixels; ++p)
             ASSERT_EQ(target.pixels[p], TunnelPixel(p)) << "pixel " << p;
+    }
+}
+
+// The fast paths (derived fog table, batched runs, replica packing) against the rule written
+// pixel by pixel, over random views, fog bands, amplitudes, shifts and replica counts.
+TEST_F(TunnelTest, FastPathsEqualThePlainReferenceOnRandomInputs) {
+    std::mt19937 rng(7);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<uint32_t> plain(tunnel_pixels);
+    Image plain_image{int(tunnel_width), int(tunnel_height), plain.data()};
+    for (int trial = 0; trial < 24; ++trial) {
+        TunnelReplica(trial % 3 == 0 ? unsigned(rng() % 9) : 1);
+        TunnelFogAmp(uniform(0.5f, 2.0f));
+        const float start = uniform(0.5f, 6.0f);
+        TunnelFogStart(start);
+        TunnelFogEnd(start + uniform(0.0f, 5.0f));
+        TunnelFogColor(Color(uint32_t(rng())));
+        TunnelRot(Vector2(uniform(-3.2f, 3.2f), uniform(-3.2f, 3.2f)));
+        TunnelShift(trial % 6 == 5 ? uniform(-3e7f, 3e7f) : uniform(-100.0f, 100.0f));
+        const uint32_t fill = uint32_t(rng());  // what replica packing leaves untouched
+        target.fill(fill);
+        std::fill(plain.begin(), plain.end(), fill);
+        Tunnel(target.image);
+        tunnel_reference(plain_image);
+        ASSERT_EQ(target.pixels, plain) << "trial " << trial;
+        for (int k = 0; k < 200; ++k) {
+            const unsigned p = unsigned(rng() % tunnel_pixels);
+            ASSERT_EQ(TunnelPixel(p), tunnel_pixel_reference(p)) << "trial " << trial << " pixel " << p;
+        }
     }
 }
 
