@@ -23,7 +23,7 @@ const Entry part_table[] = {
     {"radial", {radial_init, radial_run}},
     {"amiga", {amiga_init_wrapper, amiga_run}},
     {"glow", {glow_init_wrapper, glow_run}},
-    {"eclipse", {eclipse_init, eclipse_run}},
+    {"eclipse", {eclipse_init, eclipse_run, eclipse_init_with_progress}},
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ bool init_with_script(const char* script, bool (*start_music)()) {
         std::puts("ERROR: bad demoscript");
         return false;
     }
-    if (!init_demo()) return false;
+    if (!init_demo(LoadProgress{progress})) return false;
 
     if (start_music && !start_music()) {
         std::fputs("failed to load music\n", stderr);

@@ -2,11 +2,12 @@
 //
 // SDL-free: the loading screen is drawn through the Screen hooks of demo/demo.h, and the
 // music is started through a hook supplied by the front end. Single-threaded, run once
-// before the first frame; progress() may also be called by a part while it initialises.
+// before the first frame; progress() is handed to the timeline, which passes it on to the
+// parts that move the bar while they initialise.
 #pragma once
 
 // Redraws the progress bar for a fraction 0..1 and shows it at once. Effects that build
-// long tables during their initialisation (eclipse) call it to keep the bar moving.
+// long tables during their initialisation (eclipse) reach it through their LoadProgress.
 // Does nothing before a screen is installed and a progress-bar picture is loaded.
 void progress(float fraction);
 

@@ -107,7 +107,7 @@ void BM_EclipsePrecompute(benchmark::State& state) {
         state.SkipWithError("cannot load the ramp");
         return;
     }
-    for (auto _ : state) eclipse_render_all(unsigned(state.range(0)), nullptr);
+    for (auto _ : state) eclipse_render_all(unsigned(state.range(0)), LoadProgress{});
 }
 BENCHMARK(BM_EclipsePrecompute)
     ->Arg(2)

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 
-#include "app/startup.h"  // progress(): the loading bar advances as parts initialise
 #include "demo/frame_mix.h"
 #include "demo/overlays.h"
 
@@ -144,23 +143,26 @@ uint32_t scheduled_end() {
     return end;
 }
 
-bool init_demo() {
+bool init_demo(const LoadProgress& progress) {
     demo_end = 0;
-    float fraction = 0.0f;
+    float fraction = progress.from;
     for (size_t p = 0; p < parts.size(); ++p) {
         const Part& part = parts[p].part;
         if (!part.init_func || !part.run_func) return false;
-        if (!part.init_func()) return false;
-        if (p + 1 < parts.size()) {
-            fraction += 0.05f;
-            progress(fraction);
-        } else {
-            progress(1.0f);
-        }
+        const bool last = p + 1 == parts.size();
+        const float next = last ? 1.0f : fraction + 0.05f;
+        const bool ok = part.init_with_progress
+                            ? part.init_with_progress(LoadProgress{progress.show, fraction, next})
+                            : part.init_func();
+        if (!ok) return false;
+        fraction = next;
+        progress.report(fraction);
         for (uint32_t e : parts[p].inst_end) demo_end = std::max(demo_end, e);
     }
     return load_slides();
 }
+
+bool init_demo() { return init_demo(LoadProgress{}); }
 
 void end_demo_at(uint32_t time) { demo_end = time; }
 uint32_t get_demo_end() { return demo_end; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/progress.h"
 #include "image/image.h"
 
 constexpr int frame_width = 640;
@@ -21,6 +22,9 @@ constexpr int frame_pixels = frame_width * frame_height;
 struct Part {
     bool (*init_func)() = nullptr;                       // false aborts start-up
     void (*run_func)(uint32_t time, int32_t param) = nullptr;  // draws one frame into fb
+    // Optional, used instead of init_func when set: an initialisation that moves the loading
+    // bar through the stretch the timeline gives it.
+    bool (*init_with_progress)(const LoadProgress& progress) = nullptr;
 };
 
 // Everything known about one registered part; instance j is element j of the inst_ sequences,
@@ -57,8 +61,11 @@ const std::vector<PStruct>& registered_parts();
 // The name that currently points at part `index` ("" for a record a later add_part replaced).
 std::string part_name(unsigned index);
 
-// Initialises every part in registration order (advancing the progress bar), fixes the demo
-// end and loads the slides' pictures. False at the first failure.
+// Initialises every part in registration order, fixes the demo end and loads the slides'
+// pictures. False at the first failure. After each part but the last the bar moves by 0.05,
+// after the last to 1.0; the last part's own stretch runs from where the bar stands to 1.0.
+bool init_demo(const LoadProgress& progress);
+// The same without a loading bar.
 bool init_demo();
 void end_demo_at(uint32_t time);
 uint32_t get_demo_end();

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "image/color.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>  // 16-bit lane multiplies for four pixels at a time
 #endif
@@ -113,6 +115,17 @@ inline void mix_colours(uint32_t* a, const ColourMix* mixes, size_t count, size_
             a[i] = p;
         }
     }
+}
+
+// The two mixes written pixel by pixel the way they read: slow, kept as the statement of what
+// mix_frames and mix_colours compute; the tests hold the fast paths to them.
+inline void mix_frames_reference(uint32_t* a, const uint32_t* b, int w, size_t n) {
+    for (size_t i = 0; i < n; ++i) a[i] = color_mix(a[i], b[i], w);
+}
+
+inline void mix_colours_reference(uint32_t* a, const ColourMix* mixes, size_t count, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < count; ++k) a[i] = color_mix(a[i], mixes[k].colour, mixes[k].weight);
 }
 
 }  // namespace frame_mix

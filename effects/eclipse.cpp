@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/startup.h"
 #include "demo/demo.h"
 #include "effects/parts.h"
 #include "effects/perlin.h"
@@ -21,8 +20,6 @@
 namespace {
 
 constexpr size_t flame_pixels = size_t(flame_size) * flame_size;
-constexpr float progress_base = 0.25f;           // where the timeline leaves the bar
-constexpr float progress_step = 0.005859375f;    // 0.75 / 128, exact in binary
 
 std::vector<uint32_t> ramp;     // first row of the gradient picture
 std::vector<uint32_t> storage;  // all pictures, one after the other
@@ -54,7 +51,7 @@ void render_picture(int n, uint32_t* out) {
 }
 
 // Pictures handed out one at a time to the workers; the caller reports them in order.
-void render_parallel(unsigned threads, void (*report)(float)) {
+void render_parallel(unsigned threads, const LoadProgress& progress, float step) {
     std::atomic<int> next{0};
     std::mutex lock;
     std::condition_variable finished;
@@ -81,14 +78,14 @@ void render_parallel(unsigned threads, void (*report)(float)) {
     }
     if (pool.empty()) work();
 
-    float progress_value = progress_base;
+    float progress_value = progress.from;
     for (int n = 0; n < flame_count; ++n) {
         {
             std::unique_lock<std::mutex> hold(lock);
             finished.wait(hold, [&] { return done[size_t(n)]; });
         }
-        progress_value += progress_step;
-        if (report) report(progress_value);
+        progress_value += step;
+        progress.report(progress_value);
     }
     for (std::thread& t : pool) t.join();
 }
@@ -151,31 +148,35 @@ void eclipse_render(int n) {
     render_picture(n, flame[size_t(n)].pixels);
 }
 
-void eclipse_render_all(unsigned threads, void (*report)(float)) {
+void eclipse_render_all(unsigned threads, const LoadProgress& progress) {
     if (storage.empty()) return;
     // The first noise call fills the tables from rand(); make it here, before any worker
     // exists, so the tables are the same whatever the thread count.
     const double origin[3] = {0.0, 0.0, 0.0};
     noise3(origin);
+    // A stretch 0.25..1.0 gives steps of 0.75 / 128, exact in binary, so the last report is 1.0.
+    const float step = (progress.to - progress.from) / float(flame_count);
     if (threads == 0) {
-        float progress_value = progress_base;
+        float progress_value = progress.from;
         for (int n = 0; n < flame_count; ++n) {
             eclipse_render(n);
-            progress_value += progress_step;
-            if (report) report(progress_value);
+            progress_value += step;
+            progress.report(progress_value);
         }
         return;
     }
-    render_parallel(threads, report);
+    render_parallel(threads, progress, step);
 }
 
 const Image& eclipse_picture(int n) { return flame[size_t(n)]; }
 
-bool eclipse_init() {
+bool eclipse_init_with_progress(const LoadProgress& progress) {
     if (!eclipse_load("data/ecl_grad.ppm")) return false;
     eclipse_render_all(worker_count(), progress);
     return true;
 }
+
+bool eclipse_init() { return eclipse_init_with_progress(LoadProgress{}); }
 
 void eclipse_run(uint32_t time, int32_t) {
     Image& frame = *fbimg;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "demo/progress.h"
 #include "image/image.h"
 
 constexpr int flame_count = 128;
@@ -24,8 +25,9 @@ bool eclipse_load(const char* gradient_path);
 void eclipse_render(int n);
 
 // Renders all pictures with up to `threads` workers (0: on the calling thread). After each
-// picture, in order, the progress value (0.25 + (n + 1) * 0.005859375) goes to report.
-void eclipse_render_all(unsigned threads, void (*report)(float));
+// picture, in order and on the calling thread, the bar moves one 128th of the way from
+// progress.from to progress.to (from 0.25: 0.25 + (n + 1) * 0.005859375).
+void eclipse_render_all(unsigned threads, const LoadProgress& progress);
 
 // Picture n as rendered so far.
 const Image& eclipse_picture(int n);

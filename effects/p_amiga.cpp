@@ -17,7 +17,7 @@ constexpr float black[4] = {0, 0, 0, 0};
 constexpr float mirror_color[4] = {0.2f, 0.4f, 0.7f, 1.0f};
 constexpr float sph_diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 constexpr float light_origin[4] = {0, 0, 0, 1};
-constexpr unsigned face = 452;  // the one material
+constexpr unsigned face = GL_FRONT_AND_BACK;  // the one material
 
 float sph_mir_col[4];
 unsigned amiga_tex = 0;

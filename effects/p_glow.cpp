@@ -15,7 +15,7 @@ namespace {
 
 constexpr float white[4] = {1, 1, 1, 1};
 constexpr float copper[4] = {0.76f, 0.36f, 0.16f, 1.0f};
-constexpr unsigned face = 452;  // the one material
+constexpr unsigned face = GL_FRONT_AND_BACK;  // the one material
 
 unsigned norm_tex = 0;
 unsigned ref_tex = 0;

@@ -20,7 +20,7 @@ constexpr int vp_x = scene3d::scene_w, vp_y = scene3d::scene_h;
 constexpr int slime_vp_x = vp_x / 2, slime_vp_y = vp_y;  // the cube's window: 320 x 360
 constexpr int voffset = scene3d::scene_row * xres;       // first scene pixel in the frame
 constexpr int window_x = (xres - slime_vp_x) / 2;        // first column of the cube's window
-constexpr unsigned face = 452;                           // the one material
+constexpr unsigned face = GL_FRONT_AND_BACK;             // the one material
 
 uint32_t* frames[slime_ring] = {};
 unsigned floor_tex = 0, cube_tex = 0;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "demo/progress.h"
+
 int slimy_init();
 void slimy_run(uint32_t time, int32_t param);
 
@@ -24,4 +26,6 @@ int glow_init();
 void glow_run(uint32_t time, int32_t param);
 
 bool eclipse_init();
+// The same, moving the loading bar through its stretch while the pictures are rendered.
+bool eclipse_init_with_progress(const LoadProgress& progress);
 void eclipse_run(uint32_t time, int32_t param);

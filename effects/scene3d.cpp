@@ -29,7 +29,7 @@ bool load_texture(const char* part, const char* path, unsigned* name) {
     }
     glGenTextures(1, name);
     glBindTexture(GL_TEXTURE_2D, *name);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, 703, 800, pixels);  // the renderer copies them
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);  // the renderer copies them
     free_ppm(pixels);
     return true;
 }

@@ -254,3 +254,60 @@ void Tunnel(Image& img) {
     unsigned char* bytes = reinterpret_cast<unsigned char*>(out);
     for (unsigned k = 1; k < replica; ++k) std::memcpy(bytes + size_t(k) * block, bytes, block);
 }
+
+uint32_t tunnel_pixel_reference(unsigned p) {
+    if (first_time) build_tables();
+    const uint32_t fog = settings.fog_color.value;
+    // A view that cannot be drawn (non-finite axes, a shift too large for the texture
+    // coordinates) is all fog; so is a pixel outside the frame.
+    if (p >= tunnel_pixels || !finite(settings.dir) || !finite(settings.diry) ||
+        !(std::fabs(settings.shift) < max_shift))
+        return fog;
+    const Vector3& view = tunnel_vecs[p];
+    const Vector3& dir = settings.dir;
+    const Vector3& across = settings.diry;
+
+    const float d = view.x * dir.x + view.y * dir.y + view.z * dir.z;
+    const float scaled = std::fabs(1000.0f * d);
+    const unsigned index = scaled < 1000.0f ? unsigned(scaled) : 1000;  // a ray along the axis: 1000
+    const float sn = sines[index];
+    if (sn < settings.inv_fog_end || sn == 0.0f) return fog;  // beyond the fog, or never at the wall
+
+    const float t = 1.0f / sn;
+    const float hx = view.x * t, hy = view.y * t, hz = view.z * t;
+    const float u = hx * across.x + hy * across.y + hz * across.z;
+    const float v = (hx * dir.x + hy * dir.y + hz * dir.z + settings.shift) * 0.5f;
+    const uint32_t cu = uint32_t(int64_t(u * 255.0f)) & 0x1FF;
+    const uint32_t cv = uint32_t(int64_t(v * 255.0f)) & 0x1FF;
+    const Image* tex = settings.tex;
+    const bool usable = tex && tex->pixels &&
+                        int64_t(tex->width) * tex->height >= int64_t(tunnel_tex_size) * tunnel_tex_size;
+    const uint32_t texel = usable ? tex->pixels[cv * tunnel_tex_size + cu] : 0;
+    if (sn > settings.inv_fog_start) return texel;
+
+    // Inside the fog band: the fog grows with the square of the position in the band.
+    const float f = (t - settings.fog_start) / (settings.fog_end - settings.fog_start);
+    const float b_float = f * f * 255.0f;
+    const uint32_t b = !(b_float >= 0.0f) ? 0 : (b_float >= 256.0f ? 255 : uint32_t(b_float));
+    uint32_t result = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t texel_channel = (texel >> shift) & 255, fog_channel = (fog >> shift) & 255;
+        result |= ((texel_channel * (255 - b) + fog_channel * b) >> 8) << shift;
+    }
+    return result;
+}
+
+void tunnel_reference(Image& img) {
+    if (!img.pixels || int64_t(img.width) * img.height < int64_t(tunnel_pixels)) return;
+    // Every replica-th pixel, packed at the start of the frame.
+    const unsigned replica = settings.replica;
+    size_t o = 0;
+    for (uint64_t p = 0; p < tunnel_pixels; p += replica) img.pixels[o++] = tunnel_pixel_reference(unsigned(p));
+    if (replica < 2) return;
+    // Then the first B bytes (B a multiple of 4) copied replica - 1 times behind themselves.
+    const size_t block_bytes = (size_t(tunnel_pixels) * 4 / replica) & 0x1FFFFCu;
+    const size_t block = block_bytes / 4;
+    if (block == 0) return;  // more replicas than pixels: nothing to copy
+    for (unsigned k = 1; k < replica; ++k)
+        for (size_t i = 0; i < block; ++i) img.pixels[k * block + i] = img.pixels[i];
+}

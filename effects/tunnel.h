@@ -38,6 +38,12 @@ void Tunnel(Image& img);
 // The colour of pixel p = row * 640 + column (p below 307200).
 uint32_t TunnelPixel(unsigned p);
 
+// The rule written pixel by pixel the way it reads, from the settings and the direction and
+// sine tables alone, without the derived fog table or the batched loops: slow, kept as the
+// statement of what TunnelPixel and Tunnel compute; the tests hold the fast paths to it.
+uint32_t tunnel_pixel_reference(unsigned p);
+void tunnel_reference(Image& img);
+
 // Cell coordinate of a scaled texture coordinate (u * 255 or v * 255): truncated toward
 // zero, then wrapped to 0..511 (-1 gives 511).
 inline uint32_t tunnel_tex_coord(float scaled) {

@@ -21,9 +21,6 @@
 #include "demo/overlays.h"
 #include "fuzz/fuzz_files.h"
 
-// The loading bar is not part of this harness; init_demo's calls land here.
-void progress(float) {}
-
 namespace {
 
 constexpr const char* part_names[] = {"slimy", "tunnel", "radial", "amiga", "glow", "eclipse"};

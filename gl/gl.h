@@ -44,34 +44,61 @@ constexpr unsigned GL_PHONG = 23;            // with lighting: light per pixel
 constexpr unsigned GL_TEXTURE_NORMALS = 24;  // with GL_PHONG: the texture supplies the normal
 constexpr unsigned GL_FLAT = 37;
 
-// Primitive kinds. 205, 206 and 208 are accepted and draw nothing; line kinds draw nothing.
+// Primitive kinds. Strips, fans and quad strips are accepted and draw nothing; line kinds draw
+// nothing.
 constexpr unsigned GL_POINTS = 200;
 constexpr unsigned GL_LINES = 201;
 constexpr unsigned GL_LINE_STRIP = 202;
 constexpr unsigned GL_LINE_LOOP = 203;
 constexpr unsigned GL_TRIANGLES = 204;
+constexpr unsigned GL_TRIANGLE_STRIP = 205;
+constexpr unsigned GL_TRIANGLE_FAN = 206;
 constexpr unsigned GL_QUADS = 207;
+constexpr unsigned GL_QUAD_STRIP = 208;
 constexpr unsigned GL_POLYGON = 209;
 
-// Matrix modes; 102 selects a third stack that nothing reads.
+// Matrix modes; GL_TEXTURE selects a third stack that nothing reads.
 constexpr unsigned GL_MODELVIEW = 100;
 constexpr unsigned GL_PROJECTION = 101;
+constexpr unsigned GL_TEXTURE = 102;
 
-// Clear mask. The two values share bits: either one alone clears both buffers.
+// Clear mask. The values share bits: either of the first two alone clears both buffers; the
+// last two pass the mask check and there are no such buffers.
 constexpr unsigned GL_COLOR_BUFFER_BIT = 300;
 constexpr unsigned GL_DEPTH_BUFFER_BIT = 301;
+constexpr unsigned GL_ACCUM_BUFFER_BIT = 302;
+constexpr unsigned GL_STENCIL_BUFFER_BIT = 303;
 
-// Light and material parameters, material faces are 450, 451 and 452 (all the one material).
+// Light and material parameters. glMaterial accepts and ignores emission and colour indexes;
+// glLight accepts and ignores the spot and attenuation parameters.
 constexpr unsigned GL_POSITION = 400;
 constexpr unsigned GL_AMBIENT = 401;
 constexpr unsigned GL_DIFFUSE = 402;
 constexpr unsigned GL_AMBIENT_AND_DIFFUSE = 403;
 constexpr unsigned GL_SPECULAR = 404;
+constexpr unsigned GL_EMISSION = 405;
 constexpr unsigned GL_SHININESS = 406;
+constexpr unsigned GL_COLOR_INDEXES = 407;
+constexpr unsigned GL_SPOT_DIRECTION = 408;
+constexpr unsigned GL_SPOT_EXPONENT = 409;
+constexpr unsigned GL_SPOT_CUTOFF = 410;
+constexpr unsigned GL_CONSTANT_ATTENUATION = 411;
+constexpr unsigned GL_LINEAR_ATTENUATION = 412;
+constexpr unsigned GL_QUADRATIC_ATTENUATION = 413;
 
-// Light model.
+// Material faces: all three name the one material.
+constexpr unsigned GL_FRONT = 450;
+constexpr unsigned GL_BACK = 451;
+constexpr unsigned GL_FRONT_AND_BACK = 452;
+
+// Light model. Two-sided lighting and the colour control (with its two values) are accepted
+// and ignored.
 constexpr unsigned GL_LIGHT_MODEL_LOCAL_VIEWER = 17;
+constexpr unsigned GL_LIGHT_MODEL_TWO_SIDE = 18;
 constexpr unsigned GL_LIGHT_MODEL_AMBIENT = 38;
+constexpr unsigned GL_LIGHT_MODEL_COLOR_CONTROL = 39;
+constexpr unsigned GL_SINGLE_COLOR = 40;
+constexpr unsigned GL_SEPARATE_SPECULAR_COLOR = 41;
 
 // Blend factors.
 constexpr unsigned GL_ZERO = 500;
@@ -85,10 +112,26 @@ constexpr unsigned GL_ONE_MINUS_SRC_ALPHA = 507;
 constexpr unsigned GL_DST_ALPHA = 508;
 constexpr unsigned GL_ONE_MINUS_DST_ALPHA = 509;
 
-// Texture-coordinate generation: coordinates 901..904, parameter 900, modes 905..907.
+// Texture targets: only GL_TEXTURE_2D holds texture objects; glBindTexture also accepts the
+// 1D and 3D targets, glTexImage2D also the proxy target, and both ignore them.
+constexpr unsigned GL_TEXTURE_1D = 6;
+constexpr unsigned GL_TEXTURE_3D = 8;
+constexpr unsigned GL_PROXY_TEXTURE_2D = 34;
+
+// Texel format and type for glTexImage2D: accepted and ignored (texels are always words in the
+// colour-buffer layout), but every caller passes these two.
+constexpr unsigned GL_RGBA = 703;
+constexpr unsigned GL_UNSIGNED_BYTE = 800;
+
+// Texture-coordinate generation: only S and T with the sphere map generate anything; the other
+// coordinates and modes are accepted.
 constexpr unsigned GL_TEXTURE_GEN_MODE = 900;
 constexpr unsigned GL_S = 901;
 constexpr unsigned GL_T = 902;
+constexpr unsigned GL_R = 903;
+constexpr unsigned GL_Q = 904;
+constexpr unsigned GL_OBJECT_LINEAR = 905;
+constexpr unsigned GL_EYE_LINEAR = 906;
 constexpr unsigned GL_SPHERE_MAP = 907;
 
 // Error codes.

@@ -47,3 +47,6 @@ void blend(Image& dst, int x, int y, const Image& src, float alpha);
 
 // Smears image in place outward from (cx, cy); see radial_blur.cpp. Null does nothing.
 void radial_blur(Image* image, int cx, int cy, float alpha, float step);
+// The same rule written pixel by pixel the way it reads, without the chunked loops: slow, kept
+// as the statement of what radial_blur computes; the tests hold the fast path to it.
+void radial_blur_reference(Image* image, int cx, int cy, float alpha, float step);

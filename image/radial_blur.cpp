@@ -126,3 +126,56 @@ void radial_blur(Image* image, int cx, int cy, float alpha, float step) {
     pass(b, cy, -1, -1, cx + 1, width, 1);
     pass(b, cy + 1, height, 1, cx + 1, width, 1);
 }
+
+namespace {
+
+// One pixel of the rule: mixed with the pixel step nearer the centre (or the centre itself
+// when it is nearer than step).
+void blur_pixel(Image& image, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t w, float step) {
+    const float dx = float(cx - x);
+    const float dy = float(cy - y);
+    const float d2 = dx * dx + dy * dy;
+    const float r = approx_rsqrt(d2);
+    float source_x, source_y;
+    if (r > 1.0f / step) {
+        const float s = std::sqrt(d2);
+        source_x = float(x) + dx * s * (1.0f / s);
+        source_y = float(y) + dy * s * (1.0f / s);
+    } else {
+        source_x = float(x) + step * dx * r;
+        source_y = float(y) + step * dy * r;
+    }
+    // Positive steps keep the source between the pixel and the centre; the clamp only guards
+    // degenerate steps, as the fast path does.
+    const int32_t sx = int32_t(keep_within(source_x + 0.5f, float(image.width - 1)));
+    const int32_t sy = int32_t(keep_within(source_y + 0.5f, float(image.height - 1)));
+    uint32_t& pixel = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+    const uint32_t source = image.pixels[size_t(sy) * size_t(image.width) + size_t(sx)];
+    pixel = color_mix(pixel, source, int(w));
+}
+
+}  // namespace
+
+void radial_blur_reference(Image* image, int cx, int cy, float alpha, float step) {
+    if (!image || !image->pixels) return;
+    const int32_t width = image->width, height = image->height;
+    if (width <= 0 || height <= 0 || width > max_side || height > max_side) return;
+    cx = cx < 0 ? 0 : (cx > width - 1 ? width - 1 : cx);
+    cy = cy < 0 ? 0 : (cy > height - 1 ? height - 1 : cy);
+    float wf = alpha * 255.0f;
+    wf = wf >= 0.0f ? (wf <= 255.0f ? wf : 255.0f) : 0.0f;
+    const uint32_t w = uint32_t(wf);
+    if (std::isnan(step)) step = 0.0f;
+
+    // Four passes from the centre outward, rows outer and columns inner; the centre stays.
+    const struct {
+        int32_t y0, y_end, y_step, x0, x_end, x_step;
+    } passes[4] = {{cy, -1, -1, cx, -1, -1},
+                   {cy + 1, height, 1, cx, -1, -1},
+                   {cy, -1, -1, cx + 1, width, 1},
+                   {cy + 1, height, 1, cx + 1, width, 1}};
+    for (const auto& p : passes)
+        for (int32_t y = p.y0; y != p.y_end; y += p.y_step)
+            for (int32_t x = p.x0; x != p.x_end; x += p.x_step)
+                if (x != cx || y != cy) blur_pixel(*image, x, y, cx, cy, w, step);
+}

@@ -1,6 +1,7 @@
 // test_frame_mix.cpp — the fast full-frame mixes give exactly color_mix, in every lane and tail.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "demo/frame_mix.h"
@@ -45,6 +46,32 @@ TEST(FrameMix, ColourMixesApplyInOrderAcrossGroups) {
             frame_mix::mix_colours(a.data(), mixes.data(), count, n);
             EXPECT_EQ(a, expected) << "count " << count << " n " << n;
         }
+    }
+}
+
+TEST(FrameMix, FastPathsEqualThePlainReferenceOnRandomInputs) {
+    std::mt19937 rng(14);
+    const auto pixels = [&](size_t n) {
+        std::vector<uint32_t> p(n);
+        for (uint32_t& v : p) v = uint32_t(rng());
+        return p;
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const size_t n = rng() % 70;
+        const int w = int(rng() % 320) - 30;  // out-of-range weights included
+        std::vector<uint32_t> a = pixels(n), expected = a;
+        const std::vector<uint32_t> b = pixels(n);
+        frame_mix::mix_frames(a.data(), b.data(), w, n);
+        frame_mix::mix_frames_reference(expected.data(), b.data(), w, n);
+        ASSERT_EQ(a, expected) << "crossfade, trial " << trial;
+
+        std::vector<frame_mix::ColourMix> mixes(rng() % 20);
+        for (auto& m : mixes) m = {uint32_t(rng()), int(rng() % 320) - 30};
+        a = pixels(n);
+        expected = a;
+        frame_mix::mix_colours(a.data(), mixes.data(), mixes.size(), n);
+        frame_mix::mix_colours_reference(expected.data(), mixes.data(), mixes.size(), n);
+        ASSERT_EQ(a, expected) << "colour mixes, trial " << trial;
     }
 }
 

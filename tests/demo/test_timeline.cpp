@@ -50,6 +50,20 @@ TEST_F(TimelineTest, InitDemoInitialisesEveryPartInOrderAndFixesTheEnd) {
     EXPECT_EQ(scheduled_end(), 9000u);
 }
 
+TEST_F(TimelineTest, InitDemoMovesTheBarAndHandsTheLastPartTheRest) {
+    ASSERT_TRUE(init_demo(LoadProgress{tf::show_bar}));
+    EXPECT_EQ(tf::last_stretch.show, &tf::show_bar);
+    EXPECT_EQ(tf::last_stretch.from, 0.05f + 0.05f);
+    EXPECT_EQ(tf::last_stretch.to, 1.0f);
+    // 0.05 after each part but the last, the last part's own report, then 1.0.
+    EXPECT_EQ(tf::bar, (std::vector<float>{0.05f, 0.05f + 0.05f, (0.1f + 1.0f) / 2, 1.0f}));
+
+    tf::bar.clear();
+    ASSERT_TRUE(init_demo());  // without a bar the parts report to nobody
+    EXPECT_EQ(tf::last_stretch.show, nullptr);
+    EXPECT_TRUE(tf::bar.empty());
+}
+
 TEST_F(TimelineTest, InitDemoStopsAtTheFirstFailingPart) {
     tf::fail_init[1] = true;
     EXPECT_FALSE(init_demo());

@@ -29,6 +29,8 @@ inline std::vector<Call> calls;
 inline int inits[3];
 inline bool fail_init[3];
 inline std::vector<int> init_order;
+inline LoadProgress last_stretch;  // what the last part was handed
+inline std::vector<float> bar;     // every fraction shown, in order
 
 // What each part paints over its whole target; fourth byte 0 as in a picture read from file.
 constexpr uint32_t colour[3] = {0x00102030u, 0x00C0B0A0u, 0x00405060u};
@@ -43,6 +45,15 @@ bool init_part() {
     return !fail_init[I];
 }
 
+// The last part moves the bar itself: halfway through its stretch.
+inline bool init_last_part(const LoadProgress& progress) {
+    last_stretch = progress;
+    progress.report((progress.from + progress.to) / 2);
+    return init_part<2>();
+}
+
+inline void show_bar(float fraction) { bar.push_back(fraction); }
+
 template <int I>
 void run_part(uint32_t time, int32_t param) {
     calls.push_back(Call{I, time, param, fb});
@@ -55,7 +66,7 @@ inline void register_test_parts() {
     static const bool done = [] {
         add_part(Part{init_part<0>, run_part<0>}, "tunnel");
         add_part(Part{init_part<1>, run_part<1>}, "radial");
-        add_part(Part{init_part<2>, run_part<2>}, "glow");
+        add_part(Part{init_part<2>, run_part<2>, init_last_part}, "glow");
         return true;
     }();
     (void)done;
@@ -70,6 +81,8 @@ protected:
         reset_demo_script();
         calls.clear();
         init_order.clear();
+        last_stretch = LoadProgress{};
+        bar.clear();
         std::fill(std::begin(inits), std::end(inits), 0);
         std::fill(std::begin(fail_init), std::end(fail_init), false);
         flips = 0;

@@ -78,10 +78,11 @@ TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
         reports.clear();
         caller = std::this_thread::get_id();
         other_thread = false;
-        eclipse_render_all(threads, [](float p) {
+        const auto report = [](float p) {
             reports.push_back(p);
             other_thread |= std::this_thread::get_id() != caller;
-        });
+        };
+        eclipse_render_all(threads, LoadProgress{report, 0.25f, 1.0f});
         ASSERT_EQ(reports.size(), size_t(flame_count));
         EXPECT_FALSE(other_thread);
         float expected = 0.25f;
@@ -123,13 +124,12 @@ TEST_F(EclipseLoop, CrossfadesNeighbouringPictures) {
         uint32_t time;
         int first, second;
         float weight;
-        uint64_t checksum;
     };
     const float last_weight = float(std::fmod(19922 * 0.00005, 1.0)) * 128 - 127;  // about 0.5
-    const Case cases[] = {{0, 0, 1, 0.0f, 0x05945d6abaa50d30ull},
-                          {10000, 64, 65, 0.0f, 0x0b345572292e2218ull},
-                          {19922, 127, 0, last_weight, 0xfa8941d2e874ac02ull},
-                          {20000, 0, 1, 0.0f, 0x05945d6abaa50d30ull}};
+    const Case cases[] = {{0, 0, 1, 0.0f},
+                          {10000, 64, 65, 0.0f},
+                          {19922, 127, 0, last_weight},
+                          {20000, 0, 1, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         target.fill(0xFFFFFFFF);
@@ -139,7 +139,7 @@ TEST_F(EclipseLoop, CrossfadesNeighbouringPictures) {
         blit(expected, 120, 40, eclipse_picture(c.first));
         blend(expected, 120, 40, eclipse_picture(c.second), c.weight);
         zt::expect_frames_equal(expected, target.image, "eclipse_loop_" + std::to_string(c.time));
-        zt::expect_golden(target.image, "eclipse_" + std::to_string(c.time), c.checksum);
+        zt::expect_golden(target.image, "eclipse_" + std::to_string(c.time));
     }
     EXPECT_GT(last_weight, 0.49f);
     EXPECT_LT(last_weight, 0.51f);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -154,19 +155,32 @@ protected:
     e2d::FrameTarget target;
 };
 
+// The chunked fast path against the rule written pixel by pixel, over random pictures, sizes,
+// centres (inside and outside), weights and positive steps.
+TEST(RadialBlur, FastPathEqualsThePlainReferenceOnRandomInputs) {
+    std::mt19937 rng(3);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    for (int trial = 0; trial < 200; ++trial) {
+        const bool full = trial % 50 == 0;  // now and then the frame size the part blurs
+        const int w = full ? 640 : 1 + int(rng() % 300), h = full ? 480 : 1 + int(rng() % 200);
+        Picture fast(w, h), plain(w, h);
+        for (uint32_t& p : fast.pixels) p = uint32_t(rng());
+        plain.pixels = fast.pixels;
+        const int cx = int(rng() % unsigned(w + 20)) - 10, cy = int(rng() % unsigned(h + 20)) - 10;
+        const float alpha = uniform(-0.2f, 1.2f);
+        const float step = trial % 4 == 0 ? uniform(0.01f, 1.5f) : uniform(0.5f, 40.0f);
+        radial_blur(&fast.image, cx, cy, alpha, step);
+        radial_blur_reference(&plain.image, cx, cy, alpha, step);
+        ASSERT_EQ(fast.pixels, plain.pixels) << w << "x" << h << " centre " << cx << "," << cy
+                                             << " alpha " << alpha << " step " << step;
+    }
+}
+
 TEST_F(RadialPart, GoldenFrames) {
-    struct Case {
-        uint32_t time;
-        uint64_t checksum;
-    };
-    const Case cases[] = {{0, 0x96b91726d9a37829ull},
-                          {777, 0x131433fbfa6a1da6ull},
-                          {3000, 0xacbe4f6b4192fad7ull},
-                          {12345, 0x6d79fa2e596d161aull}};
-    for (const Case& c : cases) {
+    for (const uint32_t time : {0u, 777u, 3000u, 12345u}) {
         target.fill(0);
-        radial_run(c.time, 0);
-        zt::expect_golden(target.image, "radial_" + std::to_string(c.time), c.checksum);
+        radial_run(time, 0);
+        zt::expect_golden(target.image, "radial_" + std::to_string(time));
     }
 }
 

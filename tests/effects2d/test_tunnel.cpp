@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -191,22 +192,50 @@ TEST_F(TunnelTest, FrameMatchesSinglePixels) {
     }
 }
 
+// The fast paths (derived fog table, batched runs, replica packing) against the rule written
+// pixel by pixel, over random views, fog bands, amplitudes, shifts and replica counts.
+TEST_F(TunnelTest, FastPathsEqualThePlainReferenceOnRandomInputs) {
+    std::mt19937 rng(7);
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<uint32_t> plain(tunnel_pixels);
+    Image plain_image{int(tunnel_width), int(tunnel_height), plain.data()};
+    for (int trial = 0; trial < 24; ++trial) {
+        TunnelReplica(trial % 3 == 0 ? unsigned(rng() % 9) : 1);
+        TunnelFogAmp(uniform(0.5f, 2.0f));
+        const float start = uniform(0.5f, 6.0f);
+        TunnelFogStart(start);
+        TunnelFogEnd(start + uniform(0.0f, 5.0f));
+        TunnelFogColor(Color(uint32_t(rng())));
+        TunnelRot(Vector2(uniform(-3.2f, 3.2f), uniform(-3.2f, 3.2f)));
+        TunnelShift(trial % 6 == 5 ? uniform(-3e7f, 3e7f) : uniform(-100.0f, 100.0f));
+        const uint32_t fill = uint32_t(rng());  // what replica packing leaves untouched
+        target.fill(fill);
+        std::fill(plain.begin(), plain.end(), fill);
+        Tunnel(target.image);
+        tunnel_reference(plain_image);
+        ASSERT_EQ(target.pixels, plain) << "trial " << trial;
+        for (int k = 0; k < 200; ++k) {
+            const unsigned p = unsigned(rng() % tunnel_pixels);
+            ASSERT_EQ(TunnelPixel(p), tunnel_pixel_reference(p)) << "trial " << trial << " pixel " << p;
+        }
+    }
+}
+
 TEST_F(TunnelTest, GoldenFrames) {
     struct Case {
         uint32_t time;
         int32_t param;
-        uint64_t checksum;
     };
-    const Case cases[] = {{0, 0, 0xfa253af9188f3bb4ull},
-                          {1500, 1, 0x8104a26fea099feeull},
-                          {9876, 0, 0xd18d2f3397d8da01ull},
-                          {4321, 4, 0x3b5f70c7f1cd1dbbull},
-                          {33333, 3, 0xdfc8385df22bda24ull}};
+    const Case cases[] = {{0, 0},
+                          {1500, 1},
+                          {9876, 0},
+                          {4321, 4},
+                          {33333, 3}};
     for (const Case& c : cases) {
         target.fill(0);
         tunnel_run(c.time, c.param);
         zt::expect_golden(target.image,
-                          "tunnel_" + std::to_string(c.time) + "_" + std::to_string(c.param), c.checksum);
+                          "tunnel_" + std::to_string(c.time) + "_" + std::to_string(c.param));
     }
 }
 

@@ -147,15 +147,14 @@ TEST(Golden3D, AmigaAndGlowFrames) {
         const char* name;
         void (*run)(uint32_t, int32_t);
         uint32_t time;
-        uint64_t checksum;
     };
     const Case cases[] = {
-        {"amiga_0", amiga_run, 0, 0xdb3a9d3cdad0f7fbull},
-        {"amiga_785", amiga_run, 785, 0x2dd72f44e685ccdfull},
-        {"amiga_1550", amiga_run, 1550, 0xab65d9a7421d7748ull},
-        {"glow_0", glow_run, 0, 0x444aa5f5575394a8ull},
-        {"glow_1800", glow_run, 1800, 0x71e855eb7d6d11b9ull},
-        {"glow_5000", glow_run, 5000, 0xf32c5cac6742c300ull},
+        {"amiga_0", amiga_run, 0},
+        {"amiga_785", amiga_run, 785},
+        {"amiga_1550", amiga_run, 1550},
+        {"glow_0", glow_run, 0},
+        {"glow_1800", glow_run, 1800},
+        {"glow_5000", glow_run, 5000},
     };
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir);
@@ -163,7 +162,7 @@ TEST(Golden3D, AmigaAndGlowFrames) {
     for (const Case& c : cases) {
         e3d::Frame frame;
         c.run(c.time, 0);
-        zt::expect_golden(frame.image, c.name, c.checksum);
+        zt::expect_golden(frame.image, c.name);
     }
 }
 

@@ -112,9 +112,9 @@ TEST(Golden3D, SlimyFrames) {
     ASSERT_EQ(e3d::in_dir(dir, [] { return slimy_init(); }), 0);
     e3d::Frame frame;
     slimy_run(0, 0);
-    zt::expect_golden(frame.image, "slimy_0", 0xccadb82c5cf15e11ull);
+    zt::expect_golden(frame.image, "slimy_0");
     for (uint32_t t = 100; t < 4000; t += 100) slimy_run(t, 0);
-    zt::expect_golden(frame.image, "slimy_3900_smeared", 0xd2d10bc5a30b4e72ull);
+    zt::expect_golden(frame.image, "slimy_3900_smeared");
 }
 
 }  // namespace

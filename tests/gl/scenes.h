@@ -38,7 +38,7 @@ inline unsigned make_texture(int w, int h, const std::vector<uint32_t>& texels) 
     unsigned name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, 703, 800, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     return name;
 }
 

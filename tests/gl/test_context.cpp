@@ -17,8 +17,8 @@ TEST_F(Context, CreateSetsDefaultsAndKeepsTheRest) {
     const vec4x_t light1_stored = state.light_pos[1];
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     const fixed alphas[4] = {0, 0, 0, 7};
-    glMaterialxv(452, GL_SPECULAR, alphas);
-    glMaterialxv(452, GL_AMBIENT, alphas);
+    glMaterialxv(GL_FRONT_AND_BACK, GL_SPECULAR, alphas);
+    glMaterialxv(GL_FRONT_AND_BACK, GL_AMBIENT, alphas);
     // State that re-creation resets.
     glEnable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -60,9 +60,9 @@ TEST_F(Context, ClearMaskIsTestedBitwise) {
         bool colour, depth;
         unsigned error;
     } cases[] = {
-        {300, true, true, GL_NO_ERROR},  // 300 and 301 share bits: either clears both
-        {301, true, true, GL_NO_ERROR},
-        {302, true, true, GL_NO_ERROR},
+        {GL_COLOR_BUFFER_BIT, true, true, GL_NO_ERROR},  // the two share bits: either clears both
+        {GL_DEPTH_BUFFER_BIT, true, true, GL_NO_ERROR},
+        {GL_ACCUM_BUFFER_BIT, true, true, GL_NO_ERROR},
         {1, false, true, GL_NO_ERROR},
         {2, false, false, GL_NO_ERROR},  // passes the check, clears nothing
         {0, false, false, GL_NO_ERROR},
@@ -213,7 +213,7 @@ TEST_F(Context, StateChangesAreRefusedBetweenBeginAndEnd) {
     glColor4x(fixed_one, 0, 0, fixed_one);
     glNormal3x(0, 0, fixed_one);
     glTexCoord3x(1, 2, 3);
-    glMaterialf(452, GL_SHININESS, 10);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
     glPointSize(2.0f);
     glFlush();
     glFinish();

@@ -18,7 +18,7 @@ protected:
     static vec4x_t shade(fixed nx, fixed ny, fixed nz) { return shade_at({0, 0, 0, fixed_one}, nx, ny, nz); }
     static void material(unsigned pname, fixed r, fixed g, fixed b, fixed a) {
         const fixed v[4] = {r, g, b, a};
-        glMaterialxv(452, pname, v);
+        glMaterialxv(GL_FRONT_AND_BACK, pname, v);
     }
 };
 
@@ -45,7 +45,7 @@ TEST_F(Lighting, LightingOffReturnsTheAmbientColour) {
 
 TEST_F(Lighting, Specular) {
     material(GL_SPECULAR, fixed_half, fixed_half, fixed_half, fixed_one);
-    glMaterialx(452, GL_SHININESS, 2 * fixed_one);
+    glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, 2 * fixed_one);
     // e = 52224: k = 0.796875² = 0.635009765625, half of it is 20808, added to 26112.
     expect_colour(shade(39321, 0, 52428), 46920, 46920, 46920, fixed_one);
 
@@ -67,7 +67,7 @@ TEST_F(Lighting, LocalViewer) {
 TEST_F(Lighting, SpecularShareIsCappedPerLightAndTheSumAtTheEnd) {
     material(GL_AMBIENT_AND_DIFFUSE, 0, 0, 0, fixed_one);
     material(GL_SPECULAR, 2 * fixed_one, 2 * fixed_one, 2 * fixed_one, fixed_one);
-    glMaterialx(452, GL_SHININESS, 0);  // k = 1 for every e, facing away included
+    glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, 0);  // k = 1 for every e, facing away included
     const float ambient[4] = {-1.0f, 0.0f, 0.5f, 0.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     // Each light adds at most 1.0 per channel: −1.0 + 1.0 = 0 (uncapped it would be 1.0).
@@ -111,7 +111,7 @@ TEST_F(Lighting, DegenerateVectorsGiveDefinedColours) {
     // H = V, e = 1: only the specular of the two lights, each capped at 1.0.
     expect_colour(shade(0, 0, fixed_one), fixed_one, fixed_one, fixed_one, fixed_one);
     // A zero normal and a negative shininess (pow(0, −1) is infinite).
-    glMaterialx(452, GL_SHININESS, -fixed_one);
+    glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, -fixed_one);
     material(GL_SPECULAR, fixed_half, fixed_half, fixed_half, fixed_one);
     expect_colour(shade(0, 0, 0), fixed_one, fixed_one, fixed_one, fixed_one);
 }
@@ -146,15 +146,15 @@ TEST_F(Lighting, PerVertexLightingReplacesTheColourUnlessPerPixel) {
 
 TEST_F(Lighting, MaterialSetters) {
     const float rgba[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    glMaterialfv(450, GL_AMBIENT_AND_DIFFUSE, rgba);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, rgba);
     EXPECT_EQ(state.material.ambient[2], 49152);
     EXPECT_EQ(state.material.diffuse[1], fixed_half);
     const int ones[4] = {1, 2, -1, 0};
-    glMaterialiv(451, GL_DIFFUSE, ones);  // whole numbers: 1 is 1.0
+    glMaterialiv(GL_BACK, GL_DIFFUSE, ones);  // whole numbers: 1 is 1.0
     EXPECT_EQ(state.material.diffuse[0], fixed_one);
     EXPECT_EQ(state.material.diffuse[2], -fixed_one);
     EXPECT_EQ(state.material.ambient[0], 16384);
-    glMaterialfv(452, GL_SPECULAR, rgba);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rgba);
     EXPECT_EQ(state.material.specular[3], fixed_one);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 
@@ -164,17 +164,17 @@ TEST_F(Lighting, MaterialSetters) {
         unsigned error;
         fixed shininess;
     } cases[] = {
-        {"128 accepted", [] { glMaterialf(452, GL_SHININESS, 128); }, GL_NO_ERROR, 128 * fixed_one},
-        {"129 refused", [] { glMaterialf(452, GL_SHININESS, 129); }, GL_INVALID_VALUE, 128 * fixed_one},
-        {"no lower bound", [] { glMateriali(452, GL_SHININESS, -3); }, GL_NO_ERROR, -3 * fixed_one},
-        {"vector form", [] { const fixed v[4] = {fixed_half, 0, 0, 0}; glMaterialxv(452, GL_SHININESS, v); }, GL_NO_ERROR, fixed_half},
-        {"vector too big", [] { const fixed v[4] = {0x800001, 0, 0, 0}; glMaterialxv(452, GL_SHININESS, v); }, GL_INVALID_VALUE, fixed_half},
-        {"scalar needs shininess", [] { glMaterialx(452, GL_AMBIENT, 0); }, GL_INVALID_ENUM, fixed_half},
+        {"128 accepted", [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 128); }, GL_NO_ERROR, 128 * fixed_one},
+        {"129 refused", [] { glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 129); }, GL_INVALID_VALUE, 128 * fixed_one},
+        {"no lower bound", [] { glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, -3); }, GL_NO_ERROR, -3 * fixed_one},
+        {"vector form", [] { const fixed v[4] = {fixed_half, 0, 0, 0}; glMaterialxv(GL_FRONT_AND_BACK, GL_SHININESS, v); }, GL_NO_ERROR, fixed_half},
+        {"vector too big", [] { const fixed v[4] = {0x800001, 0, 0, 0}; glMaterialxv(GL_FRONT_AND_BACK, GL_SHININESS, v); }, GL_INVALID_VALUE, fixed_half},
+        {"scalar needs shininess", [] { glMaterialx(GL_FRONT_AND_BACK, GL_AMBIENT, 0); }, GL_INVALID_ENUM, fixed_half},
         {"bad face", [] { glMaterialf(453, GL_SHININESS, 1); }, GL_INVALID_ENUM, fixed_half},
         {"bad face, vector", [] { const float v[4] = {}; glMaterialfv(449, GL_DIFFUSE, v); }, GL_INVALID_ENUM, fixed_half},
-        {"405 ignored", [] { const float v[4] = {}; glMaterialfv(452, 405, v); }, GL_NO_ERROR, fixed_half},
-        {"407 ignored", [] { const float v[4] = {}; glMaterialfv(452, 407, v); }, GL_NO_ERROR, fixed_half},
-        {"400 refused", [] { const float v[4] = {}; glMaterialfv(452, GL_POSITION, v); }, GL_INVALID_ENUM, fixed_half},
+        {"emission ignored", [] { const float v[4] = {}; glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, v); }, GL_NO_ERROR, fixed_half},
+        {"colour indexes ignored", [] { const float v[4] = {}; glMaterialfv(GL_FRONT_AND_BACK, GL_COLOR_INDEXES, v); }, GL_NO_ERROR, fixed_half},
+        {"position refused", [] { const float v[4] = {}; glMaterialfv(GL_FRONT_AND_BACK, GL_POSITION, v); }, GL_INVALID_ENUM, fixed_half},
     };
     for (const auto& c : cases) {
         c.call();
@@ -194,12 +194,12 @@ TEST_F(Lighting, LightSetterArguments) {
         {"light 6", [] { const float p[4] = {}; glLightfv(6, GL_POSITION, p); }, GL_INVALID_ENUM},
         {"light 1", [] { const float p[4] = {}; glLightfv(1, GL_POSITION, p); }, GL_INVALID_ENUM},
         {"colour ignored", [] { const float p[4] = {}; glLightfv(GL_LIGHT0, GL_DIFFUSE, p); }, GL_NO_ERROR},
-        {"spot ignored", [] { const int p[4] = {}; glLightiv(GL_LIGHT0, 413, p); }, GL_NO_ERROR},
+        {"spot ignored", [] { const int p[4] = {}; glLightiv(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, p); }, GL_NO_ERROR},
         {"shininess refused", [] { const float p[4] = {}; glLightfv(GL_LIGHT0, GL_SHININESS, p); }, GL_INVALID_ENUM},
         {"both colours refused", [] { const float p[4] = {}; glLightfv(GL_LIGHT0, GL_AMBIENT_AND_DIFFUSE, p); }, GL_INVALID_ENUM},
-        {"scalar 410", [] { glLighti(GL_LIGHT0, 410, 0); }, GL_INVALID_ENUM},
-        {"scalar 409", [] { glLighti(GL_LIGHT0, 409, 0); }, GL_NO_ERROR},
-        {"scalar, any light", [] { glLightf(99, 408, 1.0f); }, GL_NO_ERROR},
+        {"scalar spot cut-off", [] { glLighti(GL_LIGHT0, GL_SPOT_CUTOFF, 0); }, GL_INVALID_ENUM},
+        {"scalar spot exponent", [] { glLighti(GL_LIGHT0, GL_SPOT_EXPONENT, 0); }, GL_NO_ERROR},
+        {"scalar, any light", [] { glLightf(99, GL_SPOT_DIRECTION, 1.0f); }, GL_NO_ERROR},
         {"scalar position", [] { glLightx(GL_LIGHT0, GL_POSITION, 0); }, GL_INVALID_ENUM},
     };
     glLightfv(GL_LIGHT0, GL_POSITION, v);
@@ -229,17 +229,17 @@ TEST_F(Lighting, LightModel) {
         {"0.5 truncates to 0", [] { glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 0.5f); }, GL_NO_ERROR, false},
         {"vector form", [] { const int v[4] = {1}; glLightModeliv(GL_LIGHT_MODEL_LOCAL_VIEWER, v); }, GL_NO_ERROR, true},
         {"float vector, NaN is 0", [] { const float v[4] = {std::nanf("")}; glLightModelfv(GL_LIGHT_MODEL_LOCAL_VIEWER, v); }, GL_NO_ERROR, false},
-        {"18 ignored", [] { glLightModeli(18, 7); }, GL_NO_ERROR, false},
-        {"39 with 40", [] { glLightModeli(39, 40); }, GL_NO_ERROR, false},
-        {"39 with 41", [] { glLightModelf(39, 41.0f); }, GL_NO_ERROR, false},
-        {"39 with 42", [] { glLightModeli(39, 42); }, GL_INVALID_ENUM, false},
+        {"two-sided ignored", [] { glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 7); }, GL_NO_ERROR, false},
+        {"colour control, single", [] { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR); }, GL_NO_ERROR, false},
+        {"colour control, separate", [] { glLightModelf(GL_LIGHT_MODEL_COLOR_CONTROL, float(GL_SEPARATE_SPECULAR_COLOR)); }, GL_NO_ERROR, false},
+        {"colour control, other value", [] { glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR + 1); }, GL_INVALID_ENUM, false},
         {"scalar ambient", [] { glLightModelf(GL_LIGHT_MODEL_AMBIENT, 1.0f); }, GL_INVALID_ENUM, false},
         {"unknown", [] { glLightModeli(40, 0); }, GL_INVALID_ENUM, false},
     };
     for (const auto& c : cases) {
         c.call();
         EXPECT_EQ(glGetError(), c.error) << c.what;
-        EXPECT_EQ(glIsEnabled(17), c.local_viewer ? 1 : 0) << c.what;
+        EXPECT_EQ(glIsEnabled(GL_LIGHT_MODEL_LOCAL_VIEWER), c.local_viewer ? 1 : 0) << c.what;
     }
     EXPECT_EQ(state.light_model_ambient[1], 1966);
 }
@@ -268,7 +268,7 @@ TEST_F(Lighting, FourAndEightWideEvaluationsMatchOneAtATime) {
         (config & 2) ? glEnable(GL_LIGHT3) : glDisable(GL_LIGHT3);
         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, config & 4);
         material(GL_SPECULAR, (config & 8) ? fixed_one : 0, fixed_half, 0x3000, fixed_one);
-        glMaterialx(452, GL_SHININESS, fixed(config * 0x38000));
+        glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, fixed(config * 0x38000));
         shade_setup_t setup;
         gl_shade_prepare(&setup);
         for (int round = 0; round < 50; ++round) {

@@ -159,7 +159,7 @@ TEST_F(Matrices, CombinedMatrixStaleness) {
 
 TEST_F(Matrices, ThirdStackIsNeverRead) {
     const Entries mv = modelview(), proj = top_of(1);
-    glMatrixMode(GL_MODELVIEW + 2);
+    glMatrixMode(GL_TEXTURE);
     glTranslatef(5, 5, 5);
     glRotatef(33, 1, 1, 0);
     EXPECT_EQ(modelview(), mv);

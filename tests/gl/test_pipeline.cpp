@@ -148,7 +148,7 @@ TEST_F(Pipeline, GenerationPerCoordinate) {
     v = first_vertex_of(0, 0, 0);
     EXPECT_EQ(v.s, 0);
     EXPECT_EQ(v.t, fixed_half);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, 905);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
     EXPECT_EQ(first_vertex_of(0, 0, 0).s, 0);
 }
 
@@ -159,11 +159,11 @@ TEST_F(Pipeline, TexGenArguments) {
         unsigned error;
     } cases[] = {
         {GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP, GL_NO_ERROR},
-        {904, GL_TEXTURE_GEN_MODE, 906, GL_NO_ERROR},
-        {903, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP, GL_INVALID_ENUM},  // no sphere map for 903, 904
-        {900, GL_TEXTURE_GEN_MODE, 905, GL_INVALID_ENUM},
-        {905, GL_TEXTURE_GEN_MODE, 905, GL_INVALID_ENUM},
-        {GL_T, 899, 905, GL_INVALID_ENUM},
+        {GL_Q, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR, GL_NO_ERROR},
+        {GL_R, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP, GL_INVALID_ENUM},  // no sphere map for R, Q
+        {GL_TEXTURE_GEN_MODE, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR, GL_INVALID_ENUM},
+        {GL_OBJECT_LINEAR, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR, GL_INVALID_ENUM},
+        {GL_T, 899, GL_OBJECT_LINEAR, GL_INVALID_ENUM},
         {GL_T, GL_TEXTURE_GEN_MODE, 908, GL_INVALID_ENUM},
         {GL_T, GL_TEXTURE_GEN_MODE, -1, GL_INVALID_ENUM},
     };

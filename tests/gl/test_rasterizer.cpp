@@ -183,7 +183,7 @@ protected:
         glEnable(GL_TEXTURE_2D);
     }
     static void upload(int w, int h, const std::vector<uint32_t>& texels) {
-        glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, 703, 800, texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     }
     // A one-pixel quad at (1, 1) with constant texture coordinates.
     static uint32_t sample(fixed s, fixed t) {
@@ -332,8 +332,8 @@ TEST_F(Raster, PerPixelLightingPerPixelResults) {
     const float light[4] = {2, 1, 3, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
     const float specular[4] = {0.5f, 0.7f, 0.9f, 1};
-    glMaterialfv(452, GL_SPECULAR, specular);
-    glMaterialf(452, GL_SHININESS, 12);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     // Row 0, columns 0..10: the normal's x runs from −4.0 by 1.0 per pixel, the eye x from 0.

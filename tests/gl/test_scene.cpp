@@ -22,7 +22,7 @@ TEST(Scene, LitTexturedQuadByHand) {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     const float white[4] = {1, 1, 1, 1};
-    glMaterialfv(452, GL_DIFFUSE, white);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
     // 2 × 2 texels, one per quadrant of the quad.
     const std::vector<uint32_t> texels = {0xFFFF8040u, 0x8020FF10u, 0xFF0000FFu, 0x40C0C0C0u};
     scenes::make_texture(2, 2, texels);
@@ -73,8 +73,8 @@ protected:
         glEnable(GL_LIGHT0);
     }
     void TearDown() override { fglDestroyContext(); }
-    static void check(const char* name, uint64_t checksum) {
-        zt::expect_golden(Image{kW, kH, fglGetFrameBuffer()}, name, checksum);
+    static void check(const char* name) {
+        zt::expect_golden(Image{kW, kH, fglGetFrameBuffer()}, name);
     }
     static void light_at(float x, float y, float z) {
         const float p[4] = {x, y, z, 1};
@@ -82,7 +82,7 @@ protected:
     }
     static void material(unsigned pname, float r, float g, float b, float a) {
         const float v[4] = {r, g, b, a};
-        glMaterialfv(452, pname, v);
+        glMaterialfv(GL_FRONT_AND_BACK, pname, v);
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(Golden, FloorAndBalls) {
     glEnable(GL_PHONG);
     material(GL_AMBIENT_AND_DIFFUSE, 0.2f, 0.4f, 0.7f, 1);
     material(GL_SPECULAR, 1, 1, 1, 1);
-    glMaterialf(452, GL_SHININESS, 30);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 30);
     scenes::floor_quad(-5, 5, -3, 2.7);
     glDisable(GL_PHONG);
 
@@ -114,14 +114,14 @@ TEST_F(Golden, FloorAndBalls) {
     glEnable(GL_PHONG);
     material(GL_AMBIENT_AND_DIFFUSE, 0.8f, 0.8f, 0.8f, 1);
     material(GL_SPECULAR, 1, 1, 1, 1);
-    glMaterialf(452, GL_SHININESS, 50);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50);
     glPushMatrix();
     glTranslatef(1.5f, 1.2f, 0.3f);
     glScalef(1, 0.8f, 1);
     glRotatef(40, 0, 1, 0);
     scenes::sphere();
     glPopMatrix();
-    check("gl_floor_and_balls", 0xdb3ea6952792a63e);
+    check("gl_floor_and_balls");
 }
 
 // A normal-mapped per-pixel lit floor and a sphere-mapped, unlit torus.
@@ -131,7 +131,7 @@ TEST_F(Golden, NormalMapAndSphereMap) {
     light_at(4, 3, -1);
     material(GL_AMBIENT_AND_DIFFUSE, 0.76f, 0.36f, 0.16f, 1);
     material(GL_SPECULAR, 1, 1, 1, 1);
-    glMaterialf(452, GL_SHININESS, 40);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 40);
     glEnable(GL_PHONG);
     glEnable(GL_TEXTURE_NORMALS);
     glEnable(GL_TEXTURE_2D);
@@ -153,7 +153,7 @@ TEST_F(Golden, NormalMapAndSphereMap) {
     glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
     scenes::torus(24, 12, 1.0, 0.4);
     glPopMatrix();
-    check("gl_normal_map_and_sphere_map", 0x1914022cd390a996);
+    check("gl_normal_map_and_sphere_map");
 }
 
 // A textured unlit floor and a flat-shaded, per-vertex lit, textured box with specular.
@@ -180,7 +180,7 @@ TEST_F(Golden, FlatBoxOnTiledFloor) {
     light_at(-3, 4, 4);
     material(GL_AMBIENT_AND_DIFFUSE, 1, 1, 1, 1);
     material(GL_SPECULAR, 1, 1, 1, 1);
-    glMaterialf(452, GL_SHININESS, 20);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
     glPushMatrix();
     glTranslatef(0, 1.2f, 0);
     glRotatef(35, 1, 0, 0);
@@ -208,7 +208,7 @@ TEST_F(Golden, FlatBoxOnTiledFloor) {
     }
     glEnd();
     glPopMatrix();
-    check("gl_flat_box_on_tiled_floor", 0x9ec7acc22d9cb172);
+    check("gl_flat_box_on_tiled_floor");
 }
 
 // Blending over a smooth quad, and points.
@@ -250,7 +250,7 @@ TEST_F(Golden, BlendingAndPoints) {
         glVertex3x(fixed(i * 3000) - fixed_one, fixed_one - fixed(i * 2500), fixed(i * 1000) - 3000);
     }
     glEnd();
-    check("gl_blending_and_points", 0xdbbab07e9e987b64);
+    check("gl_blending_and_points");
 }
 
 // Hostile input: extreme coordinates, tiny w, NaN and infinite floats, degenerate matrices,
@@ -267,8 +267,8 @@ TEST(Hostile, NothingCrashesOrEscapesTheBuffers) {
     const float bad_light[4] = {nan, inf, -inf, 0};
     glLightfv(GL_LIGHT1, GL_POSITION, bad_light);
     const float bad_spec[4] = {inf, inf, inf, 1};
-    glMaterialfv(452, GL_SPECULAR, bad_spec);
-    glMaterialf(452, GL_SHININESS, -inf);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, bad_spec);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, -inf);
 
     for (int round = 0; round < 6; ++round) {
         glMatrixMode(GL_PROJECTION);

@@ -65,7 +65,7 @@ TEST_F(Textures, Binding) {
     glBindTexture(GL_TEXTURE_2D, 99);  // no record 99: binds 0, no error
     EXPECT_EQ(state.bound_texture, 0u);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
-    for (unsigned target : {6u, 8u}) {
+    for (unsigned target : {GL_TEXTURE_1D, GL_TEXTURE_3D}) {
         glBindTexture(target, name);
         EXPECT_EQ(state.bound_texture, name);
     }
@@ -78,7 +78,7 @@ TEST_F(Textures, Binding) {
 
 TEST_F(Textures, ImageUpload) {
     const uint32_t texels[6] = {1, 2, 3, 4, 5, 6};
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, 3, 2, 0, 703, 800, texels);  // nothing bound: nothing happens
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 3, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);  // nothing bound: nothing happens
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 
     unsigned name = 0;
@@ -94,16 +94,16 @@ TEST_F(Textures, ImageUpload) {
     } sizes[] = {{256, 128, 8, 255, 127}, {100, 3, 0, 99, 2}, {1, 1, 0, 0, 0}, {4096, 1, 12, 4095, 0}};
     for (const auto& c : sizes) {
         std::vector<uint32_t> block(size_t(c.width * c.height), 0xABCDEF01u);
-        glTexImage2D(34, 0, 1, c.width, c.height, 1, 703, 800, block.data());
+        glTexImage2D(GL_PROXY_TEXTURE_2D, 0, 1, c.width, c.height, 1, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
         EXPECT_EQ(glGetError(), GL_NO_ERROR);
         EXPECT_EQ(t.width_shift, c.shift) << c.width;
         EXPECT_EQ(t.width_mask, c.width_mask) << c.width;
         EXPECT_EQ(t.height_mask, c.height_mask) << c.width;
         EXPECT_EQ(t.pixels, block);
-        EXPECT_EQ(t.target, 34u);
+        EXPECT_EQ(t.target, GL_PROXY_TEXTURE_2D);
     }
 
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, 3, 2, 0, 703, 800, texels);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 3, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     EXPECT_EQ(t.pixels, std::vector<uint32_t>(texels, texels + 6));
     glTexImage2D(GL_TEXTURE_2D, 0, 4, 2, 2, 0, 0, 0, nullptr);  // null data: a zeroed block
     EXPECT_EQ(t.pixels, std::vector<uint32_t>(4, 0));
@@ -114,7 +114,7 @@ TEST_F(Textures, UploadArgumentChecks) {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     const uint32_t texel = 7;
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, 703, 800, &texel);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &texel);
     const struct {
         unsigned target;
         int level, internalformat, width, height, border;
@@ -132,12 +132,12 @@ TEST_F(Textures, UploadArgumentChecks) {
         {GL_TEXTURE_2D, 0, 4, 8193, 1, 0, GL_INVALID_VALUE},
     };
     for (const auto& c : cases) {
-        glTexImage2D(c.target, c.level, c.internalformat, c.width, c.height, c.border, 703, 800, &texel);
+        glTexImage2D(c.target, c.level, c.internalformat, c.width, c.height, c.border, GL_RGBA, GL_UNSIGNED_BYTE, &texel);
         EXPECT_EQ(glGetError(), c.error) << c.target << " " << c.width << "x" << c.height;
         EXPECT_EQ(state.textures[name]->pixels, std::vector<uint32_t>(1, 7u));
     }
     glBegin(GL_POINTS);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, 703, 800, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glEnd();
     EXPECT_EQ(glGetError(), GL_INVALID_OPERATION);
     EXPECT_EQ(state.textures[name]->pixels, std::vector<uint32_t>(1, 7u));

@@ -1,6 +1,8 @@
 // test_support.cpp — scratch folders, file helpers and golden-frame comparison for the tests.
 #include "tests/support/test_support.h"
 
+#include "tests/support/frame_png.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -69,16 +71,6 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-uint64_t frame_checksum(const uint32_t* pixels, size_t count) {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < count; ++i) {
-        for (int s = 0; s < 32; s += 8) {
-            h ^= (pixels[i] >> s) & 255;
-            h *= 1099511628211ull;
-        }
-    }
-    return h;
-}
 
 void expect_frames_equal(const Image& expected, const Image& actual, const std::string& name) {
     ASSERT_EQ(expected.width, actual.width) << name;
@@ -101,38 +93,30 @@ void expect_frames_equal(const Image& expected, const Image& actual, const std::
     const std::string dir = build_path("failures");
     std::vector<uint32_t> store;
     const Image diff = diff_image(expected, actual, store);
-    save_image(expected, (dir + "/" + name + ".expected.ppm").c_str());
-    save_image(actual, (dir + "/" + name + ".actual.ppm").c_str());
-    save_image(diff, (dir + "/" + name + ".diff.ppm").c_str());
+    write_frame_png(expected, dir + "/" + name + ".expected.png");
+    write_frame_png(actual, dir + "/" + name + ".actual.png");
+    write_frame_png(diff, dir + "/" + name + ".diff.png");
     ADD_FAILURE() << name << ": " << differing << " pixels differ; first ones:\n"
                   << first.str() << "pictures in " << dir << "/" << name
-                  << ".{expected,actual,diff}.ppm";
+                  << ".{expected,actual,diff}.png";
 }
 
-void expect_golden(const Image& frame, const std::string& name, uint64_t expected) {
-    const size_t n = size_t(frame.width) * frame.height;
-    const uint64_t got = frame_checksum(frame.pixels, n);
-    // The cache keeps all four bytes of every pixel (a PPM would drop the fourth).
-    const std::string cached = build_path("golden") + "/" + name + ".frame";
-    const std::string bytes(reinterpret_cast<const char*>(frame.pixels), n * 4);
-    if (got == expected) {
-        write_file(cached, bytes);
+void expect_golden(const Image& frame, const std::string& name) {
+    const std::string golden = std::string(ZOLM_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+    const char* update = std::getenv("UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        EXPECT_TRUE(write_frame_png(frame, golden)) << "cannot write " << golden;
         return;
     }
-    const std::string ref = fs::exists(cached) ? read_file(cached) : std::string();
-    if (ref.size() == bytes.size() &&
-        frame_checksum(reinterpret_cast<const uint32_t*>(ref.data()), n) == expected) {
-        std::vector<uint32_t> pixels(n);
-        std::memcpy(pixels.data(), ref.data(), ref.size());
-        expect_frames_equal(Image{frame.width, frame.height, pixels.data()}, frame, name);
+    Frame expected;
+    if (!read_frame_png(golden, expected)) {
+        const std::string actual = build_path("failures") + "/" + name + ".actual.png";
+        write_frame_png(frame, actual);
+        ADD_FAILURE() << name << ": no readable golden frame " << golden << "; the frame drawn is in "
+                      << actual << " (UPDATE_GOLDEN=1 make test-release writes the golden frames)";
         return;
     }
-    const std::string dir = build_path("failures");
-    save_image(frame, (dir + "/" + name + ".actual.ppm").c_str());
-    char hex[32];
-    std::snprintf(hex, sizeof hex, "0x%016" PRIx64, got);
-    ADD_FAILURE() << name << ": frame checksum " << hex << " differs from the expected one; frame in "
-                  << dir << "/" << name << ".actual.ppm (no cached expected frame to diff against)";
+    expect_frames_equal(expected.view(), frame, name);
 }
 
 }  // namespace zt

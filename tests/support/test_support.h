@@ -1,9 +1,10 @@
 // test_support.h — helpers shared by the test folders: scratch folders and golden frames.
 //
-// Golden frames are kept as 64-bit checksums in the tests. Every passing check also caches
-// the frame under <build>/golden/<name>.ppm, so that when a later change breaks it the
-// failure can write the actual frame and a difference picture beside that expected one and
-// name the first differing pixels.
+// Golden frames are PNG files in tests/golden/<name>.png, full size and lossless (every byte
+// of every pixel, see frame_png.h), compared pixel for pixel. A failing check writes the
+// expected frame, the actual one and a difference picture to <build>/failures/ and names the
+// first differing pixels. Run the tests with UPDATE_GOLDEN=1 in the environment
+// (`UPDATE_GOLDEN=1 make test-release`) to rewrite the files from the frames drawn now.
 #pragma once
 
 #include <cstddef>
@@ -21,14 +22,11 @@ std::string scratch_dir();
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 
-// FNV-1a over the pixels' 32-bit values (fourth byte included).
-uint64_t frame_checksum(const uint32_t* pixels, size_t count);
+// Checks frame against tests/golden/<name>.png; see the header comment.
+void expect_golden(const Image& frame, const std::string& name);
 
-// Checks frame against the expected checksum; see the header comment for what a failure leaves.
-void expect_golden(const Image& frame, const std::string& name, uint64_t expected);
-
-// Compares two frames pixel by pixel; on a difference writes name.expected.ppm,
-// name.actual.ppm and name.diff.ppm under <build>/failures and names the first differences.
+// Compares two frames pixel by pixel; on a difference writes name.expected.png,
+// name.actual.png and name.diff.png under <build>/failures and names the first differences.
 void expect_frames_equal(const Image& expected, const Image& actual, const std::string& name);
 
 }  // namespace zt

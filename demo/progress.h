@@ -1,0 +1,17 @@
+// progress.h — the loading bar as a value passed down from the front end: a callback that shows
+// a fraction, and the stretch of the bar the current step of start-up may fill.
+//
+// The timeline hands each part its stretch while the part initialises; a part that builds long
+// tables (eclipse) moves the bar through that stretch itself. Nothing here draws: the front
+// end's callback does.
+#pragma once
+
+struct LoadProgress {
+    void (*show)(float fraction) = nullptr;  // null: nobody watches, reports go nowhere
+    float from = 0.0f;                       // where the bar stands when the step starts
+    float to = 1.0f;                         // where the timeline moves it once the step ends
+
+    void report(float fraction) const {
+        if (show) show(fraction);
+    }
+};

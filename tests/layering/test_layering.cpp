@@ -1,0 +1,103 @@
+// test_layering.cpp — the core modules include only what lies below them: never SDL, app/ or
+// tools/, and between themselves only along the module graph that CMake draws.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The path a line includes, or nothing when the line is no #include.
+std::optional<std::string> included_path(const std::string& line) {
+    static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
+    std::smatch m;
+    if (!std::regex_search(line, m, include)) return std::nullopt;
+    return m[1].str();
+}
+
+bool is_sdl(const std::string& path) {
+    std::string lower;
+    for (char c : path) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.rfind("sdl", 0) == 0;  // <SDL.h>, <SDL/SDL.h>, "SDL_mixer.h"
+}
+
+// The module folder a project include names ("" for a system header).
+std::string module_of(const std::string& path) {
+    const auto slash = path.find('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Each core module and the modules it may include, itself among them.
+const std::map<std::string, std::set<std::string>> allowed = {
+    {"plainmath", {"plainmath"}},
+    {"math", {"math", "plainmath"}},
+    {"image", {"image"}},
+    {"gl", {"gl"}},
+    {"demo", {"demo", "image"}},
+    {"effects", {"effects", "demo", "image", "gl", "math"}},
+};
+
+const std::set<std::string> project_modules = {"app", "tools", "tests", "bench", "fuzz", "plainmath",
+                                               "math", "image", "gl", "demo", "effects"};
+
+TEST(Layering, IncludeParsing) {
+    const struct {
+        const char* line;
+        const char* path;  // null: not an include
+    } cases[] = {
+        {"#include \"app/startup.h\"", "app/startup.h"},
+        {"  #  include <SDL/SDL.h>  // screen", "SDL/SDL.h"},
+        {"#include <vector>", "vector"},
+        {"// #include \"app/startup.h\"", nullptr},
+        {"#define include \"x\"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto path = included_path(c.line);
+        EXPECT_EQ(path.has_value(), c.path != nullptr) << c.line;
+        if (path && c.path) {
+            EXPECT_EQ(*path, c.path) << c.line;
+        }
+    }
+    EXPECT_TRUE(is_sdl("SDL.h"));
+    EXPECT_TRUE(is_sdl("SDL/SDL_mixer.h"));
+    EXPECT_FALSE(is_sdl("demo/sdlish.h"));
+}
+
+TEST(Layering, CoreIncludesPointDownOnly) {
+    const fs::path root = ZOLM_SOURCE_DIR;
+    std::vector<std::string> faults;
+    size_t files = 0;
+    for (const auto& [module, may_include] : allowed) {
+        ASSERT_TRUE(fs::is_directory(root / module)) << module;
+        for (const auto& entry : fs::recursive_directory_iterator(root / module)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const auto path = included_path(line);
+                if (!path) continue;
+                const std::string target = module_of(*path);
+                const bool bad = is_sdl(*path) ||
+                                 (project_modules.count(target) && !may_include.count(target));
+                if (bad)
+                    faults.push_back(fs::relative(entry.path(), root).string() + ":" +
+                                     std::to_string(number) + ": " + line);
+            }
+        }
+    }
+    EXPECT_GT(files, 0u);
+    for (const std::string& f : faults) ADD_FAILURE() << "core include against the module graph: " << f;
+}
+
+}  // namespace
