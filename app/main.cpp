@@ -11,9 +11,9 @@ namespace {
 
 uint32_t start_time = 0;
 
-bool start_music() {
+bool start_music(std::string& why) {
     audio_init(44100, 32);  // no device (servers, CI): the demo runs silently
-    AudioStream* stream = audio_open_stream("data/music.ogg");
+    AudioStream* stream = audio_open_stream("data/music.ogg", &why);
     if (!stream) return false;
     audio_play(stream);
     return true;

@@ -72,21 +72,6 @@ bool load_image(Image& image, const char* path) {
     return true;
 }
 
-bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels) {
-    int32_t w = 0, h = 0;
-    uint32_t* read = load_ppm(path, &w, &h);
-    if (!read) return false;
-    if (w != width || h != height) {
-        std::fprintf(stderr, "%s: must be %d x %d pixels, is %d x %d\n", path, int(width), int(height),
-                     int(w), int(h));
-        free_ppm(read);
-        return false;
-    }
-    pixels.assign(read, read + size_t(w) * size_t(h));
-    free_ppm(read);
-    return true;
-}
-
 bool save_image(const Image& image, const char* path) {
     if (image.width < 0 || image.height < 0 ||
         (!image.pixels && image.width > 0 && image.height > 0)) {

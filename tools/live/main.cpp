@@ -19,9 +19,9 @@ namespace {
 
 Mix_Music* music = nullptr;  // our own handle, so the music can start again after it ended
 
-bool start_music() {
+bool start_music(std::string& why) {
     audio_init(44100, 32);  // no device: silent, but a missing or broken file still fails
-    if (!audio_open_stream("data/music.ogg")) return false;
+    if (!audio_open_stream("data/music.ogg", &why)) return false;
     if (Mix_QuerySpec(nullptr, nullptr, nullptr)) music = Mix_LoadMUS("data/music.ogg");
     if (music) Mix_PlayMusic(music, 0);
     return true;
