@@ -37,7 +37,10 @@ bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector
 // left untouched.
 bool load_image(Image& image, const char* path);
 // Writes image as a raw PPM. False, after a "save_image failed: <reason>" line on standard
-// error, when the file cannot be opened, written, flushed or closed (e.g. a full disk).
+// error, when the file cannot be opened, written, flushed or closed (e.g. a full disk). The
+// data goes to "<path>.part" first and is renamed into place when complete, so a failure
+// leaves an existing file untouched; a target that is not a regular file (a device such as
+// /dev/full, a FIFO) is written in place.
 bool save_image(const Image& image, const char* path);
 
 // Compositing: src placed with its top-left corner at (x, y) on dst, clipped to dst.

@@ -1,8 +1,10 @@
 // test_ppm.cpp — reading and writing PPM files: valid headers, every refusal and its message.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>  // mkfifo
+#include <sys/resource.h>  // setrlimit: a file-size limit stands in for a full disk
+#include <sys/stat.h>      // mkfifo
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -317,6 +319,35 @@ TEST(SaveImage, ReportsFailuresInsteadOfSuccess) {
         EXPECT_FALSE(save_image(c.image, c.path.c_str()));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     }
+}
+
+// A write that fails half-way (here: past a file-size limit, as on a full disk) leaves the
+// previous file as it was and no temporary file behind.
+TEST(SaveImage, AFailedWriteKeepsThePreviousFile) {
+    const std::string dir = zt::scratch_dir();
+    const std::string path = dir + "/out.ppm";
+    zt::write_file(path, "previous");
+    std::vector<uint32_t> pixels(64 * 64, 0x123456);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const bool saved_ok = save_image(Image{64, 64, pixels.data()}, path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(err, "save_image failed: File too large\n");
+    EXPECT_EQ(zt::read_file(path), "previous");
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+
+    // Without the limit the same call replaces it.
+    ASSERT_TRUE(save_image(Image{64, 64, pixels.data()}, path.c_str()));
+    EXPECT_EQ(zt::read_file(path).size(), 13 + 64 * 64 * 3u);  // "P6\n64 64\n255\n" and the pixels
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
 }  // namespace
