@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/music_file.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"
 #include "tools/render/render.h"
@@ -150,6 +151,23 @@ int interrupted(Child* child, const std::string& tmp, uint32_t done, uint32_t fr
     return 128 + s;
 }
 
+// Whether the music can go into the video, judged as the players judge it, saying plainly
+// when the video gets no sound or less sound than picture.
+bool music_for_video(uint32_t demo_end) {
+    const MusicCheck music = check_music_file(music_path);
+    if (!music.ok) {
+        if (access(music_path, F_OK) != 0)
+            std::fprintf(stderr, "zolm-render: %s is missing: the video has no sound\n", music_path);
+        else
+            std::fprintf(stderr, "zolm-render: %s: %s: the video has no sound\n", music_path, music.why.c_str());
+        return false;
+    }
+    if (music.length_ms < demo_end)
+        std::fprintf(stderr, "zolm-render: %s lasts %s s, the demo %s s: the sound stops before the picture\n",
+                     music_path, seconds_text(music.length_ms).c_str(), seconds_text(demo_end).c_str());
+    return true;
+}
+
 // One progress line, rewritten in place on a terminal and printed every tenth otherwise.
 class Progress {
 public:
@@ -188,6 +206,7 @@ int render_video_main(int argc, char** argv) {
         std::fputs("usage: zolm-render video <out.mp4> [--fps N]\n", stderr);
         return 1;
     }
+    if (!check_output_path(args.out)) return 1;
     const std::string ffmpeg = find_ffmpeg();
     if (ffmpeg.empty()) {
         std::fputs("zolm-render: ffmpeg not found on PATH; install it (Debian package ffmpeg) to export video\n",
@@ -196,10 +215,8 @@ int render_video_main(int argc, char** argv) {
     }
     catch_stop_signals({SIGINT, SIGTERM, SIGHUP});
     if (!headless_startup()) return 1;
-    const bool with_music = access(music_path, R_OK) == 0;
-    if (!with_music) std::fprintf(stderr, "zolm-render: %s is missing: the video has no sound\n", music_path);
-
     const uint32_t demo_end = get_demo_end();
+    const bool with_music = music_for_video(demo_end);
     const uint32_t frames = sequence_frames(demo_end, args.fps);
     const std::string out = args.out, tmp = out + ".part";
     if (stop_signal()) return interrupted(nullptr, tmp, 0, frames);
