@@ -3,9 +3,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <vorbis/vorbisfile.h>
 
-#include <cstdio>
+#include "app/music_file.h"
 
 struct AudioStream {
     Mix_Music* music = nullptr;  // null while the mixer is not running
@@ -15,19 +14,6 @@ namespace {
 
 bool mixer_open = false;
 AudioStream stream;  // the one music stream; never closed, it lives as long as the process
-
-// True when the file exists and starts with valid Ogg Vorbis headers.
-bool is_ogg_vorbis(const char* path) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    OggVorbis_File vf;
-    if (ov_test(file, &vf, nullptr, 0) != 0) {
-        std::fclose(file);  // ov_test leaves the file with the caller on failure
-        return false;
-    }
-    ov_clear(&vf);  // closes the file too
-    return true;
-}
 
 }  // namespace
 
@@ -43,11 +29,18 @@ bool audio_init(int rate, int channels) {
     return true;
 }
 
-AudioStream* audio_open_stream(const char* path) {
-    if (!is_ogg_vorbis(path)) return nullptr;
+AudioStream* audio_open_stream(const char* path, std::string* why) {
+    const MusicCheck check = check_music_file(path);
+    if (!check.ok) {
+        if (why) *why = std::string(path) + ": " + check.why;
+        return nullptr;
+    }
     if (mixer_open) {
         Mix_Music* music = Mix_LoadMUS(path);
-        if (!music) return nullptr;
+        if (!music) {
+            if (why) *why = std::string(path) + ": " + Mix_GetError();
+            return nullptr;
+        }
         stream.music = music;
     }
     return &stream;

@@ -5,14 +5,17 @@
 // or broken file is reported the same everywhere, and then stays silent.
 #pragma once
 
+#include <string>
+
 struct AudioStream;
 
 // Opens the output at `rate` Hz with `channels` mixing channels. False when no device could
 // be opened; the other calls then do nothing audible.
 bool audio_init(int rate, int channels);
 
-// Opens an Ogg Vorbis file as the music stream; null when it is missing or not Ogg Vorbis.
-AudioStream* audio_open_stream(const char* path);
+// Opens an Ogg Vorbis file as the music stream; null when it is missing, not a regular file or
+// not Ogg Vorbis, with why (when given) set to "<path>: <reason>".
+AudioStream* audio_open_stream(const char* path, std::string* why = nullptr);
 
 // Starts playing the stream once, at once.
 void audio_play(AudioStream* stream);

@@ -7,9 +7,9 @@
 #include "demo/demoscript.h"
 #include "gl/gl.h"  // fglCreateContext: the renderer's context exists before any part initialises
 
-bool init(bool (*start_music)()) { return init_with_script("demoscript", start_music); }
+bool init(MusicStarter start_music) { return init_with_script("demoscript", start_music); }
 
-bool init_with_script(const char* script, bool (*start_music)()) {
+bool init_with_script(const char* script, MusicStarter start_music) {
     if (!load_loading_pictures()) return false;
     show_loading_picture();
     fglCreateContext();
@@ -22,8 +22,10 @@ bool init_with_script(const char* script, bool (*start_music)()) {
     }
     if (!init_demo(LoadProgress{progress})) return false;
 
-    if (start_music && !start_music()) {
+    std::string why;
+    if (start_music && !start_music(why)) {
         std::fputs("failed to load music\n", stderr);
+        if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
         return false;
     }
     return true;

@@ -6,6 +6,8 @@
 // parts that move the bar while they initialise.
 #pragma once
 
+#include <string>
+
 // Redraws the progress bar for a fraction 0..1 and shows it at once. Effects that build
 // long tables during their initialisation (eclipse) reach it through their LoadProgress.
 // Does nothing before a screen is installed and a progress-bar picture is loaded.
@@ -28,8 +30,10 @@ void register_parts();
 
 // The whole start-up from the working directory: loading screen, renderer context, parts,
 // "demoscript", part initialisation, slides and, when start_music is given, the music.
-// start_music returns false when the music stream cannot be opened. Call set_screen first.
+// start_music returns false when the music stream cannot be opened, with why set to
+// "<file>: <reason>", printed after "failed to load music". Call set_screen first.
 // False (after the messages) when anything needed is missing.
-bool init(bool (*start_music)());
+using MusicStarter = bool (*)(std::string& why);
+bool init(MusicStarter start_music);
 // The same start-up with another script file than "demoscript" (the authoring front end).
-bool init_with_script(const char* script, bool (*start_music)());
+bool init_with_script(const char* script, MusicStarter start_music);

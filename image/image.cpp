@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>  // stat: a device or FIFO target is written in place
 
 namespace {
 
@@ -72,27 +75,10 @@ bool load_image(Image& image, const char* path) {
     return true;
 }
 
-bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels) {
-    int32_t w = 0, h = 0;
-    uint32_t* read = load_ppm(path, &w, &h);
-    if (!read) return false;
-    if (w != width || h != height) {
-        std::fprintf(stderr, "%s: must be %d x %d pixels, is %d x %d\n", path, int(width), int(height),
-                     int(w), int(h));
-        free_ppm(read);
-        return false;
-    }
-    pixels.assign(read, read + size_t(w) * size_t(h));
-    free_ppm(read);
-    return true;
-}
+namespace {
 
-bool save_image(const Image& image, const char* path) {
-    if (image.width < 0 || image.height < 0 ||
-        (!image.pixels && image.width > 0 && image.height > 0)) {
-        std::fputs("save_image failed: invalid image\n", stderr);
-        return false;
-    }
+// Writes the PPM bytes to path; false after the message.
+bool write_ppm_file(const Image& image, const char* path) {
     FILE* file = std::fopen(path, "wb");
     if (!file) {
         report_save_error(nullptr);
@@ -126,6 +112,37 @@ bool save_image(const Image& image, const char* path) {
     }
     if (std::fclose(file) != 0) {
         report_save_error(nullptr);
+        return false;
+    }
+    return true;
+}
+
+// True when path names something other than a regular file (a device, a FIFO, a folder):
+// written in place, never replaced.
+bool is_special(const char* path) {
+    struct stat info {};
+    return stat(path, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+bool save_image(const Image& image, const char* path) {
+    if (image.width < 0 || image.height < 0 ||
+        (!image.pixels && image.width > 0 && image.height > 0)) {
+        std::fputs("save_image failed: invalid image\n", stderr);
+        return false;
+    }
+    if (is_special(path)) return write_ppm_file(image, path);
+    // Written beside the target and renamed into place only when complete, so a full disk
+    // leaves the previous file as it was instead of a truncated one.
+    const std::string tmp = std::string(path) + ".part";
+    if (!write_ppm_file(image, tmp.c_str())) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path) != 0) {
+        report_save_error(nullptr);
+        std::remove(tmp.c_str());
         return false;
     }
     return true;

@@ -21,18 +21,26 @@ struct Image {
 // width*height pixels (0x00RRGGBB) or null after a message on standard error; width/height may
 // be null and are written only on success. Each side must be 1..16384. Comments may stand
 // before any header token or right after one; a header token over 63 characters is refused.
+// Only regular files are read: a FIFO, device or folder is refused ("<path>: is a FIFO, not a
+// regular file") without blocking. A message that does not name the file is followed by
+// "<path>: <reason>"; a header that ends early gives "<path>: the header ends before the
+// <width|height|max value>".
 uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height);
 void free_ppm(uint32_t* pixels);
 // Reads a PPM that must be exactly width x height into pixels, replacing what it held. False
 // otherwise, after "<path>: must be W x H pixels, is w x h" (or the reader's message) on
-// standard error; pixels is then left as it was.
+// standard error; pixels is then left as it was. The size is checked from the header, before
+// any pixel is read.
 bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
 
 // Reads a PPM into image (a new malloc'ed pixel array, never released). On failure image is
 // left untouched.
 bool load_image(Image& image, const char* path);
 // Writes image as a raw PPM. False, after a "save_image failed: <reason>" line on standard
-// error, when the file cannot be opened, written, flushed or closed (e.g. a full disk).
+// error, when the file cannot be opened, written, flushed or closed (e.g. a full disk). The
+// data goes to "<path>.part" first and is renamed into place when complete, so a failure
+// leaves an existing file untouched; a target that is not a regular file (a device such as
+// /dev/full, a FIFO) is written in place.
 bool save_image(const Image& image, const char* path);
 
 // Compositing: src placed with its top-left corner at (x, y) on dst, clipped to dst.

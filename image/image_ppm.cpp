@@ -7,7 +7,10 @@
 
 #include <sys/stat.h>  // fstat: a truncated regular file is refused before the big allocation
 
+#include <string>
+
 #include "image/image.h"
+#include "image/regular_file.h"
 
 namespace {
 
@@ -89,24 +92,32 @@ int64_t leading_number(const char* token, int64_t limit) {
     return value;
 }
 
-// Reads the next header token; false after a message (overlong) or silently (empty).
-bool next_token(FILE* file, char (&token)[token_capacity], bool last = false) {
+// Reads the next header token; false after a message (overlong, or the header ends before
+// it: what names the token missing).
+bool next_token(FILE* file, const char* path, const char* what, char (&token)[token_capacity],
+                bool last = false) {
     int length = 0;
     if (read_to_wspace(file, token, token_capacity, length, last) == TokenResult::too_long) {
         std::fprintf(stderr, "load_ppm: header token longer than %d characters: %s...\n",
                      token_capacity - 1, token);
+        std::fprintf(stderr, "%s: a header token is longer than %d characters\n", path, token_capacity - 1);
         return false;
     }
-    return length > 0;
+    if (length == 0) {
+        std::fprintf(stderr, "%s: the header ends before the %s\n", path, what);
+        return false;
+    }
+    return true;
 }
 
 // Reads a width or height token: a digit first, then a leading number from 1 to max_side.
-bool read_side(FILE* file, const char* what, int32_t& side) {
+bool read_side(FILE* file, const char* path, const char* what, int32_t& side) {
     char token[token_capacity];
-    if (!next_token(file, token)) return false;
+    if (!next_token(file, path, what, token)) return false;
     const int64_t value = is_digit(token[0]) ? leading_number(token, max_side) : 0;
     if (value < 1 || value > max_side) {
         std::fprintf(stderr, "load_ppm: invalid %s: %s\n", what, token);
+        std::fprintf(stderr, "%s: the %s must be a number from 1 to %d\n", path, what, int(max_side));
         return false;
     }
     side = int32_t(value);
@@ -121,62 +132,91 @@ bool known_too_short(FILE* file, size_t needed) {
     return here >= 0 && info.st_size >= here && size_t(info.st_size - here) < needed;
 }
 
-// Reads width x height RGB triples into a new array; null after a message.
-uint32_t* read_pixels(FILE* file, int32_t width, int32_t height) {
+void report_short_pixels(const char* path, int32_t width, int32_t height) {
+    std::fputs("load_ppm: EOF while reading pixel data\n", stderr);
+    std::fprintf(stderr, "%s: the pixel data ends early: %d x %d pixels need %zu bytes\n", path, int(width),
+                 int(height), size_t(width) * size_t(height) * 3);
+}
+
+// Reads width x height RGB triples into out (room for them); false after a message.
+bool read_pixels(FILE* file, const char* path, int32_t width, int32_t height, uint32_t* out) {
     const size_t row_bytes = size_t(width) * 3;
-    if (known_too_short(file, row_bytes * size_t(height))) {
-        std::fputs("load_ppm: EOF while reading pixel data\n", stderr);
-        return nullptr;
-    }
-    auto* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * size_t(height) * 4));
-    if (!pixels) {
-        std::fputs("load_ppm: malloc failed\n", stderr);
-        return nullptr;
-    }
     std::vector<uint8_t> row(row_bytes);
-    uint32_t* out = pixels;
     for (int32_t y = 0; y < height; ++y) {
         if (std::fread(row.data(), 1, row_bytes, file) != row_bytes) {
-            std::fputs("load_ppm: EOF while reading pixel data\n", stderr);
-            std::free(pixels);
-            return nullptr;
+            report_short_pixels(path, width, height);
+            return false;
         }
         for (size_t i = 0; i < row_bytes; i += 3)
             *out++ = uint32_t(row[i]) << 16 | uint32_t(row[i + 1]) << 8 | row[i + 2];
     }
-    return pixels;
+    return true;
 }
 
-// Everything after opening: header, then pixel data. The caller closes the file.
-uint32_t* read_ppm(FILE* file, const char* path, int32_t& width, int32_t& height) {
+// Reads the header up to the pixel data; false after a message.
+bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) {
     char token[token_capacity];
     int length = 0;
     if (read_to_wspace(file, token, token_capacity, length, false) == TokenResult::too_long ||
         token[0] != 'P' || token[1] != '6') {
         // Only raw P6 is read; P3 (plain text) and everything else is refused here.
         std::fprintf(stderr, "%s is not a ppm file\n", path);
-        return nullptr;
+        return false;
     }
-    if (!read_side(file, "width", width) || !read_side(file, "height", height)) return nullptr;
-    if (!next_token(file, token, true)) return nullptr;
+    if (!read_side(file, path, "width", width) || !read_side(file, path, "height", height)) return false;
+    if (!next_token(file, path, "max value", token, true)) return false;
     if (!is_digit(token[0]) || leading_number(token, 255) != 255) {
         std::fprintf(stderr, "load_ppm: invalid or unsupported max value: %s\n", token);
+        std::fprintf(stderr, "%s: the max value must be 255\n", path);
+        return false;
+    }
+    return true;
+}
+
+// A regular file too short for the pixels is refused before the big allocation.
+bool room_for_pixels(FILE* file, const char* path, int32_t width, int32_t height) {
+    if (!known_too_short(file, size_t(width) * size_t(height) * 3)) return true;
+    report_short_pixels(path, width, height);
+    return false;
+}
+
+// Opens a picture without blocking; null after a message when it cannot be read.
+FILE* open_picture(const char* path) {
+    std::string why;
+    int open_error = 0;
+    FILE* file = open_regular_file(path, why, &open_error);
+    if (file) return file;
+    if (open_error) {
+        std::fprintf(stderr, "load_ppm(%s): ", path);
+        errno = open_error;
+        std::perror("open failed");
+    } else {
+        std::fprintf(stderr, "%s: %s\n", path, why.c_str());
+    }
+    return nullptr;
+}
+
+// Header and pixels into a new malloc'ed array; null after a message.
+uint32_t* read_ppm(FILE* file, const char* path, int32_t& width, int32_t& height) {
+    if (!read_header(file, path, width, height) || !room_for_pixels(file, path, width, height)) return nullptr;
+    auto* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * size_t(height) * 4));
+    if (!pixels) {
+        std::fputs("load_ppm: malloc failed\n", stderr);
+        std::fprintf(stderr, "%s: no memory for %d x %d pixels\n", path, int(width), int(height));
         return nullptr;
     }
-    return read_pixels(file, width, height);
+    if (!read_pixels(file, path, width, height, pixels)) {
+        std::free(pixels);
+        return nullptr;
+    }
+    return pixels;
 }
 
 }  // namespace
 
 uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        const int err = errno;
-        std::fprintf(stderr, "load_ppm(%s): ", path);
-        errno = err;
-        std::perror("open failed");
-        return nullptr;
-    }
+    FILE* file = open_picture(path);
+    if (!file) return nullptr;
     int32_t w = 0, h = 0;
     uint32_t* pixels = read_ppm(file, path, w, h);
     std::fclose(file);
@@ -188,3 +228,25 @@ uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height) {
 }
 
 void free_ppm(uint32_t* pixels) { std::free(pixels); }
+
+bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels) {
+    FILE* file = open_picture(path);
+    if (!file) return false;
+    int32_t w = 0, h = 0;
+    bool ok = read_header(file, path, w, h);
+    // The size is known from the header: a wrong one is refused before any pixel is read.
+    if (ok && (w != width || h != height)) {
+        std::fprintf(stderr, "%s: must be %d x %d pixels, is %d x %d\n", path, int(width), int(height), int(w),
+                     int(h));
+        ok = false;
+    }
+    ok = ok && room_for_pixels(file, path, w, h);
+    std::vector<uint32_t> read;
+    if (ok) {
+        read.resize(size_t(w) * size_t(h));
+        ok = read_pixels(file, path, w, h, read.data());
+    }
+    std::fclose(file);
+    if (ok) pixels.swap(read);
+    return ok;
+}

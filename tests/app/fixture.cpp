@@ -116,9 +116,10 @@ void write_ogg(const std::string& path) {
     vorbis_info_clear(&vi);
 }
 
-Run run_in(const std::string& dir, const std::string& program, const std::string& args) {
+Run run_in(const std::string& dir, const std::string& program, const std::string& args,
+           const std::string& setup) {
     const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-    const std::string cmd = "cd '" + dir + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 '" +
+    const std::string cmd = "cd '" + dir + "' && " + (setup.empty() ? "" : setup + " && ") + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 '" +
                             std::string(ZOLM_BIN_DIR) + "/" + program + "' " + args + " >'" + out +
                             "' 2>'" + err + "'";
     const int raw = std::system(cmd.c_str());

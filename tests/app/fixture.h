@@ -23,7 +23,9 @@ struct Run {
     std::string err;
 };
 
-// Runs build/<program> with args in dir, with SDL's dummy video and audio drivers.
-Run run_in(const std::string& dir, const std::string& program, const std::string& args);
+// Runs build/<program> with args in dir, with SDL's dummy video and audio drivers. setup, when
+// given, is shell commands run first in the same shell (e.g. "ulimit -f 100").
+Run run_in(const std::string& dir, const std::string& program, const std::string& args,
+           const std::string& setup = "");
 
 }  // namespace fx

@@ -1,11 +1,16 @@
-// test_audio.cpp — the music layer accepts exactly Ogg Vorbis files, with or without a device.
+// test_audio.cpp — the music layer accepts exactly Ogg Vorbis files, with or without a device,
+// and names the file and the reason of every refusal.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <sys/stat.h>  // mkfifo
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "app/audio.h"
+#include "app/music_file.h"
 #include "tests/app/fixture.h"
 #include "tests/support/test_support.h"
 
@@ -27,13 +32,54 @@ TEST(Audio, OpensOnlyOggVorbisWithOrWithoutAMixer) {
         }
         EXPECT_EQ(audio_open_stream((dir + "/absent.ogg").c_str()), nullptr) << with_mixer;
         EXPECT_EQ(audio_open_stream(fake.c_str()), nullptr) << with_mixer;
-        EXPECT_EQ(audio_open_stream(cut.c_str()), nullptr) << with_mixer;
+        std::string why;
+        EXPECT_EQ(audio_open_stream(cut.c_str(), &why), nullptr) << with_mixer;
+        EXPECT_EQ(why.rfind(cut + ": ", 0), 0u) << why;
         AudioStream* stream = audio_open_stream(ogg.c_str());
         ASSERT_NE(stream, nullptr) << with_mixer;
         audio_play(stream);
         for (int v : {-5, 0, 128, 255, 999}) audio_set_volume(v);
     }
     SDL_Quit();
+}
+
+// Damaged and hostile music files: each refused with its reason, none blocking.
+TEST(MusicFile, RefusesDamagedFilesWithTheReason) {
+    const std::string dir = zt::scratch_dir();
+    const std::string good = dir + "/good.ogg";
+    fx::write_ogg(good);
+    const std::string ogg = zt::read_file(good);
+    const auto with = [&](const std::string& bytes) {
+        return [bytes](const std::string& p) { zt::write_file(p, bytes); };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, "No such file or directory"},
+        {"FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "is a FIFO, not a regular file"},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "is a folder, not a regular file"},
+        {"link to a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "is a device, not a regular file"},
+        {"empty", with(""), "the file is empty"},
+        {"a WAV file", with("RIFF\x24\x00\x00\x00WAVEfmt " + std::string(200, '\0')), "not an Ogg Vorbis file"},
+        {"a picture", with("P6\n1 1\n255\nabc"), "not an Ogg Vorbis file"},
+        {"headers cut short", with(ogg.substr(0, 30)), "not an Ogg Vorbis file"},
+        {"headers cut in the codebooks", with(ogg.substr(0, 200)), "not an Ogg Vorbis file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + std::to_string(&c - cases) + ".ogg";
+        c.make(path);
+        const MusicCheck check = check_music_file(path.c_str());
+        EXPECT_FALSE(check.ok);
+        EXPECT_EQ(check.why, c.why);
+    }
+    const MusicCheck check = check_music_file(good.c_str());
+    EXPECT_TRUE(check.ok) << check.why;
+    EXPECT_NEAR(double(check.length_ms), 100.0, 1.0);  // the fixture's tone lasts 0.1 s
 }
 
 }  // namespace

@@ -30,10 +30,12 @@ TEST(EndToEnd, StartUpFailuresExitWithStatus1) {
         const char* err_has;
     } cases[] = {
         {"switch", "-x", "", nullptr, "", "unrecognized argument: -x\n"},
-        {"no script", "-w -m", nullptr, nullptr, "ERROR: bad demoscript\n", ""},
+        {"no script", "-w -m", nullptr, nullptr,
+         "demoscript: No such file or directory\nERROR: bad demoscript\n", ""},
         {"bad line", "-w -m", "inst tunnel 0\n", nullptr,
-         "ERROR: inst command does not take 2 arguments\nERROR: bad demoscript\n", ""},
-        {"missing include", "-w -m", "include nowhere\n", nullptr, "ERROR: bad demoscript\n", ""},
+         "ERROR: inst command does not take 2 arguments\ndemoscript:1: inst tunnel 0\nERROR: bad demoscript\n", ""},
+        {"missing include", "-w -m", "include nowhere\n", nullptr,
+         "demoscript:1: include nowhere: No such file or directory\nERROR: bad demoscript\n", ""},
         {"no loading picture", "-w -m", "", "data/loading.ppm", "", "load_ppm(data/loading.ppm)"},
     };
     for (const auto& c : cases) {
@@ -72,7 +74,7 @@ TEST(EndToEnd, MusicIsOpenedWithTheDummyDeviceAndMissingMusicFails) {
     std::filesystem::remove(dir + "/data/music.ogg");
     r = fx::run_in(dir, "zolm", "-m -w -m");
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.err, "failed to load music\n")) << r.err;
+    EXPECT_TRUE(ends_with(r.err, "failed to load music\ndata/music.ogg: No such file or directory\n")) << r.err;
 }
 
 TEST(EndToEnd, RenderFrameComposesOverlays) {

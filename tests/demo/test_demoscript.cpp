@@ -1,4 +1,8 @@
 // test_demoscript.cpp — the script reader: lexing, every command, messages, times, colours, includes.
+#include <sys/stat.h>  // mkfifo
+
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/demo/timeline_fixture.h"
@@ -41,7 +45,9 @@ TEST_F(ScriptTest, CommandsScheduleWithTimeBase) {
         "tframe 5s\n"
         "param glow 0 -12abc\n");
     ASSERT_TRUE(r.ok) << r.out;
-    EXPECT_EQ(r.out, "");
+    const std::string p = path("demoscript");
+    EXPECT_EQ(r.out, "WARNING: " + p + ":3: 1500ms: not a number of seconds, read as 1500000 ms\n" +
+                         "WARNING: " + p + ":9: -12abc: not a whole number, read as -12\n");
     EXPECT_EQ(part(0).inst_start, (std::vector<uint32_t>{0, 2500}));
     EXPECT_EQ(part(0).inst_end, (std::vector<uint32_t>{10000, 12500}));
     EXPECT_EQ(part(0).inst_local, (std::vector<bool>{false, true}));
@@ -97,10 +103,12 @@ TEST_F(ScriptTest, LineMessages) {
         {"   # a comment", true, ""},
         {"", true, ""},
     };
+    // Those messages do not say where: the file, line number and line follow them.
     for (const auto& c : cases) {
         const Result r = run(std::string(c.line) + "\n");
+        const std::string place = *c.out ? path("demoscript") + ":1: " + c.line + "\n" : "";
         EXPECT_EQ(r.ok, c.ok) << c.line;
-        EXPECT_EQ(r.out, c.out) << c.line;
+        EXPECT_EQ(r.out, c.out + place) << c.line;
     }
     // None of the accepted lines gave the first part anything beyond its own instances.
     for (uint32_t start : part(0).inst_start) EXPECT_EQ(start, 0u);
@@ -135,24 +143,112 @@ TEST_F(ScriptTest, LexicalForms) {
     EXPECT_EQ(part(2).inst_end, (std::vector<uint32_t>{8}));
 }
 
-TEST_F(ScriptTest, MissingFileFailsSilently) {
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(process_demo_script(path("absent").c_str()));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    const Result r = run("include " + path("absent") + "\ninst tunnel 0 10\n");
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(part(0).inst_start.empty());
+// Damaged or hostile script files: each is refused with its name and the reason, read as the
+// script itself and as an included file, and nothing after it is scheduled.
+TEST_F(ScriptTest, UnreadableFilesAreNamedWithTheReason) {
+    const std::string long_line(max_script_line_bytes + 1, 'a');
+    std::string big;
+    while (big.size() <= size_t(max_script_bytes)) big += "# " + std::string(998, 'x') + "\n";
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string&)> make;  // makes the file, returns its path
+        std::string why;  // "<path>: <why>" when it cannot be opened
+        std::string error;  // or the error inside it, "%f" standing for its path
+    } cases[] = {
+        {"missing", [](const std::string& p) { return p; }, "No such file or directory", ""},
+        {"folder", [](const std::string& p) { return std::filesystem::create_directory(p), p; },
+         "is a folder, not a regular file", ""},
+        {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600), p; }, "is a FIFO, not a regular file", ""},
+        {"device", [](const std::string&) { return std::string("/dev/zero"); }, "is a device, not a regular file", ""},
+        {"link to a device",
+         [](const std::string& p) { return std::filesystem::create_symlink("/dev/zero", p), p; },
+         "is a device, not a regular file", ""},
+        {"too big", [&](const std::string& p) { return zt::write_file(p, big), p; },
+         "file larger than " + std::to_string(max_script_bytes) + " bytes", ""},
+        {"line too long", [&](const std::string& p) { return zt::write_file(p, "inst tunnel 0 1\n" + long_line), p; },
+         "", "ERROR: %f:2: line longer than " + std::to_string(max_script_line_bytes) + " bytes\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.make(path("bad" + std::to_string(&c - cases)));
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(process_demo_script(file.c_str()));
+        const std::string direct = ::testing::internal::GetCapturedStdout();
+        const Result included = run("include " + file + "\ninst tunnel 0 10\n", "main");
+        EXPECT_FALSE(included.ok);
+        if (c.error.empty()) {
+            EXPECT_EQ(direct, file + ": " + c.why + "\n");
+            EXPECT_EQ(included.out, path("main") + ":1: include " + file + ": " + c.why + "\n");
+        } else {
+            std::string expected = c.error;
+            expected.replace(expected.find("%f"), 2, file);
+            EXPECT_EQ(direct, expected);
+            EXPECT_EQ(included.out, expected);
+        }
+    }
+    // Only the first line of the long line's file, read twice, scheduled anything.
+    EXPECT_EQ(part(0).inst_start, (std::vector<uint32_t>{0, 0}));
 }
 
-TEST_F(ScriptTest, AFolderFailsSilentlyLikeAMissingFile) {
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(process_demo_script(dir.c_str()));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    const Result r = run("include " + dir + "\ninst tunnel 0 10\n");
-    EXPECT_FALSE(r.ok);
+TEST_F(ScriptTest, LimitsAreInclusive) {
+    // A line of exactly the limit (a comment) and a file of exactly the limit are read.
+    std::string file = "#" + std::string(max_script_line_bytes - 1, 'c') + "\n";
+    while (file.size() + 1000 <= size_t(max_script_bytes)) file += "#" + std::string(998, 'x') + "\n";
+    file += std::string(size_t(max_script_bytes) - file.size() - 1, '#') + "\n";
+    ASSERT_EQ(file.size(), size_t(max_script_bytes));
+    const Result r = run(file);
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.out, "");
-    EXPECT_TRUE(part(0).inst_start.empty());
+}
+
+// Including the same big file again and again stops at the total, naming the line.
+TEST_F(ScriptTest, RepeatedIncludesStopAtTheTotalLimit) {
+    std::string big;
+    while (big.size() < size_t(max_script_bytes) - 1000) big += "#" + std::string(998, 'x') + "\n";
+    zt::write_file(path("big"), big);
+    std::string script;
+    for (int i = 0; i < 8; ++i) script += "include " + path("big") + "\n";
+    const Result r = run(script);
+    EXPECT_FALSE(r.ok);
+    const std::string head = "ERROR: " + path("big") + ":";
+    EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(": the script and its included files hold more than " +
+                         std::to_string(max_script_total_bytes) + " bytes\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(ScriptTest, NumbersThatDoNotParseOrFitWarnWithTheirPlace) {
+    // Parameter values and slide positions: the value stays what the conversion gives.
+    const struct {
+        const char* token;
+        int32_t value;
+        const char* warning;  // empty: none
+    } cases[] = {
+        {"12", 12, ""},
+        {"-2147483648", INT32_MIN, ""},
+        {"-12abc", -12, "not a whole number, read as -12"},
+        {"abc", 0, "not a whole number, read as 0"},
+        {"1.5", 1, "not a whole number, read as 1"},
+        {"99999999999", 1215752191, "does not fit in 32 bits, read as 1215752191"},
+        {"2147483648", INT32_MIN, "does not fit in 32 bits, read as -2147483648"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run("\nparam radial 0 " + std::string(c.token) + "\n");
+        ASSERT_TRUE(r.ok) << c.token;
+        EXPECT_EQ(part(1).param_value.back(), c.value) << c.token;
+        const std::string expected =
+            *c.warning ? "WARNING: " + path("demoscript") + ":2: " + c.token + ": " + c.warning + "\n" : "";
+        EXPECT_EQ(r.out, expected) << c.token;
+    }
+    const Result slide = run("slide x.ppm 0 1 2 3 4x 5 6\n");
+    EXPECT_EQ(slide.out, "WARNING: " + path("demoscript") + ":1: 4x: not a whole number, read as 4\n");
+    // An instance that ends before it starts is still scheduled as written.
+    const Result inst = run("tframe 100\ninst radial 50 20\n");
+    EXPECT_TRUE(inst.ok);
+    EXPECT_EQ(inst.out, "WARNING: " + path("demoscript") + ":2: 20: the instance ends at 120 ms, before its start at 150 ms\n");
+    EXPECT_EQ(part(1).inst_start.back(), 150u);
+    EXPECT_EQ(part(1).inst_end.back(), 120u);
 }
 
 TEST_F(ScriptTest, TimeForms) {
@@ -161,29 +257,30 @@ TEST_F(ScriptTest, TimeForms) {
         const char* token;
         bool relative;
         uint32_t ms;
-        bool warns;
+        const char* warning;  // after "WARNING: <token>: "; empty: none
     } cases[] = {
-        {"10s", false, 10000, false},
-        {"12.5s", false, 12500, false},
-        {"2.0005s", false, 2000, false},  // parsed in single precision: 2000.49996...
-        {"1500ms", false, 1500000, false},
-        {"2.5", false, 2, false},
-        {"abc", false, 0, false},           // integer form without digits
-        {"-5", false, 4294967291u, false},  // kept to 32 bits
-        {"-1s", false, 4294966297u, false},  // -999.5 truncated toward zero, 32 bits
-        {"10s", true, 11000, false},
-        {"s", false, 0, true},     // no number before the "s"
-        {"xs", true, 1000, true},  // read as 0, then the base
-        {"1e30s", false, 0, true},  // too large to convert
+        {"10s", false, 10000, ""},
+        {"12.5s", false, 12500, ""},
+        {"2.0005s", false, 2000, ""},  // parsed in single precision: 2000.49996...
+        {"4294967295", false, 4294967295u, ""},
+        {"10s", true, 11000, ""},
+        {"1500ms", false, 1500000, "not a number of seconds, read as 1500000 ms"},
+        {"2.5", false, 2, "not a whole number of ms, read as 2 ms"},
+        {"20000x", false, 20000, "not a whole number of ms, read as 20000 ms"},
+        {"abc", false, 0, "not a whole number of ms, read as 0 ms"},
+        {"-5", false, 4294967291u, "a negative time, read as 4294967291 ms"},  // kept to 32 bits
+        {"-1s", false, 4294966297u, "a negative time, read as 4294966297 ms"},  // -999.5 toward zero
+        {"99999999999", false, 1215752191u, "does not fit in 32 bits, read as 1215752191 ms"},
+        {"1e9s", false, 3567587328u, "does not fit in 32 bits, read as 3567587328 ms"},
+        {"s", false, 0, "not a time, read as 0"},     // no number before the "s"
+        {"xs", true, 1000, "not a time, read as 0"},  // read as 0, then the base
+        {"1e30s", false, 0, "not a time, read as 0"},  // too large to convert
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(read_time(c.token, c.relative), c.ms) << c.token;
         const std::string out = ::testing::internal::GetCapturedStdout();
-        if (c.warns)
-            EXPECT_EQ(out, std::string("WARNING: ") + c.token + ": not a time, read as 0\n");
-        else
-            EXPECT_EQ(out, "") << c.token;
+        EXPECT_EQ(out, *c.warning ? std::string("WARNING: ") + c.token + ": " + c.warning + "\n" : "");
     }
 }
 
@@ -191,25 +288,24 @@ TEST_F(ScriptTest, ColourForms) {
     const struct {
         const char* token;
         uint32_t value;
-        bool warns;
+        const char* warning;  // after "WARNING: <token>: "; empty: none
     } cases[] = {
-        {"r1g0b0", 0x000000FFu, false},  // "r" fills byte 0, the blue byte of a pixel
-        {"r0g0b1", 0x00FF0000u, false},
-        {"r0.5g0.5b0.5", 0x007F7F7Fu, false},
-        {"r2g0b0", 0x000000FEu, false},   // 510: the low 8 bits
-        {"r-1g0b0", 0x00000001u, false},  // -255: the low 8 bits
-        {"white", 0, true},
-        {"r1g1", 0, true},
-        {"r1e20g0b0", 0, true},
+        {"r1g0b0", 0x000000FFu, ""},  // "r" fills byte 0, the blue byte of a pixel
+        {"r0g0b1", 0x00FF0000u, ""},
+        {"r0.5g0.5b0.5", 0x007F7F7Fu, ""},
+        {"r2g0b0", 0x000000FEu, "a colour value outside 0 to 1 wraps around"},   // 510: the low 8 bits
+        {"r-1g0b0", 0x00000001u, "a colour value outside 0 to 1 wraps around"},  // -255: the low 8 bits
+        {"r999g-1b1", 0x00FF0119u, "a colour value outside 0 to 1 wraps around"},
+        {"r1g1b1x", 0x00FFFFFFu, "text after the colour is ignored"},
+        {"white", 0, "not a colour, read as black"},
+        {"r1g1", 0, "not a colour, read as black"},
+        {"r1e20g0b0", 0, "not a colour, read as black"},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(read_color(c.token).value, c.value) << c.token;
         const std::string out = ::testing::internal::GetCapturedStdout();
-        if (c.warns)
-            EXPECT_EQ(out, std::string("WARNING: ") + c.token + ": not a colour, read as black\n");
-        else
-            EXPECT_EQ(out, "") << c.token;
+        EXPECT_EQ(out, *c.warning ? std::string("WARNING: ") + c.token + ": " + c.warning + "\n" : "");
     }
 }
 
@@ -226,11 +322,11 @@ TEST_F(ScriptTest, IncludeCyclesAreErrors) {
     // Directly, and through another file.
     Result r = run("inst tunnel 0 1\ninclude " + path("self") + "\n", "self");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.out, "ERROR: " + path("self") + ": include cycle\n");
+    EXPECT_EQ(r.out, "ERROR: " + path("self") + ": include cycle\n" + path("self") + ":2: include " + path("self") + "\n");
     zt::write_file(path("b"), "include " + path("a") + "\n");
     r = run("include " + path("b") + "\n", "a");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.out, "ERROR: " + path("a") + ": include cycle\n");
+    EXPECT_EQ(r.out, "ERROR: " + path("a") + ": include cycle\n" + path("b") + ":1: include " + path("a") + "\n");
     // The reader is usable again afterwards.
     EXPECT_TRUE(run("inst tunnel 5 6\n").ok);
 }
@@ -248,7 +344,8 @@ TEST_F(ScriptTest, RunawayIncludeDepthIsAnError) {
     EXPECT_TRUE(chain(64).ok);
     const Result deep = chain(65);
     EXPECT_FALSE(deep.ok);
-    EXPECT_EQ(deep.out, "ERROR: " + path("f64") + ": includes nested more than 64 deep\n");
+    EXPECT_EQ(deep.out, "ERROR: " + path("f64") + ": includes nested more than 64 deep\n" + path("f63") +
+                            ":1: include " + path("f64") + "\n");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // test_ppm.cpp — reading and writing PPM files: valid headers, every refusal and its message.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>  // mkfifo: a pipe has no size to check up front
+#include <sys/resource.h>  // setrlimit: a file-size limit stands in for a full disk
+#include <sys/stat.h>      // mkfifo
 
+#include <csignal>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "image/image.h"
@@ -89,6 +91,9 @@ struct BadCase {
 
 TEST(LoadPpm, RefusesBadFilesWithTheirMessage) {
     const std::string long_token(64, '1');
+    const std::string max_255 = "%s: the max value must be 255\n";
+    const std::string bad_width = "%s: the width must be a number from 1 to 16384\n";
+    const std::string bad_height = "%s: the height must be a number from 1 to 16384\n";
     const BadCase cases[] = {
         {"grey-scale P5", "P5\n2 1\n255\n\xFF\x00"s, "%s is not a ppm file\n"},
         {"plain-text P3", "P3\n1 1\n255\n255 0 0\n", "%s is not a ppm file\n"},
@@ -96,37 +101,44 @@ TEST(LoadPpm, RefusesBadFilesWithTheirMessage) {
         {"empty file", "", "%s is not a ppm file\n"},
         {"binary garbage", "\x00\x01\x02\xFF"s, "%s is not a ppm file\n"},
         {"max value 65535", "P6\n2 1\n65535\n" + red_blue,
-         "load_ppm: invalid or unsupported max value: 65535\n"},
+         "load_ppm: invalid or unsupported max value: 65535\n" + max_255},
         {"max value 254", "P6\n2 1\n254\n" + red_blue,
-         "load_ppm: invalid or unsupported max value: 254\n"},
+         "load_ppm: invalid or unsupported max value: 254\n" + max_255},
         {"max value letters", "P6\n2 1\nmax\n" + red_blue,
-         "load_ppm: invalid or unsupported max value: max\n"},
+         "load_ppm: invalid or unsupported max value: max\n" + max_255},
         {"huge max value", "P6\n2 1\n99999999999999999999999255\n" + red_blue,
-         "load_ppm: invalid or unsupported max value: 99999999999999999999999255\n"},
-        {"width letters", "P6\nwide 1\n255\n" + red_blue, "load_ppm: invalid width: wide\n"},
-        {"height letters", "P6\n2 tall\n255\n" + red_blue, "load_ppm: invalid height: tall\n"},
-        {"negative width", "P6\n-2 1\n255\n" + red_blue, "load_ppm: invalid width: -2\n"},
-        {"zero width", "P6\n0 1\n255\n", "load_ppm: invalid width: 0\n"},
-        {"zero height", "P6\n1 000\n255\n", "load_ppm: invalid height: 000\n"},
-        {"width over limit", "P6\n16385 1\n255\n", "load_ppm: invalid width: 16385\n"},
-        {"height over limit", "P6\n1 16385\n255\n", "load_ppm: invalid height: 16385\n"},
+         "load_ppm: invalid or unsupported max value: 99999999999999999999999255\n" + max_255},
+        {"width letters", "P6\nwide 1\n255\n" + red_blue, "load_ppm: invalid width: wide\n" + bad_width},
+        {"height letters", "P6\n2 tall\n255\n" + red_blue, "load_ppm: invalid height: tall\n" + bad_height},
+        {"negative width", "P6\n-2 1\n255\n" + red_blue, "load_ppm: invalid width: -2\n" + bad_width},
+        {"zero width", "P6\n0 1\n255\n", "load_ppm: invalid width: 0\n" + bad_width},
+        {"zero height", "P6\n1 000\n255\n", "load_ppm: invalid height: 000\n" + bad_height},
+        {"width over limit", "P6\n16385 1\n255\n", "load_ppm: invalid width: 16385\n" + bad_width},
+        {"height over limit", "P6\n1 16385\n255\n", "load_ppm: invalid height: 16385\n" + bad_height},
         {"width overflowing 32 bits", "P6\n4294967298 1\n255\n",
-         "load_ppm: invalid width: 4294967298\n"},
+         "load_ppm: invalid width: 4294967298\n" + bad_width},
         {"huge height", "P6\n1 99999999999999999999999999\n255\n",
-         "load_ppm: invalid height: 99999999999999999999999999\n"},
-        {"NUL as width", "P6\n\0 1\n255\n"s, "load_ppm: invalid width: \n"},
+         "load_ppm: invalid height: 99999999999999999999999999\n" + bad_height},
+        {"NUL as width", "P6\n\0 1\n255\n"s, "load_ppm: invalid width: \n" + bad_width},
         {"overlong token", "P6\n" + long_token + " 1\n255\n",
          "load_ppm: header token longer than 63 characters: " + long_token.substr(0, 63) +
-             "...\n"},
+             "...\n%s: a header token is longer than 63 characters\n"},
         {"truncated pixel data", "P6\n2 1\n255\n\xFF\x00\x00\x00\x00"s,
-         "load_ppm: EOF while reading pixel data\n"},
-        {"no pixel data", "P6\n2 2\n255\n", "load_ppm: EOF while reading pixel data\n"},
+         "load_ppm: EOF while reading pixel data\n%s: the pixel data ends early: 2 x 1 pixels need 6 bytes\n"},
+        {"no pixel data", "P6\n2 2\n255\n",
+         "load_ppm: EOF while reading pixel data\n%s: the pixel data ends early: 2 x 2 pixels need 12 bytes\n"},
         {"largest size, no data", "P6\n16384 16384\n255\n",
-         "load_ppm: EOF while reading pixel data\n"},
-        {"ends after magic", "P6\n", ""},
-        {"ends after width", "P6\n2 ", ""},
-        {"ends after height", "P6\n2 1", ""},
-        {"ends inside comment", "P6\n2 1\n# no max value", ""},
+         "load_ppm: EOF while reading pixel data\n"
+         "%s: the pixel data ends early: 16384 x 16384 pixels need 805306368 bytes\n"},
+        // The header cut after each token.
+        {"ends after magic", "P6\n", "%s: the header ends before the width\n"},
+        {"magic without line end", "P6", "%s: the header ends before the width\n"},
+        {"ends after width", "P6\n2 ", "%s: the header ends before the height\n"},
+        {"ends after width, no blank", "P6 512", "%s: the header ends before the height\n"},
+        {"ends after height", "P6\n2 1", "%s: the header ends before the max value\n"},
+        {"no max value", "P6\n2 1\n", "%s: the header ends before the max value\n"},
+        {"ends inside comment", "P6\n2 1\n# no max value", "%s: the header ends before the max value\n"},
+        {"comment to the end", "P6\n# no size at all", "%s: the header ends before the width\n"},
     };
     const std::string dir = zt::scratch_dir();
     for (const BadCase& c : cases) {
@@ -135,11 +147,43 @@ TEST(LoadPpm, RefusesBadFilesWithTheirMessage) {
         EXPECT_EQ(r.pixels, nullptr);
         free_ppm(r.pixels);
         std::string expected = c.message;
-        if (const size_t at = expected.find("%s"); at != std::string::npos)
-            expected.replace(at, 2, dir + "/in.ppm");
+        for (size_t at; (at = expected.find("%s")) != std::string::npos;) expected.replace(at, 2, dir + "/in.ppm");
         EXPECT_EQ(r.err, expected);
         EXPECT_EQ(r.width, -1) << "outputs are written only on success";
         EXPECT_EQ(r.height, -1);
+    }
+}
+
+// What is not a regular file is refused at once, by name: a FIFO without a writer would block
+// in open() for ever, /dev/zero would never end.
+TEST(LoadPpm, RefusesWhatIsNotARegularFile) {
+    const std::string dir = zt::scratch_dir();
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    } cases[] = {
+        {"FIFO", dir + "/fifo.ppm", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "is a FIFO, not a regular file"},
+        {"folder", dir + "/folder.ppm", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "is a folder, not a regular file"},
+        {"device", "/dev/zero", [](const std::string&) {}, "is a device, not a regular file"},
+        {"link to a device", dir + "/zero.ppm",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "is a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(c.path);
+        const std::string expected = c.path + ": " + c.why + "\n";
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_ppm(c.path.c_str(), nullptr, nullptr), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+        std::vector<uint32_t> pixels;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(load_ppm_exact(c.path.c_str(), 2, 1, pixels));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     }
 }
 
@@ -163,22 +207,6 @@ TEST(LoadPpm, AcceptsNullSizeOutputs) {
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(width, 2);
     free_ppm(pixels);
-}
-
-// A pipe cannot be measured beforehand, so a short one is caught while reading rows.
-TEST(LoadPpm, NoticesTheEndOfAPipeInsidePixelData) {
-    const std::string path = zt::scratch_dir() + "/pipe.ppm";
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    std::thread writer([&] {
-        std::ofstream out(path, std::ios::binary);
-        out << "P6\n4 4\n255\n" << std::string(40, '\x07');
-    });
-    testing::internal::CaptureStderr();
-    uint32_t* pixels = load_ppm(path.c_str(), nullptr, nullptr);
-    const std::string err = testing::internal::GetCapturedStderr();
-    writer.join();
-    EXPECT_EQ(pixels, nullptr);
-    EXPECT_EQ(err, "load_ppm: EOF while reading pixel data\n");
 }
 
 TEST(LoadImage, FillsTheImageOnlyOnSuccess) {
@@ -219,6 +247,23 @@ TEST(LoadPpmExact, TakesOnlyAPictureOfTheRequiredSize) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(load_ppm_exact((dir + "/absent.ppm").c_str(), 2, 1, pixels));
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
+
+    // The size comes from the header: a picture of the wrong size is refused as such even when
+    // its pixel data is missing, so a huge one is never read.
+    const std::string empty = dir + "/empty.ppm";
+    zt::write_file(empty, "P6\n16384 16384\n255\n");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_ppm_exact(empty.c_str(), 2, 1, pixels));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), empty + ": must be 2 x 1 pixels, is 16384 x 16384\n");
+    EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
+
+    const std::string cut = dir + "/cut.ppm";
+    zt::write_file(cut, "P6\n2 1\n255\n\xFF"s);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_ppm_exact(cut.c_str(), 2, 1, pixels));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "load_ppm: EOF while reading pixel data\n" + cut + ": the pixel data ends early: 2 x 1 pixels need 6 bytes\n");
     EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
 
     ASSERT_TRUE(load_ppm_exact(path.c_str(), 2, 1, pixels));
@@ -274,6 +319,35 @@ TEST(SaveImage, ReportsFailuresInsteadOfSuccess) {
         EXPECT_FALSE(save_image(c.image, c.path.c_str()));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     }
+}
+
+// A write that fails half-way (here: past a file-size limit, as on a full disk) leaves the
+// previous file as it was and no temporary file behind.
+TEST(SaveImage, AFailedWriteKeepsThePreviousFile) {
+    const std::string dir = zt::scratch_dir();
+    const std::string path = dir + "/out.ppm";
+    zt::write_file(path, "previous");
+    std::vector<uint32_t> pixels(64 * 64, 0x123456);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const bool saved_ok = save_image(Image{64, 64, pixels.data()}, path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(saved_ok);
+    EXPECT_EQ(err, "save_image failed: File too large\n");
+    EXPECT_EQ(zt::read_file(path), "previous");
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+
+    // Without the limit the same call replaces it.
+    ASSERT_TRUE(save_image(Image{64, 64, pixels.data()}, path.c_str()));
+    EXPECT_EQ(zt::read_file(path).size(), 13 + 64 * 64 * 3u);  // "P6\n64 64\n255\n" and the pixels
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
 }  // namespace

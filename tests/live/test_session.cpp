@@ -69,7 +69,8 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     // A lengthened schedule is read between frames; the loop then runs to the next end.
     zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 30s\nInst x\n");
     session_frame(now += 300);
-    EXPECT_EQ(session_errors(), std::vector<std::string>{"WARNING: ignoring unknown command Inst"});
+    EXPECT_EQ(session_errors(),
+              (std::vector<std::string>{"WARNING: ignoring unknown command Inst", script + ":3: Inst x"}));
     EXPECT_EQ(session_transport().end, 30000u);
     session_command(Command::previous_part, now);
     session_command(Command::forward_far, now);

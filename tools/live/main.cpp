@@ -2,6 +2,7 @@
 // screenshots, the script read again on every edit, the music following).
 #include <SDL.h>
 #include <SDL_mixer.h>  // seeking and pausing the music, which the demo's layer never does
+#include <signal.h>
 
 #include <cstdio>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/audio.h"
 #include "app/sdl_screen.h"
 #include "app/startup.h"
+#include "app/stop_signals.h"
 #include "demo/demo.h"
 #include "tools/live/session.h"
 
@@ -19,9 +21,9 @@ namespace {
 
 Mix_Music* music = nullptr;  // our own handle, so the music can start again after it ended
 
-bool start_music() {
+bool start_music(std::string& why) {
     audio_init(44100, 32);  // no device: silent, but a missing or broken file still fails
-    if (!audio_open_stream("data/music.ogg")) return false;
+    if (!audio_open_stream("data/music.ogg", &why)) return false;
     if (Mix_QuerySpec(nullptr, nullptr, nullptr)) music = Mix_LoadMUS("data/music.ogg");
     if (music) Mix_PlayMusic(music, 0);
     return true;
@@ -131,6 +133,7 @@ int run(const Args& args) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (!handle_event(event)) return 0;
+        if (stop_signal()) return 0;  // Ctrl-C or SIGTERM: quit as Escape does
         if (session_frame(SDL_GetTicks())) {
             unlock_sdl_screen();
             flip_sdl_screen();
@@ -145,6 +148,7 @@ int run(const Args& args) {
 int main(int argc, char* argv[]) {
     Args args;
     if (!parse(argc, argv, args)) return 1;
+    catch_stop_signals({SIGINT, SIGTERM});
 
     if (!open_sdl_screen(args.fullscreen, "ZOLM live")) return 1;
 

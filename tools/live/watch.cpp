@@ -6,18 +6,19 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "demo/demoscript.h"  // read_line
+#include "demo/demoscript.h"  // open_script_file, read_line
 
 namespace {
 
 void collect(const std::string& path, std::vector<std::string>& out) {
     if (std::find(out.begin(), out.end(), path) != out.end()) return;  // cycle or repeat
     out.push_back(path);
-    FILE* file = std::fopen(path.c_str(), "rb");
+    std::string why;  // the reader itself reports it when it reads the script
+    FILE* file = open_script_file(path.c_str(), why);  // never blocks on a FIFO
     if (!file) return;
     // The script reader's own tokenizer, so an include is found exactly where it would act.
     std::vector<std::string> includes;
-    while (!std::feof(file) && !std::ferror(file)) {  // a folder opens but fails to read
+    while (!std::feof(file) && !std::ferror(file)) {
         const std::vector<std::string> tokens = read_line(file);
         if (tokens.size() == 2 && tokens[0] == "include") includes.push_back(tokens[1]);
     }

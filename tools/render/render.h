@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/image.h"
+#include "tools/overlay/chart.h"  // InstanceSpan
 
 // Installs the off-screen frame as the screen and runs the whole start-up from the working
 // directory (loading screen, parts, "demoscript", slides). False after its messages and
@@ -37,6 +39,24 @@ bool parse_sequence_args(int argc, char** argv, SequenceArgs& args);
 // holds every such frame up to the demo end, the end included.
 uint32_t sequence_time(uint32_t i, uint32_t fps);
 uint32_t sequence_frames(uint32_t demo_end, uint32_t fps);
+
+// Checks an output file before any work: not a folder, in a folder that exists and takes new
+// files. False after "zolm-render: ..." on standard error.
+bool check_output_path(const char* path);
+
+// The picture format a file name asks for, by its extension in any case.
+enum class PictureFormat { png, ppm, unknown };
+PictureFormat picture_format(const char* path);
+
+// The soak mode's frames: frame i shows demo time i * 25 ms, starting over after the demo end.
+constexpr uint32_t soak_step_ms = 25;
+uint32_t soak_time(uint32_t i, uint32_t demo_end);
+// The frame count after which the soak takes its memory baseline: every scheduled part has
+// drawn soak_min_warm_up frames by then (or all it draws in one pass over the demo), and at
+// least soak_min_warm_up frames have passed. The tunnel builds its tables on its first frame,
+// the slime ring's 110 zero-filled pictures become resident over its first 110 frames.
+constexpr uint32_t soak_min_warm_up = 120;
+uint32_t soak_warm_up(const std::vector<InstanceSpan>& spans, uint32_t demo_end);
 
 // Modes: each gets the arguments after the mode word and returns the exit status.
 int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm>

@@ -54,6 +54,11 @@ int render_profile_main(int argc, char** argv) {
         std::fputs("usage: zolm-render profile <out.png> [--fps N]\n", stderr);
         return 1;
     }
+    if (picture_format(args.out) != PictureFormat::png) {
+        std::fprintf(stderr, "zolm-render: %s: the chart is a PNG; name it .png\n", args.out);
+        return 1;
+    }
+    if (!check_output_path(args.out)) return 1;
     if (!headless_startup()) return 1;
     const std::vector<InstanceSpan> spans = instance_spans();
     const std::vector<FrameSample> frames = measure(args.fps);

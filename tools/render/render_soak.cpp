@@ -1,18 +1,17 @@
 // render_soak.cpp — "soak" mode: composes many consecutive frames and checks that memory stays
-// flat once the first frames have built their lazy tables.
-#include <cstdio>
+// flat once every scheduled part has run long enough to build its lazy tables.
 #include <unistd.h>  // sysconf(_SC_PAGESIZE) for the resident-size page count
 
+#include <algorithm>
+#include <cstdio>
+
 #include "demo/demo.h"
+#include "tools/live/hud.h"       // active_at: the parts drawn at a time
+#include "tools/live/schedule.h"  // instance_spans
 #include "tools/render/render.h"
 
 namespace {
 
-constexpr uint32_t frame_step_ms = 25;  // the demo's own pace
-// The first frames may still touch memory for the first time: the tunnel builds its tables on
-// its first frame, and the slime ring's 110 zero-filled pictures become resident as its first
-// 110 frames write them.
-constexpr uint32_t warm_up_frames = 120;
 constexpr long allowed_growth_kib = 1024;  // allocator noise, not a leak
 
 // Resident set size in KiB, from /proc/self/statm; -1 where it cannot be read.
@@ -27,21 +26,68 @@ long resident_kib() {
 
 }  // namespace
 
+uint32_t soak_time(uint32_t i, uint32_t demo_end) {
+    // At 25 ms steps from 0, starting over after the demo end, so any script soaks.
+    return uint32_t(uint64_t(i) * soak_step_ms % (uint64_t(demo_end) + 1));
+}
+
+uint32_t soak_warm_up(const std::vector<InstanceSpan>& spans, uint32_t demo_end) {
+    size_t parts = 0;
+    for (const InstanceSpan& s : spans) parts = std::max(parts, s.part_index + 1);
+    const uint32_t period = uint32_t((uint64_t(demo_end) + soak_step_ms) / soak_step_ms);  // frames
+    // How many frames each part draws in one pass over the demo; it needs min(that, the
+    // minimum warm-up) of them before the baseline.
+    std::vector<uint32_t> need(parts, 0), drawn(parts, 0);
+    for (uint32_t i = 0; i < period; ++i)
+        for (const InstanceSpan& s : active_at(spans, soak_time(i, demo_end))) ++need[s.part_index];
+    for (uint32_t& n : need) n = std::min(n, soak_min_warm_up);
+    for (uint32_t i = 0; i < period; ++i) {
+        bool all = true;
+        for (size_t p = 0; p < parts; ++p) all = all && drawn[p] >= need[p];
+        if (all) return std::max(i, soak_min_warm_up);
+        for (const InstanceSpan& s : active_at(spans, soak_time(i, demo_end))) ++drawn[s.part_index];
+    }
+    return std::max(period, soak_min_warm_up);
+}
+
+namespace {
+
+// Frames past the baseline: resident sizes after the warm-up and at the end.
+struct Resident {
+    long after_warm_up = -1;
+    long at_end = -1;
+};
+
+Resident compose_frames(uint32_t frames, uint32_t warm_up, uint32_t demo_end) {
+    Resident r;
+    for (uint32_t i = 0; i < frames; ++i) {
+        headless_compose(soak_time(i, demo_end));
+        if (i + 1 == warm_up) r.after_warm_up = resident_kib();
+    }
+    r.at_end = resident_kib();
+    return r;
+}
+
+}  // namespace
+
 int render_soak_main(int argc, char** argv) {
     uint32_t frames = 0;
-    if (argc != 1 || !parse_demo_time(argv[0], frames) || frames <= warm_up_frames) {
-        std::fprintf(stderr, "usage: zolm-render soak <frames>  (more than %u)\n", unsigned(warm_up_frames));
+    if (argc != 1 || !parse_demo_time(argv[0], frames) || frames <= soak_min_warm_up) {
+        std::fprintf(stderr, "usage: zolm-render soak <frames>  (more than %u)\n", unsigned(soak_min_warm_up));
         return 1;
     }
     if (!headless_startup()) return 1;
-    // Frames at 25 ms steps from 0, starting over after the demo end, so any script soaks.
-    const uint64_t period = uint64_t(get_demo_end()) + 1;
-    long after_warm_up = -1;
-    for (uint32_t i = 0; i < frames; ++i) {
-        headless_compose(uint32_t(uint64_t(i) * frame_step_ms % period));
-        if (i + 1 == warm_up_frames) after_warm_up = resident_kib();
+    // Parts build tables and touch pictures when they first draw, so the baseline is taken
+    // once every scheduled part has drawn its first frames.
+    const uint32_t demo_end = get_demo_end();
+    const uint32_t warm_up_frames = soak_warm_up(instance_spans(), demo_end);
+    if (frames <= warm_up_frames) {
+        std::fprintf(stderr, "zolm-render: this script needs a soak of more than %u frames: every part draws first\n",
+                     unsigned(warm_up_frames));
+        return 1;
     }
-    const long at_end = resident_kib();
+    const Resident r = compose_frames(frames, warm_up_frames, demo_end);
+    const long after_warm_up = r.after_warm_up, at_end = r.at_end;
     if (after_warm_up < 0 || at_end < 0) {
         std::fputs("zolm-render: cannot read the resident size from /proc/self/statm\n", stderr);
         return 1;

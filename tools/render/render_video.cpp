@@ -4,7 +4,10 @@
 // Frames are composed at i * 1000 / fps ms, in order, from 0 to the demo end, exactly as the
 // demo's own pacing would draw them (40 fps is one frame per 25 ms). The music gets the same
 // two-second fade as the picture. The file appears under its name only when ffmpeg has
-// finished successfully; until then it is written beside it under a temporary name.
+// finished successfully; until then it is written beside it under a temporary name. SIGINT,
+// SIGTERM and SIGHUP stop ffmpeg and remove that file.
+#include <fcntl.h>     // O_NONBLOCK on our end of the pipe
+#include <poll.h>      // waiting for room in the pipe
 #include <signal.h>    // SIGPIPE is ignored, so a dead ffmpeg shows as a write error
 #include <sys/wait.h>  // waitpid, WIFEXITED: ffmpeg's outcome
 #include <unistd.h>    // fork, exec, pipe, write, access, isatty
@@ -17,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "app/music_file.h"
+#include "app/stop_signals.h"
 #include "demo/demo.h"
 #include "tools/render/render.h"
 
@@ -94,16 +99,25 @@ bool spawn(const std::vector<std::string>& cmd, Child& child) {
         _exit(127);
     }
     close(fds[0]);
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);  // our end only
     child = Child{pid, fds[1]};
     return true;
 }
 
-// Writes all of the frame; false when ffmpeg no longer reads (it exited or failed).
+// Writes all of the frame; false when ffmpeg no longer reads (it exited or failed) or a stop
+// signal arrived. The pipe is non-blocking and waited on a tenth of a second at a time, so a
+// signal is seen even when ffmpeg has stopped reading.
 bool write_all(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
+        if (stop_signal()) return false;
         const ssize_t n = write(fd, p, size);
         if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLOUT, 0};
+                poll(&ready, 1, 100);
+                continue;
+            }
             if (errno == EINTR) continue;
             return false;
         }
@@ -121,6 +135,37 @@ int finish(Child& child) {
     while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A stop signal arrived: ffmpeg is stopped, its partial file removed. The exit status is the
+// shell's for a death by that signal.
+int interrupted(Child* child, const std::string& tmp, uint32_t done, uint32_t frames) {
+    if (child) {
+        kill(child->pid, SIGTERM);
+        finish(*child);
+    }
+    std::remove(tmp.c_str());
+    const int s = stop_signal();
+    std::fprintf(stderr, "zolm-render: interrupted (%s) after %u of %u frames; no video written\n", strsignal(s),
+                 unsigned(done), unsigned(frames));
+    return 128 + s;
+}
+
+// Whether the music can go into the video, judged as the players judge it, saying plainly
+// when the video gets no sound or less sound than picture.
+bool music_for_video(uint32_t demo_end) {
+    const MusicCheck music = check_music_file(music_path);
+    if (!music.ok) {
+        if (access(music_path, F_OK) != 0)
+            std::fprintf(stderr, "zolm-render: %s is missing: the video has no sound\n", music_path);
+        else
+            std::fprintf(stderr, "zolm-render: %s: %s: the video has no sound\n", music_path, music.why.c_str());
+        return false;
+    }
+    if (music.length_ms < demo_end)
+        std::fprintf(stderr, "zolm-render: %s lasts %s s, the demo %s s: the sound stops before the picture\n",
+                     music_path, seconds_text(music.length_ms).c_str(), seconds_text(demo_end).c_str());
+    return true;
 }
 
 // One progress line, rewritten in place on a terminal and printed every tenth otherwise.
@@ -161,19 +206,20 @@ int render_video_main(int argc, char** argv) {
         std::fputs("usage: zolm-render video <out.mp4> [--fps N]\n", stderr);
         return 1;
     }
+    if (!check_output_path(args.out)) return 1;
     const std::string ffmpeg = find_ffmpeg();
     if (ffmpeg.empty()) {
         std::fputs("zolm-render: ffmpeg not found on PATH; install it (Debian package ffmpeg) to export video\n",
                    stderr);
         return 1;
     }
+    catch_stop_signals({SIGINT, SIGTERM, SIGHUP});
     if (!headless_startup()) return 1;
-    const bool with_music = access(music_path, R_OK) == 0;
-    if (!with_music) std::fprintf(stderr, "zolm-render: %s is missing: the video has no sound\n", music_path);
-
     const uint32_t demo_end = get_demo_end();
+    const bool with_music = music_for_video(demo_end);
     const uint32_t frames = sequence_frames(demo_end, args.fps);
     const std::string out = args.out, tmp = out + ".part";
+    if (stop_signal()) return interrupted(nullptr, tmp, 0, frames);
     signal(SIGPIPE, SIG_IGN);
     Child child;
     if (!spawn(ffmpeg_command(ffmpeg, args, frames, demo_end, with_music, tmp), child)) {
@@ -183,13 +229,14 @@ int render_video_main(int argc, char** argv) {
 
     Progress progress(frames);
     uint32_t done = 0;
-    for (; done < frames; ++done) {
+    for (; done < frames && !stop_signal(); ++done) {
         const uint32_t t = sequence_time(done, args.fps);
         if (!headless_compose(t)) break;
         const Image& frame = headless_frame();
         if (!write_all(child.input, frame.pixels, size_t(frame.width) * size_t(frame.height) * 4)) break;
         progress.update(done + 1);
     }
+    if (stop_signal()) return interrupted(&child, tmp, done, frames);
     const int status = finish(child);
     if (done != frames || status != 0) {
         std::remove(tmp.c_str());

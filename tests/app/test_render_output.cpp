@@ -1,0 +1,103 @@
+// test_render_output.cpp — zolm-render checks where it writes before it renders, picks the
+// picture format by the name's extension, and never leaves a truncated picture behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>  // mkfifo
+
+#include <filesystem>
+#include <string>
+
+#include "tests/app/fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// In a folder without any data: every refusal comes before the start-up would fail.
+TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
+    const std::string dir = zt::scratch_dir();
+    std::filesystem::create_directory(dir + "/folder.ppm");
+    const struct {
+        const char* args;
+        const char* err;
+    } cases[] = {
+        {"frame 0 out.jpg", "zolm-render: out.jpg: name the picture .png or .ppm\n"},
+        {"frame 0 out", "zolm-render: out: name the picture .png or .ppm\n"},
+        {"frame 0 .png/x", "zolm-render: .png/x: name the picture .png or .ppm\n"},
+        {"frame 0 folder.ppm", "zolm-render: folder.ppm is a folder, not a file name\n"},
+        {"frame 0 nowhere/out.ppm", "zolm-render: cannot write nowhere/out.ppm: the folder nowhere does not exist\n"},
+        {"frame 0 folder.ppm/x/out.png",
+         "zolm-render: cannot write folder.ppm/x/out.png: the folder folder.ppm/x does not exist\n"},
+        {"profile chart.ppm", "zolm-render: chart.ppm: the chart is a PNG; name it .png\n"},
+        {"profile nowhere/chart.png",
+         "zolm-render: cannot write nowhere/chart.png: the folder nowhere does not exist\n"},
+        {"video folder.ppm", "zolm-render: folder.ppm is a folder, not a file name\n"},
+        {"video nowhere/out.mp4", "zolm-render: cannot write nowhere/out.mp4: the folder nowhere does not exist\n"},
+    };
+    for (const auto& c : cases) {
+        const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+}
+
+TEST(RenderOutput, FormatFollowsTheExtensionInAnyCaseAndAFailedWriteKeepsTheOldFile) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst radial 0 1000\n");
+    fx::Run r = fx::run_in(dir, "zolm-render", "frame 500 SHOT.PNG");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(zt::read_file(dir + "/SHOT.PNG").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    r = fx::run_in(dir, "zolm-render", "frame 500 shot.Ppm");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(zt::read_file(dir + "/shot.Ppm").substr(0, 15), "P6\n640 480\n255\n");
+
+    // A file-size limit (SIGXFSZ ignored, so the write fails) stands in for a full disk.
+    zt::write_file(dir + "/shot.ppm", "previous");
+    r = fx::run_in(dir, "zolm-render", "frame 500 shot.ppm", "trap '' XFSZ && ulimit -f 200");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "save_image failed: File too large\nzolm-render: cannot write shot.ppm\n");
+    EXPECT_EQ(zt::read_file(dir + "/shot.ppm"), "previous");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/shot.ppm.part"));
+}
+
+// The video export judges data/music.ogg as the players do and says what the video's sound
+// will be; an encoder stand-in takes the frames, so only that judgement is tested.
+TEST(RenderOutput, VideoSaysWhenItHasNoSoundOrLessSoundThanPicture) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst radial 0 1000\n");
+    std::filesystem::create_directory(dir + "/bin");
+    zt::write_file(dir + "/bin/ffmpeg",
+                   "#!/bin/sh\n"
+                   "for a; do last=$a; done\n"
+                   "cat > /dev/null\n"
+                   "echo encoded > \"$last\"\n");
+    std::filesystem::permissions(dir + "/bin/ffmpeg", std::filesystem::perms::owner_all);
+    const std::string music = dir + "/data/music.ogg";
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* note;  // the line on standard error before the progress
+        bool with_sound;
+    } cases[] = {
+        {"missing", [](const std::string&) {}, "zolm-render: data/music.ogg is missing: the video has no sound\n",
+         false},
+        {"a WAV file", [](const std::string& p) { zt::write_file(p, "RIFF\x24\x00\x00\x00WAVEfmt "); },
+         "zolm-render: data/music.ogg: not an Ogg Vorbis file: the video has no sound\n", false},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+         "zolm-render: data/music.ogg: is a FIFO, not a regular file: the video has no sound\n", false},
+        {"shorter than the demo", fx::write_ogg,
+         "zolm-render: data/music.ogg lasts 0.100 s, the demo 1.000 s: the sound stops before the picture\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(music);
+        c.make(music);
+        const fx::Run r =
+            fx::run_in(dir, "zolm-render", "video out.mp4 --fps 10", "export PATH='" + dir + "/bin':/usr/bin:/bin");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.rfind(c.note, 0), 0u) << r.err;
+        EXPECT_EQ(r.out.find(" with sound ") != std::string::npos, c.with_sound) << r.out;
+        EXPECT_EQ(zt::read_file(dir + "/out.mp4"), "encoded\n");
+    }
+}
+
+}  // namespace

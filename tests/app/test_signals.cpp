@@ -1,0 +1,147 @@
+// test_signals.cpp — SIGINT and SIGTERM end the player and the live preview in order (exit
+// status 0), and a stopped video export leaves neither ffmpeg nor its partial file behind.
+//
+// The programs run as children of the test in small demo folders; a signal is sent once the
+// child shows (in /proc) that it catches it. Waits are bounded so a hang fails the test.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/fixture.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts build/<program> in dir with SDL's dummy drivers, output into dir/stdout.txt and
+// dir/stderr.txt; path, when given, replaces PATH.
+pid_t spawn(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+            const std::string& path = "") {
+    const std::string exe = std::string(ZOLM_BIN_DIR) + "/" + program;
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0 || !std::freopen("stdout.txt", "w", stdout) ||
+        !std::freopen("stderr.txt", "w", stderr))
+        _exit(126);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!path.empty()) setenv("PATH", path.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// Polls until done() holds or about two minutes pass.
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 2400; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+// Whether the process has a handler installed for the signal.
+bool catches(pid_t pid, int signal_number) {
+    const std::string status = zt::read_file("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("SigCgt:");
+    if (at == std::string::npos) return false;
+    const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    return (mask >> (signal_number - 1)) & 1;
+}
+
+// The child's wait status; on a hang it is killed and -1 returned.
+int wait_for(pid_t pid) {
+    int status = 0;
+    if (eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) return status;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+struct SignalCase {
+    const char* program;
+    std::vector<std::string> args;
+    int signal_number;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.program << " signal " << c.signal_number; }
+
+class StopSignal : public testing::TestWithParam<SignalCase> {};
+
+// The schedule is ten minutes long: only the signal can end the run this soon.
+TEST_P(StopSignal, EndsThePlayerLikeEscapeWithStatus0) {
+    const SignalCase& c = GetParam();
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst tunnel 0 600000\n");
+    const pid_t pid = spawn(dir, c.program, c.args);
+    ASSERT_TRUE(eventually([&] { return catches(pid, c.signal_number); }));
+    kill(pid, c.signal_number);
+    const int status = wait_for(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << zt::read_file(dir + "/stderr.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << zt::read_file(dir + "/stderr.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerAndPreview, StopSignal,
+    testing::Values(SignalCase{"zolm", {"-w", "-m"}, SIGINT}, SignalCase{"zolm", {"-w", "-m"}, SIGTERM},
+                    SignalCase{"zolm-live", {"-m"}, SIGINT}, SignalCase{"zolm-live", {"-m"}, SIGTERM}),
+    [](const testing::TestParamInfo<SignalCase>& info) {
+        return std::string(info.param.program[4] == '-' ? "live" : "demo") +
+               (info.param.signal_number == SIGINT ? "_SIGINT" : "_SIGTERM");
+    });
+
+class VideoSignal : public testing::TestWithParam<int> {};
+
+// An encoder that takes no frames: the export blocks writing the first one until the signal.
+TEST_P(VideoSignal, StopsFfmpegAndRemovesThePartialFile) {
+    const int signal_number = GetParam();
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst tunnel 0 60000\n");
+    fs::create_directory(dir + "/bin");
+    zt::write_file(dir + "/bin/ffmpeg",
+                   "#!/bin/sh\n"
+                   "for a; do last=$a; done\n"
+                   "echo $$ > ffmpeg.pid\n"
+                   "head -c 1000 /dev/zero > \"$last\"\n"
+                   "exec sleep 300\n");
+    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    const pid_t pid = spawn(dir, "zolm-render", {"video", "out.mp4"}, dir + "/bin:/usr/bin:/bin");
+    ASSERT_TRUE(eventually([&] { return fs::exists(dir + "/out.mp4.part") && fs::exists(dir + "/ffmpeg.pid"); }));
+    kill(pid, signal_number);
+    const int status = wait_for(pid);
+    const std::string err = zt::read_file(dir + "/stderr.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number) << err;
+    EXPECT_NE(err.find("zolm-render: interrupted ("), std::string::npos) << err;
+    EXPECT_NE(err.find("; no video written\n"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir + "/out.mp4.part"));
+    EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
+    const pid_t ffmpeg = pid_t(std::atoi(zt::read_file(dir + "/ffmpeg.pid").c_str()));
+    ASSERT_GT(ffmpeg, 0);
+    EXPECT_NE(kill(ffmpeg, 0), 0) << "ffmpeg still runs";
+    if (kill(ffmpeg, 0) == 0) kill(ffmpeg, SIGKILL);  // not left behind by a failing run
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, VideoSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT    ? "SIGINT"
+                                                : info.param == SIGTERM ? "SIGTERM"
+                                                                        : "SIGHUP");
+                         });
+
+}  // namespace
