@@ -2,6 +2,7 @@
 // transport, frames are paced, and an edited script is picked up (or refused) between frames.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,40 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
         session_command(Command::previous_part, now);
         EXPECT_EQ(session_time(now), c.to);
     }
+    clear_schedule();
+}
+
+// After a jump the part with a history (the "slimy" stand-in, two frames) first gets the two
+// paced frames before the new time; playing on and pausing keep time in order and replay nothing.
+TEST(Session, AJumpReplaysTheHistoryBeforeTheNextFrame) {
+    live_test::register_stand_ins();
+    set_screen(Screen{lock_screen, nullptr, nullptr});
+    clear_schedule();
+    add_part_inst("slimy", 0, 10000, false);
+    end_demo_at(scheduled_end());
+    uint32_t now = 0;
+    session_start(zt::scratch_dir() + "/demoscript", Music{}, now);
+    live_test::slimy_runs.clear();
+    live_test::slimy_forgets = 0;
+    const struct {
+        const char* label;
+        std::optional<Command> command;
+        std::vector<uint32_t> runs;
+    } steps[] = {
+        {"first frame", std::nullopt, {0}},
+        {"seek", Command::forward, {975, 1000, 1025}},
+        {"playing on", std::nullopt, {1050}},
+        {"pause", Command::pause, {1075}},
+        {"home: nothing before 0", Command::home, {0}},
+    };
+    for (const auto& step : steps) {
+        if (step.command) session_command(*step.command, now);
+        live_test::slimy_runs.clear();
+        EXPECT_TRUE(session_frame(now)) << step.label;
+        EXPECT_EQ(live_test::slimy_runs, step.runs) << step.label;
+        now += 25;
+    }
+    EXPECT_EQ(live_test::slimy_forgets, 1);  // only home had fewer than two frames before it
     clear_schedule();
 }
 

@@ -35,6 +35,7 @@ bool drawn_once = false;
 bool dirty = true;  // something changed since the last frame (matters while paused)
 bool show_text = true;
 bool shot_pending = false;
+bool warm_pending = false;  // the next frame follows a jump in time: replay the parts' history first
 double last_cost_ms = 0;
 
 // Puts the music where the picture is: position, then paused or playing.
@@ -44,9 +45,12 @@ void music_follow(uint32_t now) {
     if (!transport.paused && music.resume) music.resume();
 }
 
-void jump(const Transport& to, uint32_t now) {
+// A jump in demo time (seek, loop restart, new schedule) also replays the history of the parts
+// that smear their past frames, so the picture after it is the one continuous play shows.
+void jump(const Transport& to, uint32_t now, bool in_time_order = false) {
     transport = to;
     dirty = true;
+    warm_pending = warm_pending || !in_time_order;
     music_follow(now);
 }
 
@@ -107,6 +111,7 @@ void session_start(const std::string& path, const Music& hooks, uint32_t now) {
     dirty = true;
     show_text = true;
     shot_pending = false;
+    warm_pending = false;
     errors.clear();
     last_shot.clear();
     music_follow(now);  // the music started before the parts' last steps: line it up with 0
@@ -118,7 +123,7 @@ void session_command(Command command, uint32_t now) {
     const uint32_t t = transport_time(transport, now);
     dirty = true;
     switch (command) {
-    case Command::pause: jump(transport_toggle_pause(transport, now), now); break;
+    case Command::pause: jump(transport_toggle_pause(transport, now), now, true); break;
     case Command::back: jump(transport_step(transport, now, -1000), now); break;
     case Command::forward: jump(transport_step(transport, now, 1000), now); break;
     case Command::back_far: jump(transport_step(transport, now, -10000), now); break;
@@ -140,7 +145,8 @@ void session_command(Command command, uint32_t now) {
 }
 
 bool session_frame(uint32_t now) {
-    if (const auto moved = transport_advance(transport, now)) jump(*moved, now);
+    // Stopping at the end keeps time in order; a loop restart does not.
+    if (const auto moved = transport_advance(transport, now)) jump(*moved, now, moved->paused);
     if (now - last_check >= watch_interval) {
         last_check = now;
         if (!changed_files(stamps).empty()) reload(now);
@@ -154,6 +160,8 @@ bool session_frame(uint32_t now) {
     prev_frame = now;
 
     const uint32_t t = transport_time(transport, now);
+    if (warm_pending) warm_up(t, paced_fps);
+    warm_pending = false;
     const auto begin = std::chrono::steady_clock::now();
     if (run_demo(t)) return false;  // t never passes the end: the transport stops there
     if (!fbimg || !fbimg->pixels) return false;  // no screen installed
