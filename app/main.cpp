@@ -1,6 +1,10 @@
 // main.cpp — the SDL front end (build/zolm): window, events, clock and music around the core.
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>  // sleep_for: waits shorter than SDL_Delay's millisecond
+
 #include "app/audio.h"
 #include "app/sdl_screen.h"
 #include "app/shell.h"
@@ -29,6 +33,17 @@ void handle_event(const SDL_Event& event) {
     // Everything else, the window's close request included, is ignored.
 }
 
+// Sleeps towards the next frame instead of polling the clock: at most 5 ms at a time, so
+// keys are still read promptly, and in fine steps over the last millisecond, so a frame
+// still starts in the very millisecond it is due.
+void wait_for_frame() {
+    const uint32_t due_in = frame_due_in(demo_time());
+    if (due_in > 1)
+        SDL_Delay(std::min<uint32_t>(due_in - 1, 5));
+    else if (due_in == 1)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -44,13 +59,14 @@ int main(int argc, char* argv[]) {
     }
     start_time = SDL_GetTicks();
 
-    // A busy poll, no sleep: a frame starts as soon as 25 ms have passed since the last.
+    // A frame starts as soon as 25 ms have passed since the last; in between the loop sleeps.
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle_event(event);
         const FrameResult result = redraw(demo_time());
         if (result == FrameResult::over) break;
         if (result == FrameResult::drawn && options.music) audio_set_volume(get_music_volume());
+        if (result == FrameResult::skipped) wait_for_frame();
     }
     SDL_Quit();
     return 0;
