@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>  // seeking and pausing the music, which the demo's layer never does
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -136,7 +137,9 @@ int run(const Args& args) {
             flip_sdl_screen();
             if (next_key < args.keys.size()) push_key(args.keys[next_key++]);
         }
-        SDL_Delay(1);  // frames are 25 ms apart: no need to spin
+        // Sleep until there is work, but read the keys at least every 10 ms.
+        const uint32_t idle = session_idle_for(SDL_GetTicks());
+        if (idle > 0) SDL_Delay(std::min<uint32_t>(idle, 10));
     }
 }
 
