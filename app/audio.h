@@ -5,6 +5,8 @@
 // or broken file is reported the same everywhere, and then stays silent.
 #pragma once
 
+#include <cstdint>
+
 struct AudioStream;
 
 // Opens the output at `rate` Hz with `channels` mixing channels. False when no device could
@@ -16,6 +18,15 @@ AudioStream* audio_open_stream(const char* path);
 
 // Starts playing the stream once, at once.
 void audio_play(AudioStream* stream);
+// Plays the stream from ms (starting it again if it had ended); position only while paused.
+void audio_seek(uint32_t ms);
+void audio_pause();
+void audio_resume();
+
+// The position (ms) of the music now reaching the listener: it stays at the start or seek
+// point until the mixer's first buffer from there has passed the buffers queued ahead of it.
+// False when nothing plays (no device, music not started or played to its end).
+bool audio_music_time(uint32_t& ms);
 
 // Music volume 0..255 (clamped), mapped onto the mixer's own range.
 void audio_set_volume(int volume);

@@ -14,16 +14,25 @@
 namespace {
 
 uint32_t start_time = 0;
+bool music_started = false;
 
 bool start_music() {
     audio_init(44100, 32);  // no device (servers, CI): the demo runs silently
     AudioStream* stream = audio_open_stream("data/music.ogg");
     if (!stream) return false;
     audio_play(stream);
+    music_started = true;
     return true;
 }
 
-uint32_t demo_time() { return SDL_GetTicks() - start_time; }
+// While the music is heard the demo time is its position, so the picture keeps in step with
+// the sound; without it (no device, -m, the song over) the clock runs on from there.
+uint32_t demo_time() {
+    const uint32_t now = SDL_GetTicks();
+    uint32_t heard = 0;
+    if (music_started && audio_music_time(heard)) start_time = now - heard;
+    return now - start_time;
+}
 
 void handle_event(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)

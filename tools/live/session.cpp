@@ -175,7 +175,16 @@ void session_command(Command command, uint32_t now) {
     }
 }
 
+// While playing, the demo time follows the music being heard (the transport's own clock and
+// the sound card's may drift apart, and sound lags its mixing).
+void follow_music(uint32_t now) {
+    uint32_t heard = 0;
+    if (!transport.paused && music.heard && music.heard(heard))
+        transport = transport_seek(transport, now, heard);
+}
+
 bool session_frame(uint32_t now) {
+    follow_music(now);
     // Stopping at the end keeps time in order; a loop restart does not.
     if (const auto moved = transport_advance(transport, now)) jump(*moved, now, moved->paused);
     if (now - last_check >= watch_interval) {

@@ -35,6 +35,9 @@ struct Music {
     void (*pause)() = nullptr;
     void (*resume)() = nullptr;
     void (*volume)(int volume) = nullptr;  // 0..255
+    // The position (ms) of the music being heard, false when none plays. While it plays
+    // the picture follows it, so a seek shows its first picture when its sound arrives.
+    bool (*heard)(uint32_t& ms) = nullptr;
 };
 
 // Begins playing demo time 0 at clock reading now; watches script and what it pulls in.
