@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <cstdint>
 
 struct AudioStream;
 
@@ -19,6 +20,15 @@ AudioStream* audio_open_stream(const char* path, std::string* why = nullptr);
 
 // Starts playing the stream once, at once.
 void audio_play(AudioStream* stream);
+// Plays the stream from ms (starting it again if it had ended); position only while paused.
+void audio_seek(uint32_t ms);
+void audio_pause();
+void audio_resume();
+
+// The position (ms) of the music now reaching the listener: it stays at the start or seek
+// point until the mixer's first buffer from there has passed the buffers queued ahead of it.
+// False when nothing plays (no device, music not started or played to its end).
+bool audio_music_time(uint32_t& ms);
 
 // Music volume 0..255 (clamped), mapped onto the mixer's own range.
 void audio_set_volume(int volume);

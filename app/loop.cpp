@@ -36,6 +36,11 @@ FrameResult redraw(uint32_t t) {
     return FrameResult::drawn;
 }
 
+uint32_t frame_due_in(uint32_t t) {
+    const uint32_t since = t - prev_frame;
+    return since <= 24 ? 25 - since : 0;
+}
+
 void on_escape(uint32_t t) {
     if (esc_pressed) return;
     end_demo_at(t + 2000);

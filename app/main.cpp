@@ -2,6 +2,10 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>  // sleep_for: waits shorter than SDL_Delay's millisecond
+
 #include "app/audio.h"
 #include "app/sdl_screen.h"
 #include "app/shell.h"
@@ -12,16 +16,25 @@
 namespace {
 
 uint32_t start_time = 0;
+bool music_started = false;
 
 bool start_music(std::string& why) {
     audio_init(44100, 32);  // no device (servers, CI): the demo runs silently
     AudioStream* stream = audio_open_stream("data/music.ogg", &why);
     if (!stream) return false;
     audio_play(stream);
+    music_started = true;
     return true;
 }
 
-uint32_t demo_time() { return SDL_GetTicks() - start_time; }
+// While the music is heard the demo time is its position, so the picture keeps in step with
+// the sound; without it (no device, -m, the song over) the clock runs on from there.
+uint32_t demo_time() {
+    const uint32_t now = SDL_GetTicks();
+    uint32_t heard = 0;
+    if (music_started && audio_music_time(heard)) start_time = now - heard;
+    return now - start_time;
+}
 
 void handle_event(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
@@ -29,6 +42,17 @@ void handle_event(const SDL_Event& event) {
     else if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_SPACE)
         on_space_released(demo_time());
     // Everything else, the window's close request included, is ignored.
+}
+
+// Sleeps towards the next frame instead of polling the clock: at most 5 ms at a time, so
+// keys are still read promptly, and in fine steps over the last millisecond, so a frame
+// still starts in the very millisecond it is due.
+void wait_for_frame() {
+    const uint32_t due_in = frame_due_in(demo_time());
+    if (due_in > 1)
+        SDL_Delay(std::min<uint32_t>(due_in - 1, 5));
+    else if (due_in == 1)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 }  // namespace
@@ -48,7 +72,7 @@ int main(int argc, char* argv[]) {
     }
     start_time = SDL_GetTicks();
 
-    // A busy poll, no sleep: a frame starts as soon as 25 ms have passed since the last.
+    // A frame starts as soon as 25 ms have passed since the last; in between the loop sleeps.
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle_event(event);
@@ -56,6 +80,7 @@ int main(int argc, char* argv[]) {
         const FrameResult result = redraw(demo_time());
         if (result == FrameResult::over) break;
         if (result == FrameResult::drawn && options.music) audio_set_volume(get_music_volume());
+        if (result == FrameResult::skipped) wait_for_frame();
     }
     SDL_Quit();
     return 0;

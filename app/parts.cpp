@@ -1,6 +1,7 @@
 // parts.cpp — the registration table: one line per effect, in the order the timeline needs.
 #include "app/startup.h"
 #include "demo/demo.h"
+#include "effects/p_slimy.h"  // the ring: its length and how it is emptied
 #include "effects/parts.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct Entry {
 // "slimy" first: its initialisation re-creates the renderer context, which forgets the
 // textures that amiga and glow create in theirs.
 const Entry part_table[] = {
-    {"slimy", {slimy_init_wrapper, slimy_run}},
+    {"slimy", {slimy_init_wrapper, slimy_run, nullptr, slime_ring, slimy_forget}},
     {"tunnel", {tunnel_init, tunnel_run}},
     {"radial", {radial_init, radial_run}},
     {"amiga", {amiga_init_wrapper, amiga_run}},

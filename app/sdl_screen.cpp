@@ -25,7 +25,9 @@ void unlock_sdl_screen() {
 void flip_sdl_screen() { SDL_Flip(fbsurf); }
 
 bool open_sdl_screen(bool fullscreen, const char* caption) {
-    SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+    // No SDL_INIT_TIMER: nothing here sets timers, and its thread would wake every millisecond
+    // for nothing. SDL_GetTicks and SDL_Delay work without it.
+    SDL_Init(SDL_INIT_VIDEO);
     fbsurf = SDL_SetVideoMode(frame_width, frame_height, 32, fullscreen ? SDL_FULLSCREEN : 0);
     if (!fbsurf) {
         std::fputs("failed to init video\n", stderr);

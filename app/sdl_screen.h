@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// SDL_Init(timer | video), then the video mode (full screen or windowed) with the caption,
+// SDL_Init(video), then the video mode (full screen or windowed) with the caption,
 // installed with set_screen. False after "failed to init video" on standard error.
 bool open_sdl_screen(bool fullscreen, const char* caption);
 

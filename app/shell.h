@@ -25,6 +25,8 @@ enum class FrameResult {
 // One pass of the main loop at demo time t: composes a frame if at least 25 ms have passed
 // since the last one, and prints the frame-rate line every two seconds.
 FrameResult redraw(uint32_t t);
+// Milliseconds from demo time t until redraw draws again (0: it would draw at t).
+uint32_t frame_due_in(uint32_t t);
 // Escape pressed at t: the first press ends the demo two seconds later; later ones do nothing.
 void on_escape(uint32_t t);
 // Space released at t: prints the demo time.

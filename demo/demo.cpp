@@ -18,6 +18,8 @@ Screen screen;
 Image frame_image{frame_width, frame_height, nullptr};
 // The second of two active parts draws here; a fixed array so crossfades allocate nothing.
 alignas(64) uint32_t second_buffer[frame_pixels];
+// The warm-up's frames are composed here and never shown.
+alignas(64) uint32_t warm_buffer[frame_pixels];
 
 // The flashes and the end fade of the frame being composed, applied in one pass; kept so
 // that frames allocate nothing once it has grown.
@@ -80,7 +82,67 @@ void crossfade(Active first, Active second, uint32_t* pixels, uint32_t t) {
     point_targets(pixels);
 }
 
+// The parts active at t, drawn into pixels (cleared first); crossfaded when two are active.
+void compose_parts(uint32_t t, uint32_t* pixels) {
+    Active active[2];
+    const int count = select_active(t, active);
+    point_targets(pixels);
+    std::memset(pixels, 0, sizeof(uint32_t) * frame_pixels);
+    if (count == 1) run_instance(active[0], t);
+    if (count == 2) crossfade(active[0], active[1], pixels, t);
+}
+
+// How many more past frames each part with a history still wants during a warm-up.
+struct HistoryNeed {
+    const Part* part;
+    uint32_t wanted;
+};
+
+std::vector<HistoryNeed> history_needs() {
+    std::vector<HistoryNeed> needs;
+    for (const PStruct& ps : parts)
+        if (ps.part.history_frames > 0 && !ps.inst_start.empty())
+            needs.push_back(HistoryNeed{&ps.part, ps.part.history_frames});
+    return needs;
+}
+
+// Walks the paced frames before t backwards and keeps, in time order, those that some part
+// still needs for its history; what is left in needs afterwards was never drawn.
+std::vector<uint32_t> history_times(uint32_t t, uint32_t fps, std::vector<HistoryNeed>& needs) {
+    std::vector<uint32_t> times;
+    const uint64_t before = (uint64_t(t) * fps + 999) / 1000;  // paced frames earlier than t
+    uint64_t open = needs.size();
+    for (uint64_t i = before; i-- > 0 && open > 0;) {
+        const uint32_t ti = paced_frame_time(uint32_t(i), fps);
+        Active active[2];
+        const int count = select_active(ti, active);
+        bool wanted = false;
+        for (int a = 0; a < count; ++a)
+            for (HistoryNeed& need : needs)
+                if (need.part == active[a].part && need.wanted > 0) {
+                    wanted = true;
+                    if (--need.wanted == 0) --open;
+                }
+        if (wanted) times.push_back(ti);
+    }
+    std::reverse(times.begin(), times.end());
+    return times;
+}
+
 }  // namespace
+
+uint32_t paced_frame_time(uint32_t i, uint32_t fps) { return uint32_t(uint64_t(i) * 1000 / fps); }
+
+void warm_up(uint32_t t, uint32_t fps) {
+    if (fps == 0) return;
+    std::vector<HistoryNeed> needs = history_needs();
+    if (needs.empty()) return;
+    const std::vector<uint32_t> times = history_times(t, fps, needs);
+    for (const HistoryNeed& need : needs)
+        if (need.wanted > 0 && need.part->forget_history) need.part->forget_history();
+    if (!fbimg) fbimg = &frame_image;
+    for (const uint32_t ti : times) compose_parts(ti, warm_buffer);
+}
 
 void set_screen(const Screen& s) {
     screen = s;
@@ -202,17 +264,10 @@ int end_fade_weight(uint32_t end, uint32_t t) {
 bool run_demo(uint32_t t) {
     if (t > demo_end) return true;
 
-    Active active[2];
-    const int count = select_active(t, active);
-
     if (!fbimg) fbimg = &frame_image;
     uint32_t* pixels = screen.lock ? screen.lock() : nullptr;
     if (!pixels) return false;  // no screen installed: nothing to draw on
-    point_targets(pixels);
-    std::memset(pixels, 0, sizeof(uint32_t) * frame_pixels);
-
-    if (count == 1) run_instance(active[0], t);
-    if (count == 2) crossfade(active[0], active[1], pixels, t);
+    compose_parts(t, pixels);
 
     draw_slides(*fbimg, t);
 

@@ -25,6 +25,10 @@ struct Part {
     // Optional, used instead of init_func when set: an initialisation that moves the loading
     // bar through the stretch the timeline gives it.
     bool (*init_with_progress)(const LoadProgress& progress) = nullptr;
+    // A part whose picture depends on its own past frames: how many of them matter, and how
+    // it forgets them all (back to its state after initialisation).
+    uint32_t history_frames = 0;
+    void (*forget_history)() = nullptr;
 };
 
 // Everything known about one registered part; instance j is element j of the inst_ sequences,
@@ -73,6 +77,18 @@ uint32_t get_demo_end();
 uint32_t scheduled_end();
 // Music volume 0..255 wanted after the last frame; lowered by the end fade.
 int32_t get_music_volume();
+
+// The demo's own pace: a frame every 25 ms, as the player and the video export draw them.
+constexpr uint32_t paced_fps = 40;
+// Frame i of a sequence paced at fps frames a second shows demo time i * 1000 / fps (integer ms).
+uint32_t paced_frame_time(uint32_t i, uint32_t fps);
+
+// Before a frame composed out of order (a single frame, a seek): gives every part with a
+// history the frames that a sequence paced at fps from time 0 would have drawn before t, as
+// far back as its history reaches (its last history_frames frames in which it was drawn,
+// across instances). A part drawn fewer times than that forgets its history first. The parts
+// active in those frames run into a scratch buffer; slides, flashes and the screen are left alone.
+void warm_up(uint32_t t, uint32_t fps);
 
 // Composes the frame for demo time t and flips it. Returns true, drawing nothing, when t is
 // past the demo end: the caller then ends the program.

@@ -225,6 +225,11 @@ void slimy_run(uint32_t time, int32_t) {
         std::memcpy(cfb + (yres - foot_y) * xres, foot_pix, sizeof(uint32_t) * foot_x * foot_y);
 }
 
+void slimy_forget() {
+    for (uint32_t* frame : frames)
+        if (frame) std::memset(frame, 0, sizeof(uint32_t) * slime_vp_x * slime_vp_y);
+}
+
 void slimy_free() {
     for (uint32_t*& frame : frames) {
         std::free(frame);

@@ -13,5 +13,8 @@ constexpr int slime_slot(int current, int row) {
     return (current + (row + slime_hack) / 2) % slime_ring;
 }
 
+// Empties the ring, as after initialisation: the smear then shows only frames drawn from now on.
+void slimy_forget();
+
 // Releases the ring; nothing in the demo calls it (the process exit does).
 void slimy_free();

@@ -11,6 +11,10 @@
 
 #include "app/audio.h"
 #include "app/music_file.h"
+#include <optional>
+
+#include "app/audio.h"
+#include "app/music_clock.h"
 #include "tests/app/fixture.h"
 #include "tests/support/test_support.h"
 
@@ -38,6 +42,8 @@ TEST(Audio, OpensOnlyOggVorbisWithOrWithoutAMixer) {
         AudioStream* stream = audio_open_stream(ogg.c_str());
         ASSERT_NE(stream, nullptr) << with_mixer;
         audio_play(stream);
+        uint32_t heard = 99;
+        EXPECT_EQ(audio_music_time(heard), with_mixer == 1) << with_mixer;  // silent: no music clock
         for (int v : {-5, 0, 128, 255, 999}) audio_set_volume(v);
     }
     SDL_Quit();
@@ -80,6 +86,67 @@ TEST(MusicFile, RefusesDamagedFilesWithTheReason) {
     const MusicCheck check = check_music_file(good.c_str());
     EXPECT_TRUE(check.ok) << check.why;
     EXPECT_NEAR(double(check.length_ms), 100.0, 1.0);  // the fixture's tone lasts 0.1 s
+}
+
+// The music clock at 1000 frames a second (a frame per ms), 10-frame buffers, two queued:
+// a buffer is heard two buffers after it was mixed, at the real rate between mixes.
+TEST(MusicClock, GivesThePositionBeingHeard) {
+    MusicClock clock;
+    clock.rate = 1000;
+    clock.buffer_frames = 10;
+    EXPECT_FALSE(clock_heard(clock, 0).has_value());  // nothing started
+    enum Step { mix, play, pause, resume, ask };
+    const struct {
+        Step step;
+        uint32_t now;      // clock reading: of the mix, or of the question
+        uint32_t value;    // play: the position played from
+        int64_t expected;  // ask: the position heard; -1 for none
+        const char* label;
+    } steps[] = {
+        {play, 0, 0, 0, ""},
+        {mix, 100, 0, 0, ""},
+        {ask, 105, 0, 0, "the first buffer is still queued: held at the start"},
+        {mix, 110, 0, 0, ""},
+        {mix, 120, 0, 0, ""},
+        {mix, 130, 0, 0, ""},
+        {ask, 130, 0, 10, "the second buffer begins"},
+        {ask, 135, 0, 15, "heard at the real rate"},
+        {ask, 200, 0, 20, "a late mix: no further than the next buffer"},
+        {pause, 0, 0, 0, ""},
+        {mix, 140, 0, 0, ""},
+        {mix, 150, 0, 0, ""},
+        {mix, 160, 0, 0, ""},
+        {mix, 170, 0, 0, ""},
+        {ask, 175, 0, 40, "paused: what was mixed before the pause ends the sound"},
+        {resume, 0, 0, 0, ""},
+        {mix, 180, 0, 0, ""},
+        {mix, 190, 0, 0, ""},
+        {mix, 200, 0, 0, ""},
+        {mix, 210, 0, 0, ""},
+        {ask, 210, 0, 50, "resumed where it paused"},
+        {play, 0, 5000, 0, ""},
+        {mix, 220, 0, 0, ""},
+        {ask, 225, 0, 5000, "a seek holds its position until it is heard"},
+        {mix, 230, 0, 0, ""},
+        {mix, 240, 0, 0, ""},
+        {ask, 242, 0, 5002, "then runs"},
+        {ask, 250, 0, 5010, ""},
+    };
+    for (const auto& s : steps) {
+        switch (s.step) {
+        case mix: clock_mixed(clock, 10, s.now); break;
+        case play: clock_play(clock, s.value); break;
+        case pause: clock_pause(clock); break;
+        case resume: clock_resume(clock); break;
+        case ask: {
+            const std::optional<uint32_t> heard = clock_heard(clock, s.now);
+            ASSERT_TRUE(heard.has_value()) << s.label;
+            EXPECT_EQ(int64_t(*heard), s.expected) << s.label << " (asked at " << s.now << ")";
+        }
+        }
+    }
+    clock_stop(clock);
+    EXPECT_FALSE(clock_heard(clock, 300).has_value());
 }
 
 }  // namespace

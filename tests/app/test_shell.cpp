@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "app/shell.h"
@@ -70,7 +71,11 @@ TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsReportedEveryTwoSeconds) 
     add_part_inst("still", 0, 100000, false);
     end_demo_at(100000);
     ::testing::internal::CaptureStdout();
+    EXPECT_EQ(frame_due_in(0), 0u);
     EXPECT_EQ(redraw(0), FrameResult::drawn);  // the first call draws at once
+    // What the loop sleeps towards: the millisecond in which redraw draws again.
+    for (const auto& [t, due_in] : {std::pair<uint32_t, uint32_t>{0, 25}, {1, 24}, {24, 1}, {25, 0}, {90, 0}})
+        EXPECT_EQ(frame_due_in(t), due_in) << t;
     EXPECT_EQ(redraw(24), FrameResult::skipped);
     for (uint32_t t = 25; t < 2000; t += 25) EXPECT_EQ(redraw(t), FrameResult::drawn) << t;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

@@ -125,6 +125,48 @@ TEST(FrameExport, WritesPngByName) {
     EXPECT_EQ(be32(20), 480u);
 }
 
+// The slimy part smears its last 110 frames, so a frame alone differs from the export's frame
+// at the same time. The frame mode replays the history first (here it reaches back across a
+// crossfade into the part's earlier instance) and must give the export's frame exactly;
+// --cold keeps the single composition. The export's raw frames are caught by a stand-in
+// ffmpeg that keeps only the frame asked for.
+TEST(FrameExport, EqualsTheVideoExportsFrameAndColdDoesNot) {
+    constexpr int kFrameFps = 20, kTime = 6500, kIndex = kTime * kFrameFps / 1000;
+    constexpr size_t kFrameBytes = 640 * 480 * 4;
+    const std::string dir = zt::scratch_dir();
+    zt::write_file(dir + "/demoscript",
+                   "inst slimy 0 4000 local\ninst radial 3500 4500\ninst slimy 4500 7000 local\n");
+    fs::create_directory_symlink(content_test::generated_dir() + "/data", dir + "/data");
+    fs::create_directory(dir + "/bin");
+    zt::write_file(dir + "/bin/ffmpeg", "#!/bin/sh\n"
+                                        "for a; do last=$a; done\n"
+                                        "dd bs=" + std::to_string(kFrameBytes) + " skip=" + std::to_string(kIndex) +
+                                            " count=1 iflag=fullblock of=\"$last\" 2>/dev/null\n"
+                                            "cat > /dev/null\n");
+    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    const std::string render = "cd '" + dir + "' && " + tool("zolm-render");
+    std::string out;
+    ASSERT_EQ(run("env PATH=" + dir + "/bin:/usr/bin:/bin sh -c \"" + render + " video out.raw --fps " +
+                      std::to_string(kFrameFps) + "\"",
+                  &out),
+              0)
+        << out;
+    const std::string raw = zt::read_file(dir + "/out.raw");
+    ASSERT_EQ(raw.size(), kFrameBytes);
+    std::string exported;  // B, G, R, x in memory: as R, G, B like a PPM
+    for (size_t p = 0; p < raw.size(); p += 4) exported += {raw[p + 2], raw[p + 1], raw[p]};
+
+    const std::string cmd = render + " frame " + std::to_string(kTime) + " ";
+    ASSERT_EQ(run(cmd + "warm.ppm --fps " + std::to_string(kFrameFps), &out), 0) << out;
+    ASSERT_EQ(run(cmd + "cold.ppm --cold --fps " + std::to_string(kFrameFps), &out), 0) << out;
+    const std::string header = "P6\n640 480\n255\n";
+    const std::string warm = zt::read_file(dir + "/warm.ppm"), cold = zt::read_file(dir + "/cold.ppm");
+    ASSERT_EQ(warm.substr(0, header.size()), header);
+    EXPECT_TRUE(warm.substr(header.size()) == exported) << "the frame differs from the export's";
+    EXPECT_EQ(cold.size(), warm.size());
+    EXPECT_FALSE(cold == warm) << "a cold frame has no past frames to smear";
+}
+
 TEST(VideoExport, BadArgumentsPrintTheUsage) {
     std::string out;
     EXPECT_EQ(run(tool("zolm-render") + " video", &out), 1);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "image/color.h"
 #include "tests/demo/timeline_fixture.h"
@@ -232,6 +233,64 @@ TEST_F(TimelineTest, ResetForgetsTheScheduleButKeepsTheParts) {
     EXPECT_EQ(get_part_param(0, 1000), 0);
     EXPECT_GE(registered_parts().size(), 3u);
     EXPECT_TRUE(add_part_inst("tunnel", 0, 10, false));
+}
+
+TEST_F(TimelineTest, PacedFrameTimesTruncateToWholeMilliseconds) {
+    EXPECT_EQ(paced_frame_time(0, 40), 0u);
+    EXPECT_EQ(paced_frame_time(3, 40), 75u);
+    EXPECT_EQ(paced_frame_time(2, 3), 666u);
+    EXPECT_EQ(paced_frame_time(4000000, 1000), 4000000u);  // the product needs more than 32 bits
+}
+
+// The warm-up replays, in time order, the paced frames before t in which the part with a
+// history (glow, 3 frames) was drawn, with whatever else was drawn in them; a part drawn
+// fewer times forgets first. Nothing reaches the screen.
+TEST_F(TimelineTest, WarmUpReplaysTheFramesTheHistoryNeeds) {
+    struct Inst {
+        const char* part;
+        uint32_t start, end;
+    };
+    const struct {
+        const char* label;
+        std::vector<Inst> schedule;
+        uint32_t t, fps;
+        std::vector<std::pair<int, uint32_t>> calls;  // (part, time) in call order
+        int forgets;
+    } cases[] = {
+        {"last three", {{"glow", 0, 1000}, {"glow", 2000, 3000}}, 2500, 10, {{2, 2200}, {2, 2300}, {2, 2400}}, 0},
+        {"across instances, with the part drawn beside it",
+         {{"glow", 0, 1000}, {"tunnel", 500, 2500}, {"glow", 2000, 3000}},
+         2100,
+         10,
+         {{2, 800}, {0, 800}, {2, 900}, {0, 900}, {0, 2000}, {2, 2000}},  // the earlier start first
+         0},
+        {"t on a frame: that frame is not replayed", {{"glow", 0, 1000}}, 300, 10, {{2, 0}, {2, 100}, {2, 200}}, 0},
+        {"fewer than three", {{"glow", 0, 1000}}, 150, 10, {{2, 0}, {2, 100}}, 1},
+        {"nothing before t", {{"glow", 0, 1000}}, 0, 10, {}, 1},
+        {"40 fps", {{"glow", 0, 1000}}, 1000, 40, {{2, 925}, {2, 950}, {2, 975}}, 0},
+        {"frame times truncate", {{"glow", 0, 1000}}, 1000, 3, {{2, 0}, {2, 333}, {2, 666}}, 0},
+        {"two instances in one frame count twice",
+         {{"glow", 0, 1000}, {"glow", 500, 1500}},
+         1100,
+         10,
+         {{2, 900}, {2, 900}, {2, 1000}},
+         0},
+        {"no part with a history scheduled", {{"tunnel", 0, 1000}}, 500, 10, {}, 0},
+    };
+    for (const auto& c : cases) {
+        reset_timeline();
+        tf::calls.clear();
+        tf::forgets = 0;
+        for (const Inst& i : c.schedule) add_part_inst(i.part, i.start, i.end, false);
+        end_demo_at(scheduled_end());
+        warm_up(c.t, c.fps);
+        std::vector<std::pair<int, uint32_t>> got;
+        for (const tf::Call& call : tf::calls) got.emplace_back(call.part, call.time);
+        EXPECT_EQ(got, c.calls) << c.label;
+        EXPECT_EQ(tf::forgets, c.forgets) << c.label;
+        EXPECT_EQ(tf::flips, 0) << c.label;
+        EXPECT_TRUE(all_pixels(0xDEADBEEFu)) << c.label;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 //
 // The registry keeps its parts for the life of the process, so the parts are registered once
 // ("tunnel", "radial", "glow", indices 0..2) and every test starts from an empty schedule.
+// "glow" stands for a part with a history of glow_history past frames; forgetting it is counted.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ inline bool fail_init[3];
 inline std::vector<int> init_order;
 inline LoadProgress last_stretch;  // what the last part was handed
 inline std::vector<float> bar;     // every fraction shown, in order
+inline int forgets = 0;
+constexpr uint32_t glow_history = 3;
 
 // What each part paints over its whole target; fourth byte 0 as in a picture read from file.
 constexpr uint32_t colour[3] = {0x00102030u, 0x00C0B0A0u, 0x00405060u};
@@ -62,11 +65,13 @@ void run_part(uint32_t time, int32_t param) {
     std::fill(fb, fb + frame_pixels, colour[I]);
 }
 
+inline void forget_glow() { ++forgets; }
+
 inline void register_test_parts() {
     static const bool done = [] {
         add_part(Part{init_part<0>, run_part<0>}, "tunnel");
         add_part(Part{init_part<1>, run_part<1>}, "radial");
-        add_part(Part{init_part<2>, run_part<2>, init_last_part}, "glow");
+        add_part(Part{init_part<2>, run_part<2>, init_last_part, glow_history, forget_glow}, "glow");
         return true;
     }();
     (void)done;
@@ -83,6 +88,7 @@ protected:
         init_order.clear();
         last_stretch = LoadProgress{};
         bar.clear();
+        forgets = 0;
         std::fill(std::begin(inits), std::end(inits), 0);
         std::fill(std::begin(fail_init), std::end(fail_init), false);
         flips = 0;

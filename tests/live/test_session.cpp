@@ -2,6 +2,7 @@
 // transport, frames are paced, and an edited script is picked up (or refused) between frames.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,51 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
         session_command(Command::previous_part, now);
         EXPECT_EQ(session_time(now), c.to);
     }
+    clear_schedule();
+}
+
+// The picture is composed once per demo time: after a jump the part with a history (the
+// "slimy" stand-in, two frames) first gets the two paced frames before the new time; playing
+// on and pausing keep time in order and replay nothing; while paused a key or the status
+// refresh shows the kept picture again with fresh text, and the loop may sleep in between.
+TEST(Session, PicturesAreComposedOncePerTimeAndAfterAJumpWithTheirHistory) {
+    live_test::register_stand_ins();
+    set_screen(Screen{lock_screen, nullptr, nullptr});
+    clear_schedule();
+    add_part_inst("slimy", 0, 10000, false);
+    end_demo_at(scheduled_end());
+    uint32_t now = 0;
+    session_start(zt::scratch_dir() + "/demoscript", Music{}, now);
+    live_test::slimy_runs.clear();
+    live_test::slimy_forgets = 0;
+    const struct {
+        const char* label;
+        std::optional<Command> command;
+        uint32_t later;  // ms on the clock before the step
+        bool shown;
+        std::vector<uint32_t> runs;
+        uint32_t idle;  // session_idle_for just after the step
+    } steps[] = {
+        {"first frame", std::nullopt, 0, true, {0}, 25},
+        {"too soon", std::nullopt, 10, false, {}, 15},
+        {"seek", Command::forward, 15, true, {975, 1000, 1025}, 25},
+        {"playing on", std::nullopt, 25, true, {1050}, 25},
+        {"pause", Command::pause, 25, true, {1075}, 175},  // the file check at 250 comes first
+        {"paused, nothing new", std::nullopt, 25, false, {}, 150},
+        {"text off while paused", Command::toggle_text, 25, true, {}, 125},
+        {"text back on", Command::toggle_text, 25, true, {}, 100},
+        {"paused refresh", std::nullopt, 500, true, {}, 250},
+        {"home: nothing before 0", Command::home, 25, true, {0}, 225},
+    };
+    for (const auto& step : steps) {
+        now += step.later;
+        if (step.command) session_command(*step.command, now);
+        live_test::slimy_runs.clear();
+        EXPECT_EQ(session_frame(now), step.shown) << step.label;
+        EXPECT_EQ(live_test::slimy_runs, step.runs) << step.label;
+        EXPECT_EQ(session_idle_for(now), step.idle) << step.label;
+    }
+    EXPECT_EQ(live_test::slimy_forgets, 1);  // only home had fewer than two frames before it
     clear_schedule();
 }
 

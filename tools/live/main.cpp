@@ -1,9 +1,9 @@
 // main.cpp — zolm-live: the windowed SDL front end for demo authors (scrub, pause, loop,
 // screenshots, the script read again on every edit, the music following).
 #include <SDL.h>
-#include <SDL_mixer.h>  // seeking and pausing the music, which the demo's layer never does
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -19,29 +19,16 @@
 
 namespace {
 
-Mix_Music* music = nullptr;  // our own handle, so the music can start again after it ended
-
 bool start_music(std::string& why) {
     audio_init(44100, 32);  // no device: silent, but a missing or broken file still fails
-    if (!audio_open_stream("data/music.ogg", &why)) return false;
-    if (Mix_QuerySpec(nullptr, nullptr, nullptr)) music = Mix_LoadMUS("data/music.ogg");
-    if (music) Mix_PlayMusic(music, 0);
+    AudioStream* stream = audio_open_stream("data/music.ogg", &why);
+    if (!stream) return false;
+    audio_play(stream);
     return true;
 }
 
-void music_seek(uint32_t ms) {
-    if (!music) return;
-    if (!Mix_PlayingMusic()) Mix_PlayMusic(music, 0);  // it had played to its end
-    Mix_SetMusicPosition(ms / 1000.0);  // Ogg: seconds from the start
-}
-
-void music_pause() {
-    if (music) Mix_PauseMusic();
-}
-
-void music_resume() {
-    if (music) Mix_ResumeMusic();
-}
+// The position of the music being heard, for the picture to follow; false when none plays.
+bool music_heard(uint32_t& ms) { return audio_music_time(ms); }
 
 struct Args {
     std::string script = "demoscript";
@@ -139,7 +126,9 @@ int run(const Args& args) {
             flip_sdl_screen();
             if (next_key < args.keys.size()) push_key(args.keys[next_key++]);
         }
-        SDL_Delay(1);  // frames are 25 ms apart: no need to spin
+        // Sleep until there is work, but read the keys at least every 10 ms.
+        const uint32_t idle = session_idle_for(SDL_GetTicks());
+        if (idle > 0) SDL_Delay(std::min<uint32_t>(idle, 10));
     }
 }
 
@@ -158,7 +147,8 @@ int main(int argc, char* argv[]) {
     }
     // From here the overlay is drawn between composition and flip: the loop unlocks and flips.
     set_screen(Screen{lock_sdl_screen, nullptr, nullptr});
-    const Music hooks = args.music ? Music{music_seek, music_pause, music_resume, audio_set_volume} : Music{};
+    const Music hooks =
+        args.music ? Music{audio_seek, audio_pause, audio_resume, audio_set_volume, music_heard} : Music{};
     session_start(args.script, hooks, SDL_GetTicks());
     const int status = run(args);
     SDL_Quit();

@@ -1,8 +1,10 @@
 // session.cpp — keys, pacing, composition with overlay, screenshots and script watching.
 #include "tools/live/session.h"
 
+#include <algorithm>
 #include <chrono>  // steady_clock: the cost of composing one frame
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "demo/demo.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr uint32_t frame_gap = 25;         // the demo's pacing: at most one frame per 25 ms
 constexpr uint32_t watch_interval = 250;   // how often the files' stamps are compared
+constexpr uint32_t paused_refresh = 500;   // a paused picture's status text is redrawn this often
 constexpr uint32_t help_shown_for = 8000;  // the key help stays on screen this long after start
 // PageUp this soon after an instance start goes on to the start before it: while playing,
 // time has always moved past the start just reached by the previous press.
@@ -32,9 +35,15 @@ uint32_t started = 0;
 uint32_t last_check = 0;
 uint32_t prev_frame = 0;
 bool drawn_once = false;
-bool dirty = true;  // something changed since the last frame (matters while paused)
+bool dirty = true;      // something changed since the last frame: show it again
+bool recompose = true;  // the picture itself must be composed again (a jump, a new schedule)
+// The last composed picture without our text, and its demo time: the text is redrawn over
+// this copy, since composing the same time again would move the parts that keep state.
+std::vector<uint32_t> composed(frame_pixels);
+uint32_t composed_time = 0;
 bool show_text = true;
 bool shot_pending = false;
+bool warm_pending = false;  // the next frame follows a jump in time: replay the parts' history first
 double last_cost_ms = 0;
 
 // Puts the music where the picture is: position, then paused or playing.
@@ -44,9 +53,12 @@ void music_follow(uint32_t now) {
     if (!transport.paused && music.resume) music.resume();
 }
 
-void jump(const Transport& to, uint32_t now) {
+// A jump in demo time (seek, loop restart, new schedule) also replays the history of the parts
+// that smear their past frames, so the picture after it is the one continuous play shows.
+void jump(const Transport& to, uint32_t now, bool in_time_order = false) {
     transport = to;
-    dirty = true;
+    dirty = recompose = true;
+    warm_pending = warm_pending || !in_time_order;
     music_follow(now);
 }
 
@@ -63,7 +75,7 @@ void reload(uint32_t now) {
     const ReloadResult r = reload_script(script);
     watch(std::move(script_stamps));
     errors = r.messages;     // a good script may still have drawn warnings
-    dirty = true;
+    dirty = recompose = true;
     if (!r.ok) return;
     std::printf("script read again: %s\n", script.c_str());
     std::fflush(stdout);
@@ -94,6 +106,29 @@ void draw_overlay(uint32_t now, uint32_t t) {
     draw_error_lines(*fbimg, errors);  // errors show even with the status line off
 }
 
+// Composes the picture of t (after the parts' history when a jump asked for it) and keeps a
+// copy. False when there is no screen.
+bool compose(uint32_t t) {
+    if (warm_pending) warm_up(t, paced_fps);
+    warm_pending = recompose = false;
+    const auto begin = std::chrono::steady_clock::now();
+    if (run_demo(t)) return false;  // t never passes the end: the transport stops there
+    if (!fbimg || !fbimg->pixels) return false;  // no screen installed
+    last_cost_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    std::memcpy(composed.data(), fbimg->pixels, sizeof(uint32_t) * frame_pixels);
+    composed_time = t;
+    return true;
+}
+
+// Puts the kept picture back on the screen, for text drawn over it again.
+bool show_composed() {
+    uint32_t* pixels = current_screen().lock ? current_screen().lock() : nullptr;
+    if (!pixels || !fbimg) return false;
+    std::memcpy(pixels, composed.data(), sizeof(uint32_t) * frame_pixels);
+    fbimg->pixels = fb = cfb = pixels;
+    return true;
+}
+
 }  // namespace
 
 void session_start(const std::string& path, const Music& hooks, uint32_t now) {
@@ -104,9 +139,10 @@ void session_start(const std::string& path, const Music& hooks, uint32_t now) {
     watch(stamp_files(script_files(script)));
     started = last_check = now;
     drawn_once = false;
-    dirty = true;
+    dirty = recompose = true;
     show_text = true;
     shot_pending = false;
+    warm_pending = false;
     errors.clear();
     last_shot.clear();
     music_follow(now);  // the music started before the parts' last steps: line it up with 0
@@ -118,7 +154,7 @@ void session_command(Command command, uint32_t now) {
     const uint32_t t = transport_time(transport, now);
     dirty = true;
     switch (command) {
-    case Command::pause: jump(transport_toggle_pause(transport, now), now); break;
+    case Command::pause: jump(transport_toggle_pause(transport, now), now, true); break;
     case Command::back: jump(transport_step(transport, now, -1000), now); break;
     case Command::forward: jump(transport_step(transport, now, 1000), now); break;
     case Command::back_far: jump(transport_step(transport, now, -10000), now); break;
@@ -139,31 +175,44 @@ void session_command(Command command, uint32_t now) {
     }
 }
 
+// While playing, the demo time follows the music being heard (the transport's own clock and
+// the sound card's may drift apart, and sound lags its mixing).
+void follow_music(uint32_t now) {
+    uint32_t heard = 0;
+    if (!transport.paused && music.heard && music.heard(heard))
+        transport = transport_seek(transport, now, heard);
+}
+
 bool session_frame(uint32_t now) {
-    if (const auto moved = transport_advance(transport, now)) jump(*moved, now);
+    follow_music(now);
+    // Stopping at the end keeps time in order; a loop restart does not.
+    if (const auto moved = transport_advance(transport, now)) jump(*moved, now, moved->paused);
     if (now - last_check >= watch_interval) {
         last_check = now;
         if (!changed_files(stamps).empty()) reload(now);
     }
     if (drawn_once && now - prev_frame < frame_gap) return false;
-    // A paused picture is composed again only when something changed: parts that keep
-    // state between frames would otherwise drift, and an idle pause costs nothing.
-    if (transport.paused && !dirty) return false;
+    const uint32_t t = transport_time(transport, now);
+    const bool fresh = !drawn_once || recompose || t != composed_time;
+    const bool refresh = transport.paused && now - prev_frame >= paused_refresh;  // the status text
+    if (!fresh && !dirty && !refresh) return false;
     drawn_once = true;
     dirty = false;
     prev_frame = now;
-
-    const uint32_t t = transport_time(transport, now);
-    const auto begin = std::chrono::steady_clock::now();
-    if (run_demo(t)) return false;  // t never passes the end: the transport stops there
-    if (!fbimg || !fbimg->pixels) return false;  // no screen installed
-    last_cost_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    if (!(fresh ? compose(t) : show_composed())) return false;
     // The end fade lowers the volume; computed from t so that seeking back restores it.
     if (music.volume) music.volume(255 - end_fade_weight(get_demo_end(), t));
     if (shot_pending) take_screenshot(t);  // the demo's picture, without our text
     shot_pending = false;
     draw_overlay(now, t);
     return true;
+}
+
+uint32_t session_idle_for(uint32_t now) {
+    if (!drawn_once) return 0;
+    const auto left = [&](uint32_t interval, uint32_t since) { return interval - std::min(interval, now - since); };
+    const bool waiting = transport.paused && !dirty && !recompose;
+    return std::min(left(waiting ? paused_refresh : frame_gap, prev_frame), left(watch_interval, last_check));
 }
 
 uint32_t session_time(uint32_t now) { return transport_time(transport, now); }

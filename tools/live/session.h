@@ -35,6 +35,9 @@ struct Music {
     void (*pause)() = nullptr;
     void (*resume)() = nullptr;
     void (*volume)(int volume) = nullptr;  // 0..255
+    // The position (ms) of the music being heard, false when none plays. While it plays
+    // the picture follows it, so a seek shows its first picture when its sound arrives.
+    bool (*heard)(uint32_t& ms) = nullptr;
 };
 
 // Begins playing demo time 0 at clock reading now; watches script and what it pulls in.
@@ -42,10 +45,14 @@ void session_start(const std::string& script, const Music& music, uint32_t now);
 void session_command(Command command, uint32_t now);
 
 // One pass of the loop: follows the loop and the end, re-reads the script when it changed
-// (checked a few times a second), and composes a frame when 25 ms have passed since the last
-// one (while paused, only after a change). True when a frame was composed: the screen then
-// holds it with the overlay drawn.
+// (checked a few times a second), and shows a frame at most every 25 ms. The picture is
+// composed only for a new demo time, after a jump or a new schedule; otherwise (a key while
+// paused, the paused status text twice a second) the last picture is shown again with fresh
+// text. True when a frame was drawn: the screen then holds it with the overlay.
 bool session_frame(uint32_t now);
+// How long the loop may sleep from clock reading now before session_frame has work to do
+// (a frame due, a paused refresh, a file check); commands end the wait early.
+uint32_t session_idle_for(uint32_t now);
 
 // The demo time shown at clock reading now, and the transport (for tests and the terminal).
 uint32_t session_time(uint32_t now);

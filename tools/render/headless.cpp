@@ -51,7 +51,7 @@ bool parse_sequence_args(int argc, char** argv, SequenceArgs& args) {
     return args.out != nullptr;
 }
 
-uint32_t sequence_time(uint32_t i, uint32_t fps) { return uint32_t(uint64_t(i) * 1000 / fps); }
+uint32_t sequence_time(uint32_t i, uint32_t fps) { return paced_frame_time(i, fps); }
 
 uint32_t sequence_frames(uint32_t demo_end, uint32_t fps) {
     // i * 1000 / fps <= end  <=>  i * 1000 < (end + 1) * fps

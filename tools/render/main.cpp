@@ -14,7 +14,7 @@ struct Mode {
 
 // One line per mode.
 constexpr Mode modes[] = {
-    {"frame", render_frame_main, "frame <ms> <out.ppm>"},
+    {"frame", render_frame_main, "frame <ms> <out.ppm> [--fps N] [--cold]"},
     {"profile", render_profile_main, "profile <out.png> [--fps N]"},
     {"video", render_video_main, "video <out.mp4> [--fps N]"},
     {"soak", render_soak_main, "soak <frames>"},

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "demo/demo.h"  // paced_fps
 #include "image/image.h"
 #include "tools/overlay/chart.h"  // InstanceSpan
 
@@ -30,7 +31,7 @@ bool parse_demo_time(const char* text, uint32_t& ms);
 // The arguments of the whole-demo modes: an output file and "--fps N" (1..1000), in any order.
 struct SequenceArgs {
     const char* out = nullptr;
-    uint32_t fps = 40;  // the demo's own pace: one frame per 25 ms
+    uint32_t fps = paced_fps;  // the demo's own pace: one frame per 25 ms
 };
 // False when the output is missing, an argument is unknown or N is out of range.
 bool parse_sequence_args(int argc, char** argv, SequenceArgs& args);
@@ -59,7 +60,7 @@ constexpr uint32_t soak_min_warm_up = 120;
 uint32_t soak_warm_up(const std::vector<InstanceSpan>& spans, uint32_t demo_end);
 
 // Modes: each gets the arguments after the mode word and returns the exit status.
-int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm>
+int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm> [--fps N] [--cold]
 int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N]
 int render_video_main(int argc, char** argv);  // video <out.mp4> [--fps N]
 int render_soak_main(int argc, char** argv);  // soak <frames>

@@ -1,14 +1,47 @@
 // render_frame.cpp — "frame" mode: writes the frame the demo shows at one demo time.
+//
+// Parts whose picture depends on their past frames are first given the frames the video
+// export draws before that time (at its --fps pace), so the picture is the export's frame.
+// --cold composes the single frame with no such history.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "demo/demo.h"
 #include "tools/png/png_write.h"
 #include "tools/render/render.h"
 
+namespace {
+
+struct FrameArgs {
+    uint32_t time = 0;
+    const char* out = nullptr;
+    uint32_t fps = paced_fps;
+    bool cold = false;
+};
+
+// <ms> <out> first, then --fps N and --cold in any order.
+bool parse_frame_args(int argc, char** argv, FrameArgs& args) {
+    if (argc < 2 || !parse_demo_time(argv[0], args.time) || argv[1][0] == '-') return false;
+    args.out = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--cold") == 0) {
+            args.cold = true;
+        } else if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
+            if (!parse_demo_time(argv[++i], args.fps) || args.fps == 0 || args.fps > 1000) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int render_frame_main(int argc, char** argv) {
-    uint32_t t = 0;
-    if (argc != 2 || !parse_demo_time(argv[0], t)) {
-        std::fputs("usage: zolm-render frame <ms> <out.ppm|out.png>\n", stderr);
+    FrameArgs args;
+    if (!parse_frame_args(argc, argv, args)) {
+        std::fputs("usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold]\n", stderr);
         return 1;
     }
     const PictureFormat format = picture_format(argv[1]);
@@ -18,14 +51,16 @@ int render_frame_main(int argc, char** argv) {
     }
     if (!check_output_path(argv[1])) return 1;
     if (!headless_startup()) return 1;
-    if (!headless_compose(t)) {
+    if (args.time > get_demo_end()) {
         std::fprintf(stderr, "zolm-render: %u ms is past the end of the demo (%u ms)\n",
-                     unsigned(t), unsigned(get_demo_end()));
+                     unsigned(args.time), unsigned(get_demo_end()));
         return 1;
     }
+    if (!args.cold) warm_up(args.time, args.fps);
+    headless_compose(args.time);
     const bool png = format == PictureFormat::png;
-    if (!(png ? save_png(headless_frame(), argv[1]) : save_image(headless_frame(), argv[1]))) {
-        std::fprintf(stderr, "zolm-render: cannot write %s\n", argv[1]);
+    if (!(png ? save_png(headless_frame(), args.out) : save_image(headless_frame(), args.out))) {
+        std::fprintf(stderr, "zolm-render: cannot write %s\n", args.out);
         return 1;
     }
     return 0;
