@@ -27,6 +27,8 @@ constexpr float progress_step = 0.005859375f;    // 0.75 / 128, exact in binary
 std::vector<uint32_t> ramp;     // first row of the gradient picture
 std::vector<uint32_t> storage;  // all pictures, one after the other
 std::array<Image, flame_count> flame;
+bool deferred = false;  // the front end renders the pictures with eclipse_render_next
+int next_picture = 0;
 
 // Picture n, row by row: black inside the disc, the turbulent ramp outside it.
 void render_picture(int n, uint32_t* out) {
@@ -94,6 +96,9 @@ void render_parallel(unsigned threads, void (*report)(float)) {
 }
 
 unsigned worker_count() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;  // a std::thread aborts there instead of throwing: render on this thread
+#endif
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 2 : (cores > 8 ? 8 : cores);
 }
@@ -143,6 +148,7 @@ bool eclipse_load(const char* gradient_path) {
     }
     for (int n = 0; n < flame_count; ++n)
         flame[size_t(n)] = Image{flame_size, flame_size, storage.data() + size_t(n) * flame_pixels};
+    next_picture = 0;
     return true;
 }
 
@@ -153,7 +159,7 @@ void eclipse_render(int n) {
 
 void eclipse_render_all(unsigned threads, void (*report)(float)) {
     if (storage.empty()) return;
-    // The first noise call fills the tables from rand(); make it here, before any worker
+    // The first noise call fills the tables; make it here, before any worker
     // exists, so the tables are the same whatever the thread count.
     const double origin[3] = {0.0, 0.0, 0.0};
     noise3(origin);
@@ -171,9 +177,23 @@ void eclipse_render_all(unsigned threads, void (*report)(float)) {
 
 const Image& eclipse_picture(int n) { return flame[size_t(n)]; }
 
+void eclipse_defer_pictures(bool defer) { deferred = defer; }
+
+bool eclipse_render_next(void (*report)(float)) {
+    if (storage.empty() || next_picture >= flame_count) return false;
+    if (next_picture == 0) {
+        const double origin[3] = {0.0, 0.0, 0.0};
+        noise3(origin);  // fills the noise tables, as eclipse_render_all does first
+    }
+    eclipse_render(next_picture);
+    ++next_picture;
+    if (report) report(progress_base + float(next_picture) * progress_step);
+    return true;
+}
+
 bool eclipse_init() {
     if (!eclipse_load("data/ecl_grad.ppm")) return false;
-    eclipse_render_all(worker_count(), progress);
+    if (!deferred) eclipse_render_all(worker_count(), progress);
     return true;
 }
 

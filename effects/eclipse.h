@@ -27,5 +27,12 @@ void eclipse_render(int n);
 // picture, in order, the progress value (0.25 + (n + 1) * 0.005859375) goes to report.
 void eclipse_render_all(unsigned threads, void (*report)(float));
 
+// A front end that must hand control back between pictures (a browser page) defers them:
+// eclipse_init then only loads, and the front end calls eclipse_render_next until it returns
+// false (loading a ramp starts the sequence over). Each call renders the next picture on the calling thread and reports progress as
+// eclipse_render_all does.
+void eclipse_defer_pictures(bool defer);
+bool eclipse_render_next(void (*report)(float));
+
 // Picture n as rendered so far.
 const Image& eclipse_picture(int n);
