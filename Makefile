@@ -9,7 +9,7 @@ PACKAGES  := cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libvorb
              libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev \
              ffmpeg clang libclang-rt-14-dev valgrind
 
-.PHONY: all deps build demo test test-release test-asan test-fuzz test-web web bench clean
+.PHONY: all deps build demo test test-release test-asan test-fuzz test-web web bench bench-web clean
 
 all: build
 
@@ -51,6 +51,10 @@ web: build
 
 test-web: web
 	./web/test.sh $(BUILD) $(WEB)
+
+# Milliseconds per frame of each part in headless chromium (index.html?bench).
+bench-web: web
+	node web/bench_web.cjs $(WEB) "$$(./web/puppeteer.sh $(BUILD))" 300
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done

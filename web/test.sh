@@ -1,20 +1,13 @@
 #!/usr/bin/env bash
-# make test-web: the browser test over a finished make web. Installs chromium and npm from
-# Debian when missing and puppeteer-core from npm into <build>/webtest (it drives Debian's
-# chromium; no browser is downloaded), then runs web/test_web.cjs on frames of every part,
-# crossfade and flash kind.
+# make test-web: the browser test over a finished make web. Installs what it needs
+# (web/puppeteer.sh), then runs web/test_web.cjs on frames of every part, crossfade and flash
+# kind.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 web=$(cd "${2:-build-web}" && pwd)
 
-"$root/web/need-packages.sh" chromium
-command -v npm >/dev/null || "$root/web/need-packages.sh" npm  # a Node.js from elsewhere brings its own
-modules="$build/webtest/node_modules"
-if [ ! -d "$modules/puppeteer-core" ]; then
-  mkdir -p "$build/webtest"
-  (cd "$build/webtest" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --silent --no-audit --no-fund puppeteer-core)
-fi
+modules=$("$root/web/puppeteer.sh" "$build")
 
 # Demo times (ms): the corona with the title slide, the corona-tunnel crossfade, the tunnel
 # with one, two and four replicas and a flash, the radial part with its slide and flashes,
