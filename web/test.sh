@@ -15,5 +15,5 @@ modules=$("$root/web/puppeteer.sh" "$build")
 # a flash, the ball on a flash, the gold object on the cut flash and with a greeting slide,
 # the gold-corona crossfade, the corona with the end slide and the final fade.
 times=(5000 13000 20000 23100 39000 40500 46100 50000 58000 61000 75500 90000
-       108000 122950 138300 145000 170000)
+       108000 122950 138300 145000 170000 180000 183500)
 node "$root/web/test_web.cjs" "$web" "$build" "$modules" "${times[@]}"
