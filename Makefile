@@ -1,5 +1,6 @@
-# The two commands of the quick start: `make demo` and `make test`. Everything else is a helper.
-# Both install what is missing from Debian (as root), configure and build in Release.
+# The commands of the quick start: `make demo`, `make test` and the optional `make web`.
+# Everything else is a helper. They install what is missing from Debian (as root), configure
+# and build in Release.
 
 JOBS      ?= 2
 BUILD     ?= build
