@@ -1,15 +1,17 @@
-# The two commands of the quick start: `make demo` and `make test`. Everything else is a helper.
-# Both install what is missing from Debian (as root), configure and build in Release.
+# The commands of the quick start: `make demo`, `make test` and the optional `make web`.
+# Everything else is a helper. They install what is missing from Debian (as root), configure
+# and build in Release.
 
 JOBS      ?= 2
 BUILD     ?= build
+WEB       ?= build-web
 ASAN      ?= build-asan
 PLAIN     ?= build-plain
 PACKAGES  := cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libvorbis-dev \
              libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev \
              ffmpeg clang libclang-rt-14-dev valgrind
 
-.PHONY: all deps build demo test test-release test-plain test-asan test-fuzz bench clean
+.PHONY: all deps build demo test test-release test-plain test-asan test-fuzz test-web web bench bench-web clean
 
 all: build
 
@@ -31,8 +33,8 @@ demo: build
 	./scripts/demo.sh $(BUILD)
 
 # The whole suite: the Release build, then the same tests under ASan and UBSan, then every
-# fuzz target over its corpus and a few seconds of fuzzing.
-test: test-release test-plain test-asan test-fuzz
+# fuzz target over its corpus and a few seconds of fuzzing, then the browser test.
+test: test-release test-plain test-asan test-fuzz test-web
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -52,8 +54,19 @@ test-asan: deps
 test-fuzz: deps
 	FUZZ_BUILD=build-fuzz JOBS=$(JOBS) ./fuzz/run check 3
 
+# The WebAssembly build (emscripten from Debian) and its test in headless chromium.
+web: build
+	./web/build.sh $(BUILD) $(WEB)
+
+test-web: web
+	./web/test.sh $(BUILD) $(WEB)
+
+# Milliseconds per frame of each part in headless chromium (index.html?bench).
+bench-web: web
+	node web/bench_web.cjs $(WEB) "$$(./web/puppeteer.sh $(BUILD))" 300
+
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
 
 clean:
-	rm -rf $(BUILD) $(PLAIN) $(ASAN)
+	rm -rf $(BUILD) $(PLAIN) $(ASAN) $(WEB)

@@ -50,7 +50,7 @@ inline __m128i finish(__m128i lo, __m128i hi) {
 // a[i] = color_mix(a[i], b[i], w) for n pixels (the crossfade of two pictures).
 inline void mix_frames(uint32_t* __restrict a, const uint32_t* __restrict b, int w, size_t n) {
     const uint32_t wb = clamp_weight(w), wa = 255 - wb;
-    const size_t vec_end = n & ~size_t(3);
+    [[maybe_unused]] const size_t vec_end = n & ~size_t(3);  // unused without SSE2
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i vwa = _mm_set1_epi16(short(wa)), vwb = _mm_set1_epi16(short(wb));
@@ -86,7 +86,7 @@ inline void mix_colours(uint32_t* a, const ColourMix* mixes, size_t count, size_
             crb[k] = (mixes[first + k].colour & rb_mask) * wb;
             cg[k] = (mixes[first + k].colour & g_mask) * wb;
         }
-        const size_t vec_end = n & ~size_t(3);
+        [[maybe_unused]] const size_t vec_end = n & ~size_t(3);  // unused without SSE2
         size_t i = 0;
 #if defined(__SSE2__)
         __m128i vwa[group], clo[group], chi[group];

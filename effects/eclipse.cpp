@@ -24,6 +24,9 @@ constexpr size_t flame_pixels = size_t(flame_size) * flame_size;
 std::vector<uint32_t> ramp;     // first row of the gradient picture
 std::vector<uint32_t> storage;  // all pictures, one after the other
 std::array<Image, flame_count> flame;
+bool deferred = false;  // the front end renders the pictures with eclipse_render_next
+int next_picture = 0;
+LoadProgress deferred_progress;  // the loading bar's stretch, kept for the deferred pictures
 
 // Picture n, row by row: black inside the disc, the turbulent ramp outside it.
 void render_picture(int n, uint32_t* out) {
@@ -91,6 +94,9 @@ void render_parallel(unsigned threads, const LoadProgress& progress, float step)
 }
 
 unsigned worker_count() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;  // a std::thread aborts there instead of throwing: render on this thread
+#endif
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 2 : (cores > 8 ? 8 : cores);
 }
@@ -140,6 +146,7 @@ bool eclipse_load(const char* gradient_path) {
     }
     for (int n = 0; n < flame_count; ++n)
         flame[size_t(n)] = Image{flame_size, flame_size, storage.data() + size_t(n) * flame_pixels};
+    next_picture = 0;
     return true;
 }
 
@@ -150,7 +157,7 @@ void eclipse_render(int n) {
 
 void eclipse_render_all(unsigned threads, const LoadProgress& progress) {
     if (storage.empty()) return;
-    // The first noise call fills the tables from rand(); make it here, before any worker
+    // The first noise call fills the tables; make it here, before any worker
     // exists, so the tables are the same whatever the thread count.
     const double origin[3] = {0.0, 0.0, 0.0};
     noise3(origin);
@@ -170,9 +177,32 @@ void eclipse_render_all(unsigned threads, const LoadProgress& progress) {
 
 const Image& eclipse_picture(int n) { return flame[size_t(n)]; }
 
+void eclipse_defer_pictures(bool defer) { deferred = defer; }
+
+bool eclipse_render_next(const LoadProgress& progress) {
+    if (storage.empty() || next_picture >= flame_count) return false;
+    if (next_picture == 0) {
+        const double origin[3] = {0.0, 0.0, 0.0};
+        noise3(origin);  // fills the noise tables, as eclipse_render_all does first
+    }
+    eclipse_render(next_picture);
+    ++next_picture;
+    // The same values eclipse_render_all reports: the step added once per picture, in order.
+    const float step = (progress.to - progress.from) / float(flame_count);
+    float value = progress.from;
+    for (int n = 0; n < next_picture; ++n) value += step;
+    progress.report(value);
+    return true;
+}
+
+bool eclipse_render_next() { return eclipse_render_next(deferred_progress); }
+
 bool eclipse_init_with_progress(const LoadProgress& progress) {
     if (!eclipse_load("data/ecl_grad.ppm")) return false;
-    eclipse_render_all(worker_count(), progress);
+    if (deferred)
+        deferred_progress = progress;  // the front end renders them later, through this stretch
+    else
+        eclipse_render_all(worker_count(), progress);
     return true;
 }
 

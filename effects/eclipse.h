@@ -29,5 +29,14 @@ void eclipse_render(int n);
 // progress.from to progress.to (from 0.25: 0.25 + (n + 1) * 0.005859375).
 void eclipse_render_all(unsigned threads, const LoadProgress& progress);
 
+// A front end that must hand control back between pictures (a browser page) defers them:
+// eclipse_init then only loads, and the front end calls eclipse_render_next until it returns
+// false (loading a ramp starts the sequence over). Each call renders the next picture on the calling thread and reports progress as
+// eclipse_render_all does.
+void eclipse_defer_pictures(bool defer);
+bool eclipse_render_next(const LoadProgress& progress);
+// The same over the stretch that start-up handed eclipse_init_with_progress.
+bool eclipse_render_next();
+
 // Picture n as rendered so far.
 const Image& eclipse_picture(int n);

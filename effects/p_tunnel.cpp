@@ -7,6 +7,7 @@
 #include "demo/demo.h"
 #include "effects/parts.h"
 #include "effects/tunnel.h"
+#include "math/portable_math.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void tunnel_run(uint32_t time, int32_t param) {
 
 void tunnel_render(float t) {
     screen = Image{int32_t(tunnel_width), int32_t(tunnel_height), fb};
-    const double s = std::sin(double(10 * t));
+    const double s = pm::sin(double(10 * t));
     TunnelFogStart(float(2 * s + 2.5));
     const float s_single = float(s);
     TunnelFogEnd(s_single + 6);

@@ -1,9 +1,10 @@
-// perlin.cpp — lattice gradient noise over tables filled from rand() on first use.
+// perlin.cpp — lattice gradient noise over tables filled from a seeded generator on first use.
 #include "effects/perlin.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>  // rand
+
+#include "math/feedback_rand.h"
 
 namespace {
 
@@ -18,9 +19,11 @@ double g1[entries];
 double g2[entries][2];
 double g3[entries][3];
 bool start = true;  // tables not filled yet
+// rand()'s sequence as Debian's C library draws it unseeded, on every platform.
+FeedbackRand generator;
 
 // (rand() mod 512 - 256) / 256: a gradient component in [-1, 1).
-double random_component() { return double(std::rand() % (table_size + table_size) - table_size) / table_size; }
+double random_component() { return double(generator.next() % (table_size + table_size) - table_size) / table_size; }
 
 void init() {
     for (int i = 0; i < table_size; ++i) {
@@ -32,7 +35,7 @@ void init() {
         normalize3(g3[i]);
     }
     for (int i = table_size - 1; i > 0; --i) {
-        const int k = std::rand() % table_size;
+        const int k = generator.next() % table_size;
         const int32_t t = p[i];
         p[i] = p[k];
         p[k] = t;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "math/matrix.h"
+#include "math/portable_math.h"  // the same bits on every C library
 
 namespace {
 
@@ -44,7 +45,7 @@ void build_tables() {
     }
     for (unsigned k = 0; k < sine_entries; ++k) {
         const float a = float(k) * sine_factor;
-        sines[k] = float(std::sin(double(std::acos(a))));  // acos in single precision, sin in double
+        sines[k] = float(pm::sin(double(pm::acosf(a))));  // acos in single precision, sin in double
     }
     sines[sine_entries] = 0.0f;
     for (unsigned k = 0; k < sine_slots; ++k) distances[k] = 1.0f / sines[k];

@@ -5,12 +5,15 @@
 #include <cstdio>  // snprintf: the row format is printf-style and ignores stream settings
 #include <ostream>
 
+#include "math/portable_math.h"
+
 namespace {
 
 Matrix3x3 euler_rotation(const Vector3& angles) {
-    const float cx = std::cos(angles.x), sx = std::sin(angles.x);
-    const float cy = std::cos(angles.y), sy = std::sin(angles.y);
-    const float cz = std::cos(angles.z), sz = std::sin(angles.z);
+    // Our own sine and cosine: the tunnel's view axes must not depend on the C library.
+    const float cx = pm::cosf(angles.x), sx = pm::sinf(angles.x);
+    const float cy = pm::cosf(angles.y), sy = pm::sinf(angles.y);
+    const float cz = pm::cosf(angles.z), sz = pm::sinf(angles.z);
     const Matrix3x3 rx(1, 0, 0, 0, cx, -sx, 0, sx, cx);
     const Matrix3x3 ry(cy, 0, sy, 0, 1, 0, -sy, 0, cy);
     const Matrix3x3 rz(cz, -sz, 0, sz, cz, 0, 0, 0, 1);

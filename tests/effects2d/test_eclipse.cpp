@@ -100,6 +100,29 @@ TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
     }
 }
 
+// Step by step (the browser's loading screen): one picture per call, the same progress
+// values as eclipse_render_all, then false; a new load starts over.
+TEST(EclipsePicture, PicturesOneAtATime) {
+    const std::string path = e2d::write_ppm(zt::scratch_dir(), "ecl_grad.ppm", 1, 1,
+                                            [](int, int) { return 0x654321u; });
+    static std::vector<float> reports;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(eclipse_load(path.c_str()));
+        reports.clear();
+        EXPECT_EQ(eclipse_picture(5).pixels[0], 0u);  // not rendered yet
+        while (eclipse_render_next(LoadProgress{[](float p) { reports.push_back(p); }, 0.25f, 1.0f})) {
+            if (reports.size() == 5) {
+                EXPECT_EQ(eclipse_picture(5).pixels[0], 0u) << "ahead of its turn";
+            }
+        }
+        ASSERT_EQ(reports.size(), size_t(flame_count));
+        float expected = 0.25f;
+        for (float p : reports) EXPECT_EQ(p, expected += 0.005859375f);
+        EXPECT_EQ(eclipse_picture(127).pixels[0], 0x654321u);
+        EXPECT_FALSE(eclipse_render_next(LoadProgress{}));
+    }
+}
+
 TEST(EclipsePicture, RampMustBeReadable) {
     const std::string dir = zt::scratch_dir();
     EXPECT_FALSE(eclipse_load((dir + "/missing.ppm").c_str()));

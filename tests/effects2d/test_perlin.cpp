@@ -1,7 +1,7 @@
 // test_perlin.cpp — lattice zeros, periodicity, octave sums and the one-time table fill.
 //
-// Tests that reseed rand() make a noise call first, so the tables every test sees are the
-// ones filled from the unseeded generator (the eclipse golden frames depend on them).
+// The tables come from the noise's own generator, never from the C library's rand(): the
+// eclipse golden frames depend on them on every platform.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,12 +90,12 @@ TEST(Perlin, FarInputsStayDefined) {
     EXPECT_TRUE(std::isnan(noise1(std::numeric_limits<double>::quiet_NaN())));
 }
 
-// After the first noise call the tables never draw from rand() again.
-TEST(Perlin, TablesFilledOnce) {
-    noise1(0.5);
+// Filling the tables (or any later call) leaves the C library's rand() sequence alone.
+TEST(Perlin, NeverDrawsFromCRand) {
     std::srand(7);
     const int reference = std::rand();
     std::srand(7);
+    noise1(0.5);
     noise1(1.5);
     n2(0.25, 0.5);
     n3(0.25, 0.5, 0.75);

@@ -1,0 +1,20 @@
+// portable_math.h — sine, cosine and arc cosine computed by our own code, so that every
+// platform (the native build and the WebAssembly build alike) gets the same bits.
+//
+// The C libraries differ in the last bit of these functions, and in the tunnel such a bit
+// reaches pixels. sin and cos are correctly rounded (double-double evaluation) for
+// |x| < 2^26; beyond that they stay deterministic but lose accuracy. sinf, cosf (for
+// |x| < 120) and acosf give exactly the bits of Debian's C library on x86-64, whose own
+// approximations are not always correctly rounded: the tunnel's pixels came from them.
+// Pure functions, safe on any thread.
+#pragma once
+
+namespace pm {
+
+double sin(double x);
+double cos(double x);
+float sinf(float x);
+float cosf(float x);
+float acosf(float x);
+
+}  // namespace pm

@@ -1,0 +1,161 @@
+// test_portable.cpp — our own sine, cosine, arc cosine and rand() sequence: the bits every
+// platform must agree on, and (on the GNU C library) agreement with the library they replace.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "math/feedback_rand.h"
+#include "math/portable_math.h"
+
+namespace {
+
+template <typename T>
+bool same_bits(T a, T b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Correctly rounded results (checked against a 120-digit evaluation), including arguments
+// close to multiples of pi/2 and two where a common C library's sin is one bit off.
+TEST(PortableMath, SinCosDouble) {
+    struct Case {
+        double x, sin, cos;
+    };
+    const Case cases[] = {
+        {0x0p+0, 0x0p+0, 0x1p+0},
+        {0x1p-996 * 1.34, 0x1p-996 * 1.34, 0x1p+0},
+        {0x1.5798ee2308c3ap-27, 0x1.5798ee2308c3ap-27, 0x1p+0},
+        {0x1p-1, 0x1.eaee8744b05fp-2, 0x1.c1528065b7d5p-1},
+        {0x1.921fb54442d18p-1, 0x1.6a09e667f3bccp-1, 0x1.6a09e667f3bcdp-1},
+        {0x1p+0, 0x1.aed548f090ceep-1, 0x1.14a280fb5068cp-1},
+        {0x1.921fb54442d18p+0, 0x1p+0, 0x1.1a62633145c07p-54},
+        {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53, -0x1p+0},
+        {0x1.4p+3, -0x1.1689ef5f34f52p-1, -0x1.ad9ac890c6b1fp-1},
+        {0x1.9p+6, -0x1.03425b78c4db8p-1, 0x1.b981dbf665fdfp-1},
+        {0x1.f42p+10, 0x1.47b04d850504p-1, -0x1.896695a378dc1p-1},
+        {0x1.3f3e4dcba4b32p+11, 0x1.561b33b815c7dp-3, -0x1.f8ce5d19996c3p-1},
+        {-0x1.528656d740645p+11, -0x1.2864ac7c759abp-3, 0x1.fa9c18a48edb9p-1},
+        {-0x1.dp+2, -0x1.a56adb62a27b9p-1, 0x1.22c6f50dc3fbep-1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(same_bits(pm::sin(c.x), c.sin)) << std::hexfloat << c.x << " sin " << pm::sin(c.x);
+        EXPECT_TRUE(same_bits(pm::cos(c.x), c.cos)) << std::hexfloat << c.x << " cos " << pm::cos(c.x);
+    }
+    EXPECT_TRUE(same_bits(pm::sin(-0.0), -0.0));
+    for (const double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_TRUE(std::isnan(pm::sin(bad)));
+        EXPECT_TRUE(std::isnan(pm::cos(bad)));
+    }
+    // Far beyond the accurate range the result is still a sine value, not garbage.
+    EXPECT_LE(std::fabs(pm::sin(1e300)), 1.0);
+}
+
+// The single-precision pair reproduces the C library the demo was made with, one-bit
+// departures from correct rounding included (the second and third rows), and near multiples
+// of pi/2 where its reduction needs the exact product.
+TEST(PortableMath, SinCosFloat) {
+    struct Case {
+        float x, sin, cos;
+    };
+    const Case cases[] = {
+        {0x0p+0f, 0x0p+0f, 0x1p+0f},
+        {0x1.d12ed2p-12f, 0x1.d12ed2p-12f, 0x1.fffffcp-1f},
+        {0x1.851ebcp-4f, 0x1.8488f8p-4f, 0x1.fdb0fcp-1f},
+        {0x1.322d1p-2f, 0x1.2da262p-2f, 0x1.e9488ap-1f},
+        {0x1.666666p-1f, 0x1.49d6e6p-1f, 0x1.879966p-1f},
+        {0x1p+0f, 0x1.aed548p-1f, 0x1.14a28p-1f},
+        {0x1.4p+1f, 0x1.326afp-1f, -0x1.9a2f7ep-1f},
+        {-0x1.0a6666p+5f, -0x1.e71498p-1f, -0x1.3b92cep-2f},
+        {0x1.46b80ep+6f, -0x1.b54768p-10f, 0x1.ffffd2p-1f},
+        {0x1.1475b8p+4f, -0x1p+0f, -0x1.49eeep-16f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(same_bits(pm::sinf(c.x), c.sin)) << std::hexfloat << c.x << " sinf " << pm::sinf(c.x);
+        EXPECT_TRUE(same_bits(pm::cosf(c.x), c.cos)) << std::hexfloat << c.x << " cosf " << pm::cosf(c.x);
+        EXPECT_TRUE(same_bits(pm::sinf(-c.x), -c.sin)) << std::hexfloat << -c.x;
+        EXPECT_TRUE(same_bits(pm::cosf(-c.x), c.cos)) << std::hexfloat << -c.x;
+    }
+    EXPECT_TRUE(std::isnan(pm::sinf(std::numeric_limits<float>::infinity())));
+    EXPECT_LE(std::fabs(pm::cosf(1e30f)), 1.0f);  // beyond the reproduced range: still a cosine
+}
+
+// The tunnel's sine table keeps its bits only if acosf rounds exactly as before.
+TEST(PortableMath, Acosf) {
+    struct Case {
+        float x, acos;
+    };
+    const Case cases[] = {
+        {-0x1p+0f, 0x1.921fb6p+1f},    {-0x1.8p-1f, 0x1.359d28p+1f},  {-0x1p-1f, 0x1.0c1524p+1f},
+        {-0x1p-30f, 0x1.921fb6p+0f},   {0x0p+0f, 0x1.921fb6p+0f},     {0x1p-27f, 0x1.921fb6p+0f},
+        {0x1p-2f, 0x1.51700ep+0f},     {0x1.06680ap-5f, 0x1.89ec18p+0f}, {0x1p-1f, 0x1.0c1524p+0f},
+        {0x1.870c0cp-1f, 0x1.674198p-1f}, {0x1.ff7ceep-1f, 0x1.6e62b4p-5f}, {0x1p+0f, 0x0p+0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(same_bits(pm::acosf(c.x), c.acos)) << std::hexfloat << c.x << " acosf " << pm::acosf(c.x);
+    for (const float bad : {1.0000001f, -2.0f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_TRUE(std::isnan(pm::acosf(bad))) << bad;
+}
+
+#ifdef __GLIBC__
+// Where the demo's pixels came from the GNU C library, ours must give the very same bits:
+// every 61st float of [-1, 1] (about 35 million) for acosf, every 97th float below 119 in
+// magnitude for sinf and cosf.
+TEST(PortableMath, SinfCosfMatchGnuLibrary) {
+    int64_t differ = 0;
+    for (uint32_t bits = 0; bits < 0x42ee0000u; bits += 97) {
+        for (const uint32_t sign : {0u, 0x80000000u}) {
+            float x = 0;
+            const uint32_t u = bits | sign;
+            std::memcpy(&x, &u, sizeof x);
+            differ += !same_bits(pm::sinf(x), ::sinf(x)) + !same_bits(pm::cosf(x), ::cosf(x));
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+TEST(PortableMath, AcosfMatchesGnuLibrary) {
+    int64_t differ = 0;
+    for (uint32_t bits = 0; bits <= 0x3f800000u; bits += 61) {
+        for (const uint32_t sign : {0u, 0x80000000u}) {
+            float x = 0;
+            const uint32_t u = bits | sign;
+            std::memcpy(&x, &u, sizeof x);
+            if (!same_bits(pm::acosf(x), ::acosf(x))) ++differ;
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+#endif
+
+TEST(FeedbackRand, FirstValues) {
+    // The unseeded sequence (seed 1); seed 0 starts the same way.
+    const int32_t expected[] = {1804289383, 846930886, 1681692777, 1714636915, 1957747793,
+                                424238335,  719885386, 1649760492, 596516649,  1189641421};
+    for (const uint32_t seed : {1u, 0u}) {
+        FeedbackRand g(seed);
+        for (const int32_t e : expected) EXPECT_EQ(g.next(), e) << "seed " << seed;
+    }
+    FeedbackRand g;
+    g.next();
+    g.reseed(1);
+    EXPECT_EQ(g.next(), expected[0]);  // reseeding restarts the sequence
+}
+
+#ifdef __GLIBC__
+TEST(FeedbackRand, MatchesGnuLibrary) {
+    for (const uint32_t seed : {1u, 7u, 12345u, 0x80000000u, 0xffffffffu}) {
+        std::srand(seed);
+        FeedbackRand g(seed);
+        int differ = 0;
+        for (int i = 0; i < 100000; ++i) differ += g.next() != std::rand();
+        EXPECT_EQ(differ, 0) << "seed " << seed;
+    }
+}
+#endif
+
+}  // namespace
