@@ -624,7 +624,7 @@ bool same_colour_everywhere(const vertex_t* v, int n) {
 
 template <int kWalked>
 void walk_polygon(const vertex_t* v, int n, int32_t& top, int32_t& bottom) {
-    for (int i = 0; i < n; ++i) walk_edge<kWalked>(v[i], v[(i + 1) % n], top, bottom);
+    for (int i = 0; i < n; ++i) walk_edge<kWalked>(v[i], v[i + 1 < n ? i + 1 : 0], top, bottom);
 }
 
 // Walks every edge's x first and the attributes only if a span shows: a polygon facing away
@@ -636,7 +636,7 @@ template <int kWalked>
 bool walk_polygon_if_visible(const vertex_t* v, int n, int32_t& top, int32_t& bottom) {
     int walks = 0;
     for (int i = 0; i < n; ++i)
-        if (walk_edge_x(v[i], v[(i + 1) % n], top, bottom, edge_walks[size_t(walks)])) ++walks;
+        if (walk_edge_x(v[i], v[i + 1 < n ? i + 1 : 0], top, bottom, edge_walks[size_t(walks)])) ++walks;
     if (!any_span_visible(std::max(top, 0), std::min(bottom, int32_t(yres)))) return false;
     for (int i = 0; i < walks; ++i) walk_edge_attrs<kWalked>(edge_walks[size_t(i)]);
     return true;
