@@ -677,6 +677,51 @@ fixed_divider width_divider(int32_t w, fixed wide) {
     return fixed_divider(wide);
 }
 
+using phong_span_fn = void (*)(span_t&, const poly_modes_t&, const shade_setup_t&, bool, bool, bool, bool, bool);
+
+// What the rows of one polygon are filled with.
+struct row_fill_t {
+    const poly_modes_t& pm;
+    const shade_setup_t& shade;  // filled only for per-pixel lighting
+    const std::array<span_fn, 64>& spans;
+    phong_span_fn phong_span;
+    int modes;
+    bool phong, gouraud, depth_test, depth_write, tex_normals, tex_modulate, blend;
+};
+
+// The per-row span set-up over the polygon's rows; kWalked attributes (fixed per polygon, so
+// the attribute loops unroll).
+template <int kWalked>
+void fill_rows(int32_t row_from, int32_t row_to, const row_fill_t& f) {
+    // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
+    span_t sp;
+    for (int i = kWalked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
+    for (int32_t y = row_from; y < row_to; ++y) {
+        const edge_t& l = left_edge[size_t(y)];
+        const edge_t& r = right_edge[size_t(y)];
+        const int32_t w = r.x - l.x;
+        const int32_t j_from = std::max(l.x, 0), j_to = std::min(xres, r.x);
+        if (j_from >= j_to) continue;
+        // Steps over the span width as a 16.16 value (wrapping, as that value would).
+        const fixed wide = fixed(uint32_t(w) << 16);
+        if (w > 0 && wide != 0) {
+            const fixed_divider by_width = width_divider(w, wide);
+            for (int i = 0; i < kWalked; ++i) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
+        } else {
+            for (int i = 0; i < kWalked; ++i) sp.step[i] = 0;
+        }
+        for (int i = 0; i < kWalked; ++i) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
+        const int32_t offset = scanline_offset[size_t(y)] + j_from;
+        sp.color = fb->color + offset;
+        sp.depth = fb->depth + offset;
+        sp.count = j_to - j_from;
+        if (f.phong)
+            f.phong_span(sp, f.pm, f.shade, f.depth_test, f.depth_write, f.tex_normals, f.tex_modulate, f.blend);
+        else
+            f.spans[size_t(f.modes | (f.gouraud && colours_in_range(l, r) ? 32 : 0))](sp, f.pm);
+    }
+}
+
 }  // namespace
 
 void gl_rasterizer_set_shortcuts(bool on) { shortcuts_on = on; }
@@ -721,37 +766,25 @@ void gl_draw_polygon(vertex_t* v, int n) {
     const int modes = (depth_test ? 1 : 0) | (depth_write ? 2 : 0) | (gouraud ? 4 : 0) | (tex_modulate ? 8 : 0) |
                       (blend ? 16 : 0);
 
-    const bool wide = kShortcutsBuilt && shortcuts_on && wide_spans_available();
-    const auto& spans = wide ? wide_span_table : span_table;
-    const auto phong_span = wide ? fill_span_phong_wide : fill_span_phong;
-
-    // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
-    span_t sp;
-    for (int i = walked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
-    for (int32_t y = row_from; y < row_to; ++y) {
-        const edge_t& l = left_edge[size_t(y)];
-        const edge_t& r = right_edge[size_t(y)];
-        const int32_t w = r.x - l.x;
-        const int32_t j_from = std::max(l.x, 0), j_to = std::min(xres, r.x);
-        if (j_from >= j_to) continue;
-        // Steps over the span width as a 16.16 value (wrapping, as that value would).
-        const fixed wide = fixed(uint32_t(w) << 16);
-        if (w > 0 && wide != 0) {
-            const fixed_divider by_width = width_divider(w, wide);
-            for (int i = 0; i < walked; ++i) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
-        } else {
-            for (int i = 0; i < walked; ++i) sp.step[i] = 0;
-        }
-        for (int i = 0; i < walked; ++i) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
-        const int32_t offset = scanline_offset[size_t(y)] + j_from;
-        sp.color = fb->color + offset;
-        sp.depth = fb->depth + offset;
-        sp.count = j_to - j_from;
-        if (phong)
-            phong_span(sp, pm, shade, depth_test, depth_write, tex_normals, tex_modulate, blend);
-        else
-            spans[size_t(modes | (gouraud && colours_in_range(l, r) ? 32 : 0))](sp, pm);
-    }
+    const bool use_wide = kShortcutsBuilt && shortcuts_on && wide_spans_available();
+    const row_fill_t f = {pm,
+                          shade,
+                          use_wide ? wide_span_table : span_table,
+                          use_wide ? fill_span_phong_wide : fill_span_phong,
+                          modes,
+                          phong,
+                          gouraud,
+                          depth_test,
+                          depth_write,
+                          tex_normals,
+                          tex_modulate,
+                          blend};
+    if (walked == kAttrCount)
+        fill_rows<kAttrCount>(row_from, row_to, f);
+    else if (walked == kA + 1)
+        fill_rows<kA + 1>(row_from, row_to, f);
+    else
+        fill_rows<kZ + 1>(row_from, row_to, f);
 }
 
 void gl_draw_point(vertex_t* v) {
