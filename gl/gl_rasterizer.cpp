@@ -464,13 +464,30 @@ ZOLM_WIDE void fill_span_phong_wide(span_t& sp, const poly_modes_t& pm, const sh
             _mm256_store_si256(reinterpret_cast<__m256i*>(ss), value[kS]);
             _mm256_store_si256(reinterpret_cast<__m256i*>(ts), value[kT]);
             for (int c = 0; c < 3; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(eye[c]), value[kEx + c]);
-            if (tex_normals) {
-                for (int q = 0; q < 8; ++q) {
-                    const uint32_t tx = pm.sampler.texel_nearest(ss[q], ts[q]);
-                    normal[0][q] = texel_normal_component(tx >> 16 & 0xFF);
-                    normal[1][q] = texel_normal_component(tx & 0xFF);
-                    normal[2][q] = texel_normal_component(tx >> 8 & 0xFF);
-                }
+            if (tex_normals) {  // texel_nearest and the table lookups on the lanes
+                const sampler_t& tex = pm.sampler;
+                const __m256i half = _mm256_set1_epi32(0x8000);
+                const __m256i u = _mm256_and_si256(
+                    _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(value[kS], 8),
+                                                                          _mm256_set1_epi32(int32_t(tex.width8))),
+                                                       half),
+                                      16),
+                    _mm256_set1_epi32(tex.width_mask));
+                const __m256i v = _mm256_and_si256(
+                    _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(value[kT], 8),
+                                                                          _mm256_set1_epi32(int32_t(tex.height8))),
+                                                       half),
+                                      16),
+                    _mm256_set1_epi32(tex.height_mask));
+                const __m256i texel = _mm256_i32gather_epi32(
+                    reinterpret_cast<const int*>(tex.pixels),
+                    _mm256_add_epi32(u, _mm256_sllv_epi32(v, _mm256_set1_epi32(tex.width_shift))), 4);
+                const int* components = texel_normal_table.component;
+                const __m256i byte = _mm256_set1_epi32(0xFF);
+                const int shifts[3] = {16, 0, 8};  // x from red, y from blue, z from green
+                for (int c = 0; c < 3; ++c)
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(normal[c]),
+                                       _mm256_i32gather_epi32(components, _mm256_and_si256(_mm256_srli_epi32(texel, shifts[c]), byte), 4));
             } else if (!constant_normal) {
                 for (int c = 0; c < 3; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(normal[c]), value[kNx + c]);
             }
