@@ -464,13 +464,30 @@ ZOLM_WIDE void fill_span_phong_wide(span_t& sp, const poly_modes_t& pm, const sh
             _mm256_store_si256(reinterpret_cast<__m256i*>(ss), value[kS]);
             _mm256_store_si256(reinterpret_cast<__m256i*>(ts), value[kT]);
             for (int c = 0; c < 3; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(eye[c]), value[kEx + c]);
-            if (tex_normals) {
-                for (int q = 0; q < 8; ++q) {
-                    const uint32_t tx = pm.sampler.texel_nearest(ss[q], ts[q]);
-                    normal[0][q] = texel_normal_component(tx >> 16 & 0xFF);
-                    normal[1][q] = texel_normal_component(tx & 0xFF);
-                    normal[2][q] = texel_normal_component(tx >> 8 & 0xFF);
-                }
+            if (tex_normals) {  // texel_nearest and the table lookups on the lanes
+                const sampler_t& tex = pm.sampler;
+                const __m256i half = _mm256_set1_epi32(0x8000);
+                const __m256i u = _mm256_and_si256(
+                    _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(value[kS], 8),
+                                                                          _mm256_set1_epi32(int32_t(tex.width8))),
+                                                       half),
+                                      16),
+                    _mm256_set1_epi32(tex.width_mask));
+                const __m256i v = _mm256_and_si256(
+                    _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(value[kT], 8),
+                                                                          _mm256_set1_epi32(int32_t(tex.height8))),
+                                                       half),
+                                      16),
+                    _mm256_set1_epi32(tex.height_mask));
+                const __m256i texel = _mm256_i32gather_epi32(
+                    reinterpret_cast<const int*>(tex.pixels),
+                    _mm256_add_epi32(u, _mm256_sllv_epi32(v, _mm256_set1_epi32(tex.width_shift))), 4);
+                const int* components = texel_normal_table.component;
+                const __m256i byte = _mm256_set1_epi32(0xFF);
+                const int shifts[3] = {16, 0, 8};  // x from red, y from blue, z from green
+                for (int c = 0; c < 3; ++c)
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(normal[c]),
+                                       _mm256_i32gather_epi32(components, _mm256_and_si256(_mm256_srli_epi32(texel, shifts[c]), byte), 4));
             } else if (!constant_normal) {
                 for (int c = 0; c < 3; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(normal[c]), value[kNx + c]);
             }
@@ -624,7 +641,7 @@ bool same_colour_everywhere(const vertex_t* v, int n) {
 
 template <int kWalked>
 void walk_polygon(const vertex_t* v, int n, int32_t& top, int32_t& bottom) {
-    for (int i = 0; i < n; ++i) walk_edge<kWalked>(v[i], v[(i + 1) % n], top, bottom);
+    for (int i = 0; i < n; ++i) walk_edge<kWalked>(v[i], v[i + 1 < n ? i + 1 : 0], top, bottom);
 }
 
 // Walks every edge's x first and the attributes only if a span shows: a polygon facing away
@@ -636,7 +653,7 @@ template <int kWalked>
 bool walk_polygon_if_visible(const vertex_t* v, int n, int32_t& top, int32_t& bottom) {
     int walks = 0;
     for (int i = 0; i < n; ++i)
-        if (walk_edge_x(v[i], v[(i + 1) % n], top, bottom, edge_walks[size_t(walks)])) ++walks;
+        if (walk_edge_x(v[i], v[i + 1 < n ? i + 1 : 0], top, bottom, edge_walks[size_t(walks)])) ++walks;
     if (!any_span_visible(std::max(top, 0), std::min(bottom, int32_t(yres)))) return false;
     for (int i = 0; i < walks; ++i) walk_edge_attrs<kWalked>(edge_walks[size_t(i)]);
     return true;
@@ -675,6 +692,51 @@ fixed_divider width_divider(int32_t w, fixed wide) {
     if (kShortcutsBuilt && shortcuts_on && w < width_inverses_t::kCount)
         return fixed_divider::of_positive(wide, width_inverses.inverse[w]);
     return fixed_divider(wide);
+}
+
+using phong_span_fn = void (*)(span_t&, const poly_modes_t&, const shade_setup_t&, bool, bool, bool, bool, bool);
+
+// What the rows of one polygon are filled with.
+struct row_fill_t {
+    const poly_modes_t& pm;
+    const shade_setup_t& shade;  // filled only for per-pixel lighting
+    const std::array<span_fn, 64>& spans;
+    phong_span_fn phong_span;
+    int modes;
+    bool phong, gouraud, depth_test, depth_write, tex_normals, tex_modulate, blend;
+};
+
+// The per-row span set-up over the polygon's rows; kWalked attributes (fixed per polygon, so
+// the attribute loops unroll).
+template <int kWalked>
+void fill_rows(int32_t row_from, int32_t row_to, const row_fill_t& f) {
+    // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
+    span_t sp;
+    for (int i = kWalked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
+    for (int32_t y = row_from; y < row_to; ++y) {
+        const edge_t& l = left_edge[size_t(y)];
+        const edge_t& r = right_edge[size_t(y)];
+        const int32_t w = r.x - l.x;
+        const int32_t j_from = std::max(l.x, 0), j_to = std::min(xres, r.x);
+        if (j_from >= j_to) continue;
+        // Steps over the span width as a 16.16 value (wrapping, as that value would).
+        const fixed wide = fixed(uint32_t(w) << 16);
+        if (w > 0 && wide != 0) {
+            const fixed_divider by_width = width_divider(w, wide);
+            for (int i = 0; i < kWalked; ++i) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
+        } else {
+            for (int i = 0; i < kWalked; ++i) sp.step[i] = 0;
+        }
+        for (int i = 0; i < kWalked; ++i) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
+        const int32_t offset = scanline_offset[size_t(y)] + j_from;
+        sp.color = fb->color + offset;
+        sp.depth = fb->depth + offset;
+        sp.count = j_to - j_from;
+        if (f.phong)
+            f.phong_span(sp, f.pm, f.shade, f.depth_test, f.depth_write, f.tex_normals, f.tex_modulate, f.blend);
+        else
+            f.spans[size_t(f.modes | (f.gouraud && colours_in_range(l, r) ? 32 : 0))](sp, f.pm);
+    }
 }
 
 }  // namespace
@@ -721,37 +783,25 @@ void gl_draw_polygon(vertex_t* v, int n) {
     const int modes = (depth_test ? 1 : 0) | (depth_write ? 2 : 0) | (gouraud ? 4 : 0) | (tex_modulate ? 8 : 0) |
                       (blend ? 16 : 0);
 
-    const bool wide = kShortcutsBuilt && shortcuts_on && wide_spans_available();
-    const auto& spans = wide ? wide_span_table : span_table;
-    const auto phong_span = wide ? fill_span_phong_wide : fill_span_phong;
-
-    // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
-    span_t sp;
-    for (int i = walked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
-    for (int32_t y = row_from; y < row_to; ++y) {
-        const edge_t& l = left_edge[size_t(y)];
-        const edge_t& r = right_edge[size_t(y)];
-        const int32_t w = r.x - l.x;
-        const int32_t j_from = std::max(l.x, 0), j_to = std::min(xres, r.x);
-        if (j_from >= j_to) continue;
-        // Steps over the span width as a 16.16 value (wrapping, as that value would).
-        const fixed wide = fixed(uint32_t(w) << 16);
-        if (w > 0 && wide != 0) {
-            const fixed_divider by_width = width_divider(w, wide);
-            for (int i = 0; i < walked; ++i) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
-        } else {
-            for (int i = 0; i < walked; ++i) sp.step[i] = 0;
-        }
-        for (int i = 0; i < walked; ++i) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
-        const int32_t offset = scanline_offset[size_t(y)] + j_from;
-        sp.color = fb->color + offset;
-        sp.depth = fb->depth + offset;
-        sp.count = j_to - j_from;
-        if (phong)
-            phong_span(sp, pm, shade, depth_test, depth_write, tex_normals, tex_modulate, blend);
-        else
-            spans[size_t(modes | (gouraud && colours_in_range(l, r) ? 32 : 0))](sp, pm);
-    }
+    const bool use_wide = kShortcutsBuilt && shortcuts_on && wide_spans_available();
+    const row_fill_t f = {pm,
+                          shade,
+                          use_wide ? wide_span_table : span_table,
+                          use_wide ? fill_span_phong_wide : fill_span_phong,
+                          modes,
+                          phong,
+                          gouraud,
+                          depth_test,
+                          depth_write,
+                          tex_normals,
+                          tex_modulate,
+                          blend};
+    if (walked == kAttrCount)
+        fill_rows<kAttrCount>(row_from, row_to, f);
+    else if (walked == kA + 1)
+        fill_rows<kA + 1>(row_from, row_to, f);
+    else
+        fill_rows<kZ + 1>(row_from, row_to, f);
 }
 
 void gl_draw_point(vertex_t* v) {

@@ -155,10 +155,35 @@ struct vertex_cache_t {
 };
 vertex_cache_t vertex_cache;
 
+// The lighting set-up of per-vertex lighting, read once per epoch instead of per vertex: the
+// state it snapshots (flags, lights, light model, material) cannot change within an epoch.
+// Its specular power table stays the one for this material's shininess: a slot is only
+// handed to another shininess by a set-up for that shininess, which needs a material change.
+struct vertex_shade_t {
+    bool filled = false;
+    uint32_t epoch = 0;
+    shade_setup_t setup;
+};
+vertex_shade_t vertex_shade;
+
+const shade_setup_t& vertex_shade_setup() {
+    if (!gl_shortcuts_enabled()) {
+        gl_shade_prepare(&vertex_shade.setup);
+        vertex_shade.filled = false;
+    } else if (!vertex_shade.filled || vertex_shade.epoch != state.vertex_epoch) {
+        gl_shade_prepare(&vertex_shade.setup);
+        vertex_shade.filled = true, vertex_shade.epoch = state.vertex_epoch;
+    }
+    return vertex_shade.setup;
+}
+
 }  // namespace
 
 void gl_vertex_state_changed() {
-    if (++state.vertex_epoch == 0) vertex_cache = vertex_cache_t{};  // no entry survives a wrap
+    if (++state.vertex_epoch == 0) {  // no entry survives a wrap
+        vertex_cache = vertex_cache_t{};
+        vertex_shade.filled = false;
+    }
 }
 
 namespace {
@@ -241,7 +266,7 @@ bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v) {
     generate_coordinates(v);
 
     if (gl_enabled(GL_LIGHTING) && !gl_enabled(GL_PHONG)) {
-        const vec4x_t lit = gl_shade({v.ex, v.ey, v.ez, fixed_one}, {v.nx, v.ny, v.nz, 0});
+        const vec4x_t lit = gl_shade_eval(vertex_shade_setup(), {v.ex, v.ey, v.ez, fixed_one}, {v.nx, v.ny, v.nz, 0});
         v.r = lit.x;
         v.g = lit.y;
         v.b = lit.z;
