@@ -9,9 +9,8 @@
 namespace {
 
 constexpr uint32_t frame_step_ms = 25;  // the demo's own pace
-// The first frames may still touch memory for the first time: the tunnel builds its tables on
-// its first frame, and the slime ring's 110 zero-filled pictures become resident as its first
-// 110 frames write them.
+// The first frames may still touch memory for the first time (buffers that grow to the frame's
+// needs once); tables and the slime ring are made resident during start-up.
 constexpr uint32_t warm_up_frames = 120;
 constexpr long allowed_growth_kib = 1024;  // allocator noise, not a leak
 
