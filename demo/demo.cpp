@@ -207,6 +207,9 @@ uint32_t scheduled_end() {
 
 bool init_demo(const LoadProgress& progress) {
     demo_end = 0;
+    // Touched now so that the first crossfade and the first warm-up do not map their pages.
+    std::memset(second_buffer, 0, sizeof second_buffer);
+    std::memset(warm_buffer, 0, sizeof warm_buffer);
     float fraction = progress.from;
     for (size_t p = 0; p < parts.size(); ++p) {
         const Part& part = parts[p].part;

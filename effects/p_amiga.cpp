@@ -18,6 +18,7 @@ constexpr float mirror_color[4] = {0.2f, 0.4f, 0.7f, 1.0f};
 constexpr float sph_diffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 constexpr float light_origin[4] = {0, 0, 0, 1};
 constexpr unsigned face = GL_FRONT_AND_BACK;  // the one material
+constexpr float ball_shininess = 50, floor_shininess = 30;
 
 float sph_mir_col[4];
 unsigned amiga_tex = 0;
@@ -87,7 +88,7 @@ void draw_amiga(uint32_t time, bool mirrored) {
     } else {
         glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, sph_diffuse);
         glMaterialfv(face, GL_SPECULAR, white);
-        glMaterialf(face, GL_SHININESS, 50);
+        glMaterialf(face, GL_SHININESS, ball_shininess);
     }
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -141,6 +142,9 @@ int amiga_init() {
     over1 = scene3d::load_overlay("amiga", "data/phong.ppm");
     if (!over1) return -1;
     for (int i = 0; i < 4; ++i) sph_mir_col[i] = sph_diffuse[i] * mirror_color[i];
+    // What the first frame would otherwise compute: the ball's corners, the specular powers.
+    ball_vertices();
+    for (const float shininess : {ball_shininess, floor_shininess}) fglPrepareShininess(shininess);
     return 0;
 }
 
@@ -157,7 +161,7 @@ void amiga_run(uint32_t time, int32_t) {
     glEnable(GL_PHONG);
     glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, mirror_color);
     glMaterialfv(face, GL_SPECULAR, white);
-    glMaterialf(face, GL_SHININESS, 30);
+    glMaterialf(face, GL_SHININESS, floor_shininess);
     glBegin(GL_QUADS);
     glNormal3x(0, fixed_one, 0);
     constexpr fixed x5 = 5 * fixed_one, z27 = 0x2B333, z3 = 3 * fixed_one;

@@ -16,6 +16,7 @@ namespace {
 constexpr float white[4] = {1, 1, 1, 1};
 constexpr float copper[4] = {0.76f, 0.36f, 0.16f, 1.0f};
 constexpr unsigned face = GL_FRONT_AND_BACK;  // the one material
+constexpr float floor_shininess = 40, object_shininess = 50;
 
 unsigned norm_tex = 0;
 unsigned ref_tex = 0;
@@ -51,7 +52,7 @@ const std::vector<Corner>& corners() {
 void draw_floor() {
     glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, copper);
     glMaterialfv(face, GL_SPECULAR, white);
-    glMaterialf(face, GL_SHININESS, 40);
+    glMaterialf(face, GL_SHININESS, floor_shininess);
     glEnable(GL_PHONG);
     glEnable(GL_TEXTURE_NORMALS);  // the normal map supplies the per-pixel normals
     glEnable(GL_TEXTURE_2D);
@@ -82,7 +83,7 @@ void draw_object(uint32_t time) {
     glRotatef(a, 0, 1, 0);
     glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, white);
     glMaterialfv(face, GL_SPECULAR, white);
-    glMaterialf(face, GL_SHININESS, 50);
+    glMaterialf(face, GL_SHININESS, object_shininess);
     // Unlit, with the reflection map addressed by sphere-map coordinates.
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
@@ -116,6 +117,7 @@ int glow_init() {
     over = scene3d::load_overlay("glow", "data/norm_over.ppm");
     if (!over) return -1;
     corners();  // convert the mesh now rather than during the first frame
+    for (const float shininess : {floor_shininess, object_shininess}) fglPrepareShininess(shininess);
     return 0;
 }
 

@@ -21,6 +21,7 @@ constexpr int slime_vp_x = vp_x / 2, slime_vp_y = vp_y;  // the cube's window: 3
 constexpr int voffset = scene3d::scene_row * xres;       // first scene pixel in the frame
 constexpr int window_x = (xres - slime_vp_x) / 2;        // first column of the cube's window
 constexpr unsigned face = GL_FRONT_AND_BACK;             // the one material
+constexpr float cube_shininess = 20;
 
 uint32_t* frames[slime_ring] = {};
 unsigned floor_tex = 0, cube_tex = 0;
@@ -42,6 +43,9 @@ bool allocate_ring() {
             std::perror("malloc failure");
             return false;
         }
+        // Written once now, so the system maps the pages during start-up rather than while
+        // the part's first 110 frames fill the ring.
+        std::memset(frame, 0, sizeof(uint32_t) * slime_vp_x * slime_vp_y);
     }
     return true;
 }
@@ -153,7 +157,7 @@ void draw_cube(float t9) {
     constexpr float full[4] = {1, 1, 1, 1};
     glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, full);
     glMaterialfv(face, GL_SPECULAR, full);
-    glMaterialf(face, GL_SHININESS, 20);
+    glMaterialf(face, GL_SHININESS, cube_shininess);
     glBegin(GL_QUADS);
     for (const CubeFace& f : cube) {
         glNormal3x(f.normal[0], f.normal[1], f.normal[2]);
@@ -190,6 +194,7 @@ int slimy_init() {
     std::printf("allocating: %d mb for slime buffers\n", (slime_vp_x * vp_y * 440) / 1048576);
     if (!allocate_ring()) return -1;
     set_up_renderer();
+    fglPrepareShininess(cube_shininess);
     if (!scene3d::load_texture("slimy", "data/overlap.ppm", &floor_tex)) return -1;
     if (!scene3d::load_texture("slimy", "data/marble.ppm", &cube_tex)) return -1;
     return load_banners() ? 0 : -1;

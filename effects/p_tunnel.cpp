@@ -36,7 +36,10 @@ bool tunnel_load(const char* path) {
     return true;
 }
 
-bool tunnel_init() { return tunnel_load("data/tunnel.ppm"); }
+bool tunnel_init() {
+    InitTunnel();  // the direction and sine tables now, behind the loading bar, not on the first frame
+    return tunnel_load("data/tunnel.ppm");
+}
 
 uint32_t tunnel_replica_for(int32_t param) {
     if (param < 1) return 1;

@@ -149,6 +149,9 @@ constexpr unsigned GL_STACK_UNDERFLOW = 5;
 void fglCreateContext();
 // Releases the colour and depth buffers.
 void fglDestroyContext();
+// Computes now every specular power a material of this shininess (as glMaterialf takes it)
+// will look up, so that the first frames lit with it do not pay for them. Changes no result.
+void fglPrepareShininess(float shininess);
 // The colour buffer (width × height words) or null; valid until the next glViewport,
 // fglCreateContext or fglDestroyContext.
 uint32_t* fglGetFrameBuffer();

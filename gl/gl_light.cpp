@@ -1,5 +1,6 @@
 // gl_light.cpp — the light, material and light-model setters.
 #include "gl/gl_state.h"
+#include "gl/shade.h"
 
 namespace {
 
@@ -142,6 +143,8 @@ void glLighti(unsigned, unsigned pname, int) { light_scalar(pname); }
 void glMaterialfv(unsigned face, unsigned pname, const float* p) { material_vector(face, pname, p, from_floats); }
 void glMaterialxv(unsigned face, unsigned pname, const fixed* p) { material_vector(face, pname, p, from_fixed); }
 void glMaterialiv(unsigned face, unsigned pname, const int* p) { material_vector(face, pname, p, from_ints); }
+void fglPrepareShininess(float shininess) { gl_shade_fill_powers(float_to_fixed(shininess)); }
+
 void glMaterialf(unsigned face, unsigned pname, float v) { material_scalar(face, pname, float_to_fixed(v)); }
 void glMaterialx(unsigned face, unsigned pname, fixed v) { material_scalar(face, pname, v); }
 void glMateriali(unsigned face, unsigned pname, int v) { material_scalar(face, pname, int_to_fixed(v)); }

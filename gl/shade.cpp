@@ -73,6 +73,13 @@ fixed specular_share(float k, float channel) {
 
 }  // namespace
 
+void gl_shade_fill_powers(fixed shininess) {
+    float* table = power_table_for(shininess);
+    if (!table) return;
+    for (int e = 0; e < kPowerEntries; ++e)
+        if (std::isnan(table[e])) table[e] = power_of(e, shininess);
+}
+
 void gl_shade_prepare(shade_setup_t* s) {
     const material_t& m = state.material;
     s->lighting = gl_enabled(GL_LIGHTING);

@@ -24,6 +24,10 @@ struct shade_setup_t {
     float* power_table;  // cached powers of e / 65536 for e = 0..65536, or null
 };
 
+// Fills the whole specular power cache table of a shininess at once (it is otherwise filled
+// entry by entry as pixels need them).
+void gl_shade_fill_powers(fixed shininess);
+
 // Reads the current lighting state.
 void gl_shade_prepare(shade_setup_t* setup);
 // The lit colour (r, g, b, a) of eye-space point p (w = 1.0) with normal n.
