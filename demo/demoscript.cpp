@@ -125,13 +125,15 @@ bool seconds_time(const std::string& token, uint32_t& ms) {
     return true;
 }
 
+// Whole ms by the text-to-integer conversion, with the warnings of a token that is not wholly
+// a number or lies outside 0 .. 2^32 - 1.
 uint32_t ms_time(const std::string& token) {
     const uint32_t ms = uint32_t(to_int(token));
     const Parsed p = parse_long(token);
     if (!p.whole)
         warn(token, "not a whole number of ms, read as " + std::to_string(ms) + " ms");
     else
-        check_time_range(token, p.overflow ? (p.value < 0 ? -1 : int64_t(UINT32_MAX) + 1) : int64_t(p.value), ms);
+        check_time_range(token, int64_t(p.value), ms);  // beyond long, strtol saturates: still out of range
     return ms;
 }
 

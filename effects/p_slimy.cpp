@@ -62,32 +62,35 @@ void set_up_renderer() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// Title and footer must be frame-wide and leave the 360 scene rows between them.
+// Title and footer must be frame-wide and leave the 360 scene rows between them. Their sizes
+// are checked from the headers, before any pixel is read.
 bool load_banners() {
     free_ppm(logo_pix);
     free_ppm(foot_pix);
-    logo_pix = load_ppm("data/title.ppm", &logo_x, &logo_y);
-    foot_pix = nullptr;
-    if (!logo_pix) return false;
+    logo_pix = foot_pix = nullptr;
     const int32_t spare = yres - vp_y;
     char need[96];
+    if (!load_ppm_size("data/title.ppm", &logo_x, &logo_y)) return false;
     if (logo_x != xres || logo_y > spare) {
         std::snprintf(need, sizeof need, "width %d and at most %d rows", xres, spare);
-        free_ppm(logo_pix);
-        logo_pix = nullptr;
         return scene3d::refuse("slimy", "data/title.ppm", logo_x, logo_y, need);
     }
-    foot_pix = load_ppm("data/foot.ppm", &foot_x, &foot_y);
-    if (!foot_pix) return false;
+    if (!load_ppm_size("data/foot.ppm", &foot_x, &foot_y)) return false;
     if (foot_x != xres || foot_y > spare - logo_y) {
         std::snprintf(need, sizeof need,
                       "width %d and at most %d rows (%d-row title, %d-row scene)", xres,
                       spare - logo_y, logo_y, vp_y);
-        free_ppm(foot_pix);
-        foot_pix = nullptr;
         return scene3d::refuse("slimy", "data/foot.ppm", foot_x, foot_y, need);
     }
-    return true;
+    int32_t lw = 0, lh = 0, fw = 0, fh = 0;
+    logo_pix = load_ppm("data/title.ppm", &lw, &lh);
+    foot_pix = logo_pix ? load_ppm("data/foot.ppm", &fw, &fh) : nullptr;
+    // A file changed since its header was read is refused rather than drawn at a wrong size.
+    if (logo_pix && foot_pix && lw == logo_x && lh == logo_y && fw == foot_x && fh == foot_y) return true;
+    free_ppm(logo_pix);
+    free_ppm(foot_pix);
+    logo_pix = foot_pix = nullptr;
+    return false;
 }
 
 void draw_floor(float t9) {

@@ -21,9 +21,12 @@ bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char
 
 bool load_texture(const char* part, const char* path, unsigned* name) {
     int32_t w = 0, h = 0;
+    // The size from the header first: a wrong one is refused before any pixel is read.
+    if (!load_ppm_size(path, &w, &h)) return false;
+    if (!power_of_two(w) || !power_of_two(h)) return refuse(part, path, w, h, "power-of-two width and height");
     uint32_t* pixels = load_ppm(path, &w, &h);
     if (!pixels) return false;
-    if (!power_of_two(w) || !power_of_two(h)) {
+    if (!power_of_two(w) || !power_of_two(h)) {  // changed since its header was read
         free_ppm(pixels);
         return refuse(part, path, w, h, "power-of-two width and height");
     }
@@ -36,7 +39,13 @@ bool load_texture(const char* part, const char* path, unsigned* name) {
 
 uint32_t* load_overlay(const char* part, const char* path) {
     int32_t w = 0, h = 0;
+    if (!load_ppm_size(path, &w, &h)) return nullptr;
+    if (w != frame_w || h != frame_h) {
+        refuse(part, path, w, h, "640x480");
+        return nullptr;
+    }
     uint32_t* pixels = load_ppm(path, &w, &h);
+    // Changed since its header was read: still exactly the frame's size, or refused.
     if (pixels && (w != frame_w || h != frame_h)) {
         free_ppm(pixels);
         refuse(part, path, w, h, "640x480");

@@ -27,6 +27,9 @@ struct Image {
 // <width|height|max value>".
 uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height);
 void free_ppm(uint32_t* pixels);
+// Reads only the header of a PPM: its size, so a caller can refuse a wrong one before any pixel
+// is read. False after the reader's message; the outputs are written only on success.
+bool load_ppm_size(const char* path, int32_t* width, int32_t* height);
 // Reads a PPM that must be exactly width x height into pixels, replacing what it held. False
 // otherwise, after "<path>: must be W x H pixels, is w x h" (or the reader's message) on
 // standard error; pixels is then left as it was. The size is checked from the header, before

@@ -229,6 +229,19 @@ uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height) {
 
 void free_ppm(uint32_t* pixels) { std::free(pixels); }
 
+bool load_ppm_size(const char* path, int32_t* width, int32_t* height) {
+    FILE* file = open_picture(path);
+    if (!file) return false;
+    int32_t w = 0, h = 0;
+    const bool ok = read_header(file, path, w, h);
+    std::fclose(file);
+    if (ok) {
+        if (width) *width = w;
+        if (height) *height = h;
+    }
+    return ok;
+}
+
 bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels) {
     FILE* file = open_picture(path);
     if (!file) return false;

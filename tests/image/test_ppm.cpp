@@ -257,6 +257,11 @@ TEST(LoadPpmExact, TakesOnlyAPictureOfTheRequiredSize) {
     EXPECT_FALSE(load_ppm_exact(empty.c_str(), 2, 1, pixels));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), empty + ": must be 2 x 1 pixels, is 16384 x 16384\n");
     EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
+    // The header alone gives the size, pixel data or not.
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(load_ppm_size(empty.c_str(), &w, &h));
+    EXPECT_EQ(w, 16384);
+    EXPECT_EQ(h, 16384);
 
     const std::string cut = dir + "/cut.ppm";
     zt::write_file(cut, "P6\n2 1\n255\n\xFF"s);
