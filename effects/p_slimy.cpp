@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "demo/demo.h"  // cfb, the frame target
 #include "effects/parts.h"
 #include "effects/scene3d.h"
 #include "gl/gl.h"
 #include "image/image.h"
+#include "image/picture.h"
 
 namespace {
 
@@ -24,10 +26,8 @@ constexpr unsigned face = GL_FRONT_AND_BACK;             // the one material
 
 uint32_t* frames[slime_ring] = {};
 unsigned floor_tex = 0, cube_tex = 0;
-uint32_t* logo_pix = nullptr;
-int32_t logo_x = 0, logo_y = 0;
-uint32_t* foot_pix = nullptr;
-int32_t foot_x = 0, foot_y = 0;
+Picture logo;  // title over the top rows; empty until loaded and checked
+Picture foot;  // footer over the bottom rows
 
 bool allocate_ring() {
     for (uint32_t*& frame : frames) {
@@ -60,29 +60,30 @@ void set_up_renderer() {
 
 // Title and footer must be frame-wide and leave the 360 scene rows between them.
 bool load_banners() {
-    free_ppm(logo_pix);
-    free_ppm(foot_pix);
-    logo_pix = load_ppm("data/title.ppm", &logo_x, &logo_y);
-    foot_pix = nullptr;
-    if (!logo_pix) return false;
+    logo = Picture{};
+    foot = Picture{};
+    std::optional<Picture> title = read_picture("data/title.ppm");
+    if (!title) return false;
     const int32_t spare = yres - vp_y;
     char need[96];
-    if (logo_x != xres || logo_y > spare) {
+    if (title->width != xres || title->height > spare) {
         std::snprintf(need, sizeof need, "width %d and at most %d rows", xres, spare);
-        free_ppm(logo_pix);
-        logo_pix = nullptr;
-        return scene3d::refuse("slimy", "data/title.ppm", logo_x, logo_y, need);
+        return scene3d::refuse("slimy", "data/title.ppm", title->width, title->height, need);
     }
-    foot_pix = load_ppm("data/foot.ppm", &foot_x, &foot_y);
-    if (!foot_pix) return false;
-    if (foot_x != xres || foot_y > spare - logo_y) {
+    std::optional<Picture> footer = read_picture("data/foot.ppm");
+    if (!footer) {
+        logo = std::move(*title);  // as before: the title stays when only the footer fails
+        return false;
+    }
+    if (footer->width != xres || footer->height > spare - title->height) {
         std::snprintf(need, sizeof need,
                       "width %d and at most %d rows (%d-row title, %d-row scene)", xres,
-                      spare - logo_y, logo_y, vp_y);
-        free_ppm(foot_pix);
-        foot_pix = nullptr;
-        return scene3d::refuse("slimy", "data/foot.ppm", foot_x, foot_y, need);
+                      spare - title->height, title->height, vp_y);
+        logo = std::move(*title);
+        return scene3d::refuse("slimy", "data/foot.ppm", footer->width, footer->height, need);
     }
+    logo = std::move(*title);
+    foot = std::move(*footer);
     return true;
 }
 
@@ -220,9 +221,9 @@ void slimy_run(uint32_t time, int32_t) {
     if (scene && frames[current]) smear(cfb, scene, current);
 
     // Title over the top rows, footer over the bottom rows (sizes checked at initialisation).
-    if (cfb && logo_pix) std::memcpy(cfb, logo_pix, sizeof(uint32_t) * logo_x * logo_y);
-    if (cfb && foot_pix)
-        std::memcpy(cfb + (yres - foot_y) * xres, foot_pix, sizeof(uint32_t) * foot_x * foot_y);
+    if (cfb && !logo.empty()) std::memcpy(cfb, logo.pixels.data(), sizeof(uint32_t) * logo.pixels.size());
+    if (cfb && !foot.empty())
+        std::memcpy(cfb + (yres - foot.height) * xres, foot.pixels.data(), sizeof(uint32_t) * foot.pixels.size());
 }
 
 void slimy_free() {

@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "gl/gl.h"
 #include "image/image.h"
+#include "image/picture.h"
 
 namespace scene3d {
 namespace {
@@ -20,29 +22,25 @@ bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char
 }
 
 bool load_texture(const char* part, const char* path, unsigned* name) {
-    int32_t w = 0, h = 0;
-    uint32_t* pixels = load_ppm(path, &w, &h);
-    if (!pixels) return false;
-    if (!power_of_two(w) || !power_of_two(h)) {
-        free_ppm(pixels);
-        return refuse(part, path, w, h, "power-of-two width and height");
-    }
+    const std::optional<Picture> picture = read_picture(path);
+    if (!picture) return false;
+    const int32_t w = picture->width, h = picture->height;
+    if (!power_of_two(w) || !power_of_two(h)) return refuse(part, path, w, h, "power-of-two width and height");
     glGenTextures(1, name);
     glBindTexture(GL_TEXTURE_2D, *name);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);  // the renderer copies them
-    free_ppm(pixels);
+    // The renderer copies the texels: the picture can go.
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels.data());
     return true;
 }
 
-uint32_t* load_overlay(const char* part, const char* path) {
-    int32_t w = 0, h = 0;
-    uint32_t* pixels = load_ppm(path, &w, &h);
-    if (pixels && (w != frame_w || h != frame_h)) {
-        free_ppm(pixels);
-        refuse(part, path, w, h, "640x480");
-        return nullptr;
+Picture load_overlay(const char* part, const char* path) {
+    std::optional<Picture> picture = read_picture(path);
+    if (!picture) return {};
+    if (picture->width != frame_w || picture->height != frame_h) {
+        refuse(part, path, picture->width, picture->height, "640x480");
+        return {};
     }
-    return pixels;
+    return std::move(*picture);
 }
 
 void begin_lit_frame() {
@@ -62,6 +60,10 @@ void copy_scene(uint32_t* frame) {
     const uint32_t* scene = fglGetFrameBuffer();
     if (!scene || !frame) return;
     std::memcpy(frame + scene_row * frame_w, scene, sizeof(uint32_t) * scene_w * scene_h);
+}
+
+void lay_overlay(uint32_t* frame, const Picture& overlay) {
+    lay_overlay(frame, overlay.empty() ? nullptr : overlay.pixels.data());
 }
 
 void lay_overlay(uint32_t* __restrict frame, const uint32_t* __restrict overlay) {

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include "image/picture.h"
 
 namespace {
 
@@ -65,7 +68,7 @@ bool load_image(Image& image, const char* path) {
     int32_t width = 0, height = 0;
     uint32_t* pixels = load_ppm(path, &width, &height);
     if (!pixels) return false;
-    // The reader's malloc'ed array is the image's own: images live until the process ends.
+    // The reader's malloc'ed array passes to the caller.
     image.width = width;
     image.height = height;
     image.pixels = pixels;
@@ -73,17 +76,14 @@ bool load_image(Image& image, const char* path) {
 }
 
 bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels) {
-    int32_t w = 0, h = 0;
-    uint32_t* read = load_ppm(path, &w, &h);
+    std::optional<Picture> read = read_picture(path);
     if (!read) return false;
-    if (w != width || h != height) {
+    if (read->width != width || read->height != height) {
         std::fprintf(stderr, "%s: must be %d x %d pixels, is %d x %d\n", path, int(width), int(height),
-                     int(w), int(h));
-        free_ppm(read);
+                     int(read->width), int(read->height));
         return false;
     }
-    pixels.assign(read, read + size_t(w) * size_t(h));
-    free_ppm(read);
+    pixels = std::move(read->pixels);
     return true;
 }
 
