@@ -1,14 +1,30 @@
 // loading.cpp — the loading screen: its background picture and the progress bar over it.
 #include "app/startup.h"
+
+#include <utility>
+
 #include "demo/demo.h"
 #include "image/image.h"
+#include "image/picture.h"
 
 namespace {
 
-Image progress_record;
+// Both pictures are kept from start-up until the process ends (or reset_loading_screen).
+Picture progress_picture;
+Picture loading_picture;
+Image progress_record;         // views of the two pictures
 Image loading_record;
 Image* prog_img = nullptr;     // the progress bar's picture
 Image* loading_img = nullptr;  // the loading screen's background
+
+// Reads a picture and points record at it; false (after the reader's message) leaves both.
+bool load_into(Picture& picture, Image& record, const char* file) {
+    std::optional<Picture> read = read_picture(file);
+    if (!read) return false;
+    picture = std::move(*read);
+    record = picture.view();
+    return true;
+}
 
 // Blue (0, 0, 255) in the picture file: transparent in the progress bar.
 constexpr Color progress_key(255, 0, 0);
@@ -26,7 +42,7 @@ void unlock_frame() {
 }
 
 bool load_progress_bar(const char* file) {
-    if (!load_image(progress_record, file)) return false;
+    if (!load_into(progress_picture, progress_record, file)) return false;
     prog_img = &progress_record;
     return true;
 }
@@ -46,7 +62,7 @@ bool load_secret_progress_bar() { return load_progress_bar("data/secret.ppm"); }
 
 bool load_loading_pictures() {
     if (!prog_img && !load_progress_bar("data/progbar.ppm")) return false;
-    if (!load_image(loading_record, "data/loading.ppm")) return false;
+    if (!load_into(loading_picture, loading_record, "data/loading.ppm")) return false;
     loading_img = &loading_record;
     return true;
 }
@@ -58,9 +74,8 @@ void show_loading_picture() {
 }
 
 void reset_loading_screen() {
-    for (Image* image : {&progress_record, &loading_record}) {
-        free_ppm(image->pixels);
-        *image = Image{};
-    }
+    progress_picture = Picture{};
+    loading_picture = Picture{};
+    progress_record = loading_record = Image{};
     prog_img = loading_img = nullptr;
 }

@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "demo/demo.h"  // frame size
+#include "image/picture.h"
 
 namespace {
 
-// A cached picture; the cache owns the pixel array the reader allocated for it.
+// A cached picture and the view handed out for it (a map node never moves, so neither do the
+// picture's pixels).
 struct CachedImage {
+    Picture picture;
     Image image;
-    CachedImage() = default;
-    CachedImage(const CachedImage&) = delete;
-    CachedImage& operator=(const CachedImage&) = delete;
-    ~CachedImage() { free_ppm(image.pixels); }
 };
 
 std::vector<Slide> slides;
@@ -52,11 +52,12 @@ const std::vector<Flash>& scheduled_flashes() { return flashes; }
 
 Image* get_slide(const std::string& file) {
     if (const auto it = slide_cache.find(file); it != slide_cache.end()) return &it->second.image;
-    Image image;
-    if (!load_image(image, file.c_str())) return nullptr;
-    Image& cached = slide_cache[file].image;
-    cached = image;
-    return &cached;
+    std::optional<Picture> picture = read_picture(file.c_str());
+    if (!picture) return nullptr;
+    CachedImage& cached = slide_cache[file];
+    cached.picture = std::move(*picture);
+    cached.image = cached.picture.view();
+    return &cached.image;
 }
 
 bool load_slides() {

@@ -16,6 +16,7 @@
 #include "demo/demo.h"
 #include "effects/parts.h"
 #include "effects/perlin.h"
+#include "image/picture.h"
 
 namespace {
 
@@ -126,17 +127,14 @@ float sum_abs_noise(float x, float y, float z, int n) {
 }
 
 bool eclipse_load(const char* gradient_path) {
-    int32_t width = 0, height = 0;
-    uint32_t* pixels = load_ppm(gradient_path, &width, &height);
-    if (!pixels) return false;
-    if (width < 1 || height < 1) {
+    const std::optional<Picture> gradient = read_picture(gradient_path);
+    if (!gradient) return false;
+    if (gradient->width < 1 || gradient->height < 1) {
         std::fprintf(stderr, "%s: must be at least 1 x 1 pixels, is %d x %d\n", gradient_path,
-                     int(width), int(height));
-        free_ppm(pixels);
+                     int(gradient->width), int(gradient->height));
         return false;
     }
-    ramp.assign(pixels, pixels + width);
-    free_ppm(pixels);
+    ramp.assign(gradient->pixels.begin(), gradient->pixels.begin() + gradient->width);
 
     try {
         storage.assign(flame_pixels * flame_count, 0);

@@ -22,7 +22,7 @@ constexpr float ball_shininess = 50, floor_shininess = 30;
 
 float sph_mir_col[4];
 unsigned amiga_tex = 0;
-uint32_t* over1 = nullptr;
+Picture over1;  // the full-frame overlay, kept for the whole run
 
 constexpr double pi = 3.141592653589793;
 
@@ -138,9 +138,8 @@ BallPose ball_pose(uint32_t time) {
 
 int amiga_init() {
     if (!scene3d::load_texture("amiga", "data/amiga.ppm", &amiga_tex)) return -1;
-    free_ppm(over1);  // a repeated initialisation replaces the overlay
-    over1 = scene3d::load_overlay("amiga", "data/phong.ppm");
-    if (!over1) return -1;
+    over1 = scene3d::load_overlay("amiga", "data/phong.ppm");  // replaces an earlier one
+    if (over1.empty()) return -1;
     for (int i = 0; i < 4; ++i) sph_mir_col[i] = sph_diffuse[i] * mirror_color[i];
     // What the first frame would otherwise compute: the ball's corners, the specular powers.
     ball_vertices();

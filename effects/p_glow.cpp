@@ -20,7 +20,7 @@ constexpr float floor_shininess = 40, object_shininess = 50;
 
 unsigned norm_tex = 0;
 unsigned ref_tex = 0;
-uint32_t* over = nullptr;
+Picture over;  // the full-frame overlay, kept for the whole run
 
 // One corner of the object as the renderer receives it.
 struct Corner {
@@ -113,9 +113,8 @@ float glow_angle(uint32_t time) { return float(time * 0.05); }
 int glow_init() {
     if (!scene3d::load_texture("glow", "data/norm.ppm", &norm_tex)) return -1;
     if (!scene3d::load_texture("glow", "data/refgold.ppm", &ref_tex)) return -1;
-    free_ppm(over);  // a repeated initialisation replaces the overlay
-    over = scene3d::load_overlay("glow", "data/norm_over.ppm");
-    if (!over) return -1;
+    over = scene3d::load_overlay("glow", "data/norm_over.ppm");  // replaces an earlier one
+    if (over.empty()) return -1;
     corners();  // convert the mesh now rather than during the first frame
     for (const float shininess : {floor_shininess, object_shininess}) fglPrepareShininess(shininess);
     return 0;

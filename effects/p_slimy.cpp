@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "demo/demo.h"  // cfb, the frame target
 #include "effects/parts.h"
 #include "effects/scene3d.h"
 #include "gl/gl.h"
 #include "image/image.h"
+#include "image/picture.h"
 
 namespace {
 
@@ -25,10 +27,8 @@ constexpr float cube_shininess = 20;
 
 uint32_t* frames[slime_ring] = {};
 unsigned floor_tex = 0, cube_tex = 0;
-uint32_t* logo_pix = nullptr;
-int32_t logo_x = 0, logo_y = 0;
-uint32_t* foot_pix = nullptr;
-int32_t foot_x = 0, foot_y = 0;
+Picture logo;  // title over the top rows; empty until loaded and checked
+Picture foot;  // footer over the bottom rows
 
 bool allocate_ring() {
     for (uint32_t*& frame : frames) {
@@ -62,35 +62,42 @@ void set_up_renderer() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// Title and footer must be frame-wide and leave the 360 scene rows between them. Their sizes
-// are checked from the headers, before any pixel is read.
+// A banner: frame-wide and at most max_rows rows, checked from the header before any pixel is
+// read and again as read (the file may change in between). Nothing, after the message, when not.
+std::optional<Picture> read_banner(const char* path, int32_t max_rows, const char* need) {
+    int32_t w = 0, h = 0;
+    if (!load_ppm_size(path, &w, &h)) return std::nullopt;
+    std::optional<Picture> picture;
+    if (w == xres && h <= max_rows) {
+        picture = read_picture(path);
+        if (!picture) return std::nullopt;
+        w = picture->width;
+        h = picture->height;
+    }
+    if (w != xres || h > max_rows) {
+        scene3d::refuse("slimy", path, w, h, need);
+        return std::nullopt;
+    }
+    return picture;
+}
+
+// Title and footer must be frame-wide and leave the 360 scene rows between them.
 bool load_banners() {
-    free_ppm(logo_pix);
-    free_ppm(foot_pix);
-    logo_pix = foot_pix = nullptr;
+    logo = Picture{};
+    foot = Picture{};
     const int32_t spare = yres - vp_y;
     char need[96];
-    if (!load_ppm_size("data/title.ppm", &logo_x, &logo_y)) return false;
-    if (logo_x != xres || logo_y > spare) {
-        std::snprintf(need, sizeof need, "width %d and at most %d rows", xres, spare);
-        return scene3d::refuse("slimy", "data/title.ppm", logo_x, logo_y, need);
-    }
-    if (!load_ppm_size("data/foot.ppm", &foot_x, &foot_y)) return false;
-    if (foot_x != xres || foot_y > spare - logo_y) {
-        std::snprintf(need, sizeof need,
-                      "width %d and at most %d rows (%d-row title, %d-row scene)", xres,
-                      spare - logo_y, logo_y, vp_y);
-        return scene3d::refuse("slimy", "data/foot.ppm", foot_x, foot_y, need);
-    }
-    int32_t lw = 0, lh = 0, fw = 0, fh = 0;
-    logo_pix = load_ppm("data/title.ppm", &lw, &lh);
-    foot_pix = logo_pix ? load_ppm("data/foot.ppm", &fw, &fh) : nullptr;
-    // A file changed since its header was read is refused rather than drawn at a wrong size.
-    if (logo_pix && foot_pix && lw == logo_x && lh == logo_y && fw == foot_x && fh == foot_y) return true;
-    free_ppm(logo_pix);
-    free_ppm(foot_pix);
-    logo_pix = foot_pix = nullptr;
-    return false;
+    std::snprintf(need, sizeof need, "width %d and at most %d rows", xres, spare);
+    std::optional<Picture> title = read_banner("data/title.ppm", spare, need);
+    if (!title) return false;
+    const int32_t rows_left = spare - title->height;
+    std::snprintf(need, sizeof need, "width %d and at most %d rows (%d-row title, %d-row scene)", xres,
+                  rows_left, title->height, vp_y);
+    logo = std::move(*title);  // as before: the title stays when only the footer fails
+    std::optional<Picture> footer = read_banner("data/foot.ppm", rows_left, need);
+    if (!footer) return false;
+    foot = std::move(*footer);
+    return true;
 }
 
 void draw_floor(float t9) {
@@ -228,9 +235,9 @@ void slimy_run(uint32_t time, int32_t) {
     if (scene && frames[current]) smear(cfb, scene, current);
 
     // Title over the top rows, footer over the bottom rows (sizes checked at initialisation).
-    if (cfb && logo_pix) std::memcpy(cfb, logo_pix, sizeof(uint32_t) * logo_x * logo_y);
-    if (cfb && foot_pix)
-        std::memcpy(cfb + (yres - foot_y) * xres, foot_pix, sizeof(uint32_t) * foot_x * foot_y);
+    if (cfb && !logo.empty()) std::memcpy(cfb, logo.pixels.data(), sizeof(uint32_t) * logo.pixels.size());
+    if (cfb && !foot.empty())
+        std::memcpy(cfb + (yres - foot.height) * xres, foot.pixels.data(), sizeof(uint32_t) * foot.pixels.size());
 }
 
 void slimy_forget() {

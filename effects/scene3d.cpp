@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "gl/gl.h"
 #include "image/image.h"
+#include "image/picture.h"
 
 namespace scene3d {
 namespace {
@@ -24,34 +26,35 @@ bool load_texture(const char* part, const char* path, unsigned* name) {
     // The size from the header first: a wrong one is refused before any pixel is read.
     if (!load_ppm_size(path, &w, &h)) return false;
     if (!power_of_two(w) || !power_of_two(h)) return refuse(part, path, w, h, "power-of-two width and height");
-    uint32_t* pixels = load_ppm(path, &w, &h);
-    if (!pixels) return false;
-    if (!power_of_two(w) || !power_of_two(h)) {  // changed since its header was read
-        free_ppm(pixels);
+    const std::optional<Picture> picture = read_picture(path);
+    if (!picture) return false;
+    w = picture->width;
+    h = picture->height;
+    if (!power_of_two(w) || !power_of_two(h))  // changed since its header was read
         return refuse(part, path, w, h, "power-of-two width and height");
-    }
     glGenTextures(1, name);
     glBindTexture(GL_TEXTURE_2D, *name);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);  // the renderer copies them
-    free_ppm(pixels);
+    // The renderer copies the texels: the picture can go.
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture->pixels.data());
     return true;
 }
 
-uint32_t* load_overlay(const char* part, const char* path) {
+Picture load_overlay(const char* part, const char* path) {
     int32_t w = 0, h = 0;
-    if (!load_ppm_size(path, &w, &h)) return nullptr;
+    // The size from the header first: a wrong one is refused before any pixel is read.
+    if (!load_ppm_size(path, &w, &h)) return {};
     if (w != frame_w || h != frame_h) {
         refuse(part, path, w, h, "640x480");
-        return nullptr;
+        return {};
     }
-    uint32_t* pixels = load_ppm(path, &w, &h);
+    std::optional<Picture> picture = read_picture(path);
+    if (!picture) return {};
     // Changed since its header was read: still exactly the frame's size, or refused.
-    if (pixels && (w != frame_w || h != frame_h)) {
-        free_ppm(pixels);
-        refuse(part, path, w, h, "640x480");
-        return nullptr;
+    if (picture->width != frame_w || picture->height != frame_h) {
+        refuse(part, path, picture->width, picture->height, "640x480");
+        return {};
     }
-    return pixels;
+    return std::move(*picture);
 }
 
 void begin_lit_frame() {
@@ -71,6 +74,10 @@ void copy_scene(uint32_t* frame) {
     const uint32_t* scene = fglGetFrameBuffer();
     if (!scene || !frame) return;
     std::memcpy(frame + scene_row * frame_w, scene, sizeof(uint32_t) * scene_w * scene_h);
+}
+
+void lay_overlay(uint32_t* frame, const Picture& overlay) {
+    lay_overlay(frame, overlay.empty() ? nullptr : overlay.pixels.data());
 }
 
 void lay_overlay(uint32_t* __restrict frame, const uint32_t* __restrict overlay) {

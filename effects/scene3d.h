@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "image/picture.h"
+
 namespace scene3d {
 
 constexpr int frame_w = 640, frame_h = 480;         // the frame the parts draw into
@@ -20,8 +22,8 @@ constexpr uint32_t overlay_key = 0x00FF0000u;
 // addresses by masking). Writes the new name to *name; false after a message otherwise.
 bool load_texture(const char* part, const char* path, unsigned* name);
 
-// Loads a full-frame (640 x 480) overlay; null after a message otherwise.
-uint32_t* load_overlay(const char* part, const char* path);
+// Loads a full-frame (640 x 480) overlay; an empty picture after a message otherwise.
+Picture load_overlay(const char* part, const char* path);
 
 // Prints "<part>: <path> is <w>x<h> pixels; needs <need>" to standard error; returns false.
 bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char* need);
@@ -37,5 +39,7 @@ void copy_scene(uint32_t* frame);
 
 // frame[k] = overlay[k] for every one of the 640 x 480 pixels not equal to overlay_key.
 void lay_overlay(uint32_t* frame, const uint32_t* overlay);
+// The same from a loaded overlay; an empty one lays nothing.
+void lay_overlay(uint32_t* frame, const Picture& overlay);
 
 }  // namespace scene3d

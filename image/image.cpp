@@ -8,6 +8,9 @@
 #include <string>
 
 #include <sys/stat.h>  // stat: a device or FIFO target is written in place
+#include <utility>
+
+#include "image/picture.h"
 
 namespace {
 
@@ -68,7 +71,7 @@ bool load_image(Image& image, const char* path) {
     int32_t width = 0, height = 0;
     uint32_t* pixels = load_ppm(path, &width, &height);
     if (!pixels) return false;
-    // The reader's malloc'ed array is the image's own: images live until the process ends.
+    // The reader's malloc'ed array passes to the caller.
     image.width = width;
     image.height = height;
     image.pixels = pixels;

@@ -1,7 +1,8 @@
 // image.h — the Image record, PPM reading and writing, and the compositing operations.
 //
 // An Image is a plain record: width, height and a row-by-row pixel array (stride = width)
-// that it does not own. Pictures are read at start-up and live until the process ends.
+// that it does not own; the pixels belong to a Picture (image/picture.h), a frame buffer or
+// the renderer. Pictures are read at start-up and live until the process ends.
 // All functions are single-threaded and report failure by their result after one line
 // on standard error (the PPM reader and writer) — nothing throws.
 #pragma once
@@ -36,8 +37,9 @@ bool load_ppm_size(const char* path, int32_t* width, int32_t* height);
 // any pixel is read.
 bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
 
-// Reads a PPM into image (a new malloc'ed pixel array, never released). On failure image is
-// left untouched.
+// Reads a PPM into image: a new malloc'ed pixel array that the caller owns and releases with
+// free_ppm (read_picture in image/picture.h hands out an owning Picture instead). On failure
+// image is left untouched.
 bool load_image(Image& image, const char* path);
 // Writes image as a raw PPM. False, after a "save_image failed: <reason>" line on standard
 // error, when the file cannot be opened, written, flushed or closed (e.g. a full disk). The

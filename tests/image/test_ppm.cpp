@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/picture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -231,6 +232,32 @@ TEST(LoadImage, FillsTheImageOnlyOnSuccess) {
     EXPECT_EQ(image.pixels[0], 0xFF0000u);
     EXPECT_EQ(image.pixels[1], 0x0000FFu);
     free_ppm(image.pixels);
+}
+
+TEST(ReadPicture, OwnsWhatTheReaderReadAndSaysWhatItSays) {
+    const std::string dir = zt::scratch_dir();
+    zt::write_file(dir + "/good.ppm", "P6\n2 1\n255\n" + red_blue);
+    zt::write_file(dir + "/short.ppm", "P6\n2 1\n255\n\xFF"s);
+
+    std::optional<Picture> picture = read_picture((dir + "/good.ppm").c_str());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 2);
+    EXPECT_EQ(picture->height, 1);
+    EXPECT_EQ(picture->pixels, (std::vector<uint32_t>{0xFF0000u, 0x0000FFu}));
+    const Image view = picture->view();
+    EXPECT_EQ(view.pixels, picture->pixels.data());
+    EXPECT_EQ(view.width * view.height, 2);
+
+    // The same refusals and messages as the reader underneath.
+    for (const char* name : {"short.ppm", "absent.ppm"}) {
+        const std::string path = dir + "/" + name;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(load_ppm(path.c_str(), nullptr, nullptr), nullptr);
+        const std::string reader_says = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(read_picture(path.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), reader_says) << name;
+    }
 }
 
 TEST(LoadPpmExact, TakesOnlyAPictureOfTheRequiredSize) {

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,12 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The path a line includes, or nothing when the line is no #include.
+// The path a line includes, or nothing when the line is no #include. Read by hand rather than
+// with <regex>, whose library code draws false warnings under the sanitizers.
 std::optional<std::string> included_path(const std::string& line) {
-    static const std::regex include(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])");
-    std::smatch m;
-    if (!std::regex_search(line, m, include)) return std::nullopt;
-    return m[1].str();
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return std::nullopt;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return std::nullopt;
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || (line[i] != '<' && line[i] != '"')) return std::nullopt;
+    const size_t end = line.find(line[i] == '<' ? '>' : '"', i + 1);
+    if (end == std::string::npos) return std::nullopt;
+    return line.substr(i + 1, end - i - 1);
 }
 
 bool is_sdl(const std::string& path) {
