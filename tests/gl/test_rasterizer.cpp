@@ -383,7 +383,7 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
     const auto coord = [&](int side) {
         switch (pick(0, 9)) {
             case 0: return fixed(0x7FFF8000 + pick(0, 0x7FFF));  // the row rounds to 32768
-            case 1: return fixed(pick(-40000, 40000)) << 14;    // far off the buffer
+            case 1: return fixed(pick(-40000, 40000) * 16384);  // far off the buffer
             default: return fixed(pick(-4 * 65536, (side + 4) * 65536));
         }
     };
@@ -395,7 +395,7 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
         std::vector<uint32_t> texels(size_t(texture_sizes[i][0] * texture_sizes[i][1]));
         for (uint32_t& t : texels) t = uint32_t(rng());
         glBindTexture(GL_TEXTURE_2D, names[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, 4, texture_sizes[i][0], texture_sizes[i][1], 0, 703, 800, texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, 4, texture_sizes[i][0], texture_sizes[i][1], 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     }
     glEnable(GL_LIGHT0);
     const float light[4] = {1, 2, 3, 1};
