@@ -99,13 +99,19 @@ void pass(const Blur b, int32_t y0, int32_t y_end, int32_t y_step, int32_t x0, i
     }
 }
 
-}  // namespace
+// The arguments both forms of the blur take the same way: the centre clamped into the image,
+// the weight alpha * 255 as an integer 0..255, the step with NaN taken as 0.
+struct BlurArgs {
+    int32_t width, height, cx, cy;
+    uint32_t w;
+    float step;
+};
 
-void radial_blur(Image* image, int cx, int cy, float alpha, float step) {
-    if (!image || !image->pixels) return;
+// False when there is nothing to blur (no pixels, an empty or oversized image).
+bool blur_args(const Image* image, int cx, int cy, float alpha, float step, BlurArgs& out) {
+    if (!image || !image->pixels) return false;
     const int32_t width = image->width, height = image->height;
-    if (width <= 0 || height <= 0 || width > max_side || height > max_side) return;
-
+    if (width <= 0 || height <= 0 || width > max_side || height > max_side) return false;
     cx = cx < 0 ? 0 : (cx > width - 1 ? width - 1 : cx);
     cy = cy < 0 ? 0 : (cy > height - 1 ? height - 1 : cy);
 
@@ -113,11 +119,22 @@ void radial_blur(Image* image, int cx, int cy, float alpha, float step) {
     // for in-range weights this is the same as truncating first and clamping after.
     float wf = alpha * 255.0f;
     wf = wf >= 0.0f ? (wf <= 255.0f ? wf : 255.0f) : 0.0f;
-    const uint32_t w = uint32_t(wf);
 
     // A step of 0 makes every pixel its own source and a negative one sends every pixel to the
     // centre branch; both stay inside the image. NaN would poison the source point: take it as 0.
     if (std::isnan(step)) step = 0.0f;
+    out = BlurArgs{width, height, cx, cy, uint32_t(wf), step};
+    return true;
+}
+
+}  // namespace
+
+void radial_blur(Image* image, int cx_in, int cy_in, float alpha, float step_in) {
+    BlurArgs a{};
+    if (!blur_args(image, cx_in, cy_in, alpha, step_in, a)) return;
+    const int32_t width = a.width, height = a.height, cx = a.cx, cy = a.cy;
+    const float step = a.step;
+    const uint32_t w = a.w;
 
     const Blur b{image->pixels, size_t(width), height, cx, cy, step, 1.0f / step, 255 - w, w};
     // Centre outward, so each source pixel has already been processed in this call.
@@ -156,16 +173,12 @@ void blur_pixel(Image& image, int32_t x, int32_t y, int32_t cx, int32_t cy, uint
 
 }  // namespace
 
-void radial_blur_reference(Image* image, int cx, int cy, float alpha, float step) {
-    if (!image || !image->pixels) return;
-    const int32_t width = image->width, height = image->height;
-    if (width <= 0 || height <= 0 || width > max_side || height > max_side) return;
-    cx = cx < 0 ? 0 : (cx > width - 1 ? width - 1 : cx);
-    cy = cy < 0 ? 0 : (cy > height - 1 ? height - 1 : cy);
-    float wf = alpha * 255.0f;
-    wf = wf >= 0.0f ? (wf <= 255.0f ? wf : 255.0f) : 0.0f;
-    const uint32_t w = uint32_t(wf);
-    if (std::isnan(step)) step = 0.0f;
+void radial_blur_reference(Image* image, int cx_in, int cy_in, float alpha, float step_in) {
+    BlurArgs a{};
+    if (!blur_args(image, cx_in, cy_in, alpha, step_in, a)) return;
+    const int32_t width = a.width, height = a.height, cx = a.cx, cy = a.cy;
+    const float step = a.step;
+    const uint32_t w = a.w;
 
     // Four passes from the centre outward, rows outer and columns inner; the centre stays.
     const struct {
