@@ -83,6 +83,13 @@ for f in $sources; do
   [ -z "$key" ] || [ -e "$root$key" ] || continue
   cp "$f" "$root${f%/*}/"
 done
+# This machine's own certificate authorities (a network that inspects TLS needs them): without
+# them npm's registry would fail in the new system although a user's own network serves it.
+if ls /usr/local/share/ca-certificates/*.crt >/dev/null 2>&1; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  chroot "$root" update-ca-certificates >/dev/null 2>&1 || fail "setup: certificates" 1
+fi
 printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d" && chmod 755 "$root/usr/sbin/policy-rc.d"
 mount -t proc proc "$root/proc" && mount --rbind /sys "$root/sys" && mount --rbind /dev "$root/dev" ||
   fail "setup: mount" 1
@@ -91,14 +98,14 @@ git clone -q --no-local "$repo" "$root/src" && git -C "$root/src" checkout -q "$
 say "/src is $(git -C "$root/src" log -1 --format='%h %s' | cut -c1-72)"
 
 if [ "$1" = --shell ]; then
-  env -i HOME=/root PATH="$path" TERM="${TERM:-dumb}" LANG=C.UTF-8 chroot "$root" /bin/bash -lc 'cd /src && exec bash -l'
+  env -i HOME=/root PATH="$path" TERM="${TERM:-dumb}" LANG=C.UTF-8 NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt chroot "$root" /bin/bash -lc 'cd /src && exec bash -l'
   exit 0
 fi
 
 for cmd in "$@"; do
   say "\$ $cmd"
   t=$SECONDS
-  env -i HOME=/root PATH="$path" TERM=dumb LANG=C.UTF-8 \
+  env -i HOME=/root PATH="$path" TERM=dumb LANG=C.UTF-8 NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt \
     chroot "$root" /bin/bash -lc 'cd /src && eval "$1"' fresh-check "$cmd" </dev/null &
   wait $!
   rc=$?
