@@ -26,8 +26,7 @@ void setup() {
         return true;
     }();
     (void)registered;
-    reset_timeline();
-    reset_overlays();
+    play_schedule(Schedule{}, SlideCache{});
     set_screen(Screen{lock_screen, nullptr, nullptr});
 }
 

@@ -1,12 +1,13 @@
-// demo.cpp — the part registry and the per-frame composition of parts, overlays and end fade.
+// demo.cpp — the part registry, the schedule in force and the per-frame composition of parts,
+// overlays and end fade.
 #include "demo/demo.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <optional>
+#include <utility>
 
 #include "demo/frame_mix.h"
-#include "demo/overlays.h"
 
 uint32_t* fb = nullptr;
 uint32_t* cfb = nullptr;
@@ -14,7 +15,20 @@ Image* fbimg = nullptr;
 
 namespace {
 
-Screen screen;
+// The module's state: the registry, the schedule in force with its pictures, the screen and
+// what the end of the demo has reached.
+struct Timeline {
+    std::vector<Part> parts;
+    PartNames part_names;
+    // Holds an entry for every registered part, so that composing needs no bounds checks.
+    Schedule schedule;
+    SlideCache slide_cache;
+    uint32_t demo_end = 0;
+    int32_t music_volume = 255;
+    Screen screen;
+};
+Timeline timeline;
+
 Image frame_image{frame_width, frame_height, nullptr};
 // The second of two active parts draws here; a fixed array so crossfades allocate nothing.
 alignas(64) uint32_t second_buffer[frame_pixels];
@@ -25,11 +39,6 @@ alignas(64) uint32_t warm_buffer[frame_pixels];
 // that frames allocate nothing once it has grown.
 std::vector<frame_mix::ColourMix> frame_mixes;
 
-std::vector<PStruct> parts;
-std::map<std::string, unsigned> part_names;
-uint32_t demo_end = 0;
-int32_t music_volume = 255;
-
 // One active instance of the frame being composed.
 struct Active {
     const Part* part;
@@ -39,9 +48,11 @@ struct Active {
     int32_t param;
 };
 
-PStruct* find_part(const std::string& name) {
-    const auto it = part_names.find(name);
-    return it == part_names.end() ? nullptr : &parts[it->second];
+// The index of a registered name.
+std::optional<unsigned> find_part(const std::string& name) {
+    const auto it = timeline.part_names.find(name);
+    if (it == timeline.part_names.end()) return std::nullopt;
+    return it->second;
 }
 
 void point_targets(uint32_t* pixels) {
@@ -56,12 +67,12 @@ void run_instance(const Active& a, uint32_t t) {
 // At most two instances, in registration order and, within a part, in scheduling order.
 int select_active(uint32_t t, Active (&active)[2]) {
     int count = 0;
-    for (size_t p = 0; p < parts.size(); ++p) {
-        const PStruct& ps = parts[p];
+    for (unsigned p = 0; p < timeline.parts.size(); ++p) {
+        const PartSchedule& ps = timeline.schedule.parts[p];
         for (size_t j = 0; j < ps.inst_start.size(); ++j) {
             if (ps.inst_start[j] <= t && t < ps.inst_end[j]) {
-                active[count++] = Active{&ps.part, ps.inst_start[j], ps.inst_end[j],
-                                         bool(ps.inst_local[j]), get_part_param(unsigned(p), t)};
+                active[count++] = Active{&timeline.parts[p], ps.inst_start[j], ps.inst_end[j],
+                                         bool(ps.inst_local[j]), part_param(timeline.schedule, p, t)};
                 if (count == 2) return count;
             }
         }
@@ -100,9 +111,11 @@ struct HistoryNeed {
 
 std::vector<HistoryNeed> history_needs() {
     std::vector<HistoryNeed> needs;
-    for (const PStruct& ps : parts)
-        if (ps.part.history_frames > 0 && !ps.inst_start.empty())
-            needs.push_back(HistoryNeed{&ps.part, ps.part.history_frames});
+    for (unsigned p = 0; p < timeline.parts.size(); ++p) {
+        const Part& part = timeline.parts[p];
+        if (part.history_frames > 0 && !timeline.schedule.parts[p].inst_start.empty())
+            needs.push_back(HistoryNeed{&part, part.history_frames});
+    }
     return needs;
 }
 
@@ -145,76 +158,92 @@ void warm_up(uint32_t t, uint32_t fps) {
 }
 
 void set_screen(const Screen& s) {
-    screen = s;
+    timeline.screen = s;
     fbimg = &frame_image;
 }
 
-const Screen& current_screen() { return screen; }
+const Screen& current_screen() { return timeline.screen; }
 
 void add_part(Part part, const std::string& name) {
-    part_names[name] = unsigned(parts.size());
-    parts.push_back(PStruct{part, {}, {}, {}, {}, {}});
+    timeline.part_names[name] = unsigned(timeline.parts.size());
+    timeline.parts.push_back(part);
+    timeline.schedule.parts.resize(timeline.parts.size());
 }
 
-bool add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local) {
-    PStruct* ps = find_part(name);
-    if (!ps) return false;
-    ps->inst_start.push_back(start);
-    ps->inst_end.push_back(end);
-    ps->inst_local.push_back(local);
-    return true;
-}
-
-bool set_part_param(const std::string& name, uint32_t time, int32_t value) {
-    PStruct* ps = find_part(name);
-    if (!ps) return false;
-    ps->param_time.push_back(time);
-    ps->param_value.push_back(value);
-    return true;
-}
-
-int32_t get_part_param(unsigned index, uint32_t time) {
-    if (index >= parts.size()) return 0;
-    const PStruct& ps = parts[index];
-    int32_t value = 0;
-    bool found = false;
-    uint32_t best = 0;
-    for (size_t k = 0; k < ps.param_time.size(); ++k) {
-        // ">=" so that among keys of equal time the one added last wins.
-        if (ps.param_time[k] <= time && (!found || ps.param_time[k] >= best)) {
-            found = true;
-            best = ps.param_time[k];
-            value = ps.param_value[k];
-        }
-    }
-    return value;
-}
-
-const std::vector<PStruct>& registered_parts() { return parts; }
+const std::vector<Part>& registered_parts() { return timeline.parts; }
+const PartNames& registered_names() { return timeline.part_names; }
 
 std::string part_name(unsigned index) {
-    for (const auto& [name, i] : part_names)
+    for (const auto& [name, i] : timeline.part_names)
         if (i == index) return name;
     return {};
 }
 
-uint32_t scheduled_end() {
-    uint32_t end = 0;
-    for (const PStruct& ps : parts)
-        for (uint32_t e : ps.inst_end) end = std::max(end, e);
-    return end;
+const Schedule& current_schedule() { return timeline.schedule; }
+
+void play_schedule(Schedule schedule, SlideCache pictures) {
+    schedule.parts.resize(timeline.parts.size());  // a part beyond the registry never runs
+    timeline.schedule = std::move(schedule);
+    timeline.slide_cache = std::move(pictures);
+    timeline.demo_end = scheduled_end(timeline.schedule);
+    timeline.music_volume = 255;
 }
 
+bool add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local) {
+    const std::optional<unsigned> p = find_part(name);
+    if (!p) return false;
+    add_instance(timeline.schedule, *p, start, end, local);
+    return true;
+}
+
+bool set_part_param(const std::string& name, uint32_t time, int32_t value) {
+    const std::optional<unsigned> p = find_part(name);
+    if (!p) return false;
+    add_param_key(timeline.schedule, *p, time, value);
+    return true;
+}
+
+void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
+               int32_t y0, int32_t x1, int32_t y1) {
+    timeline.schedule.slides.push_back(Slide{file, Image{}, start, end, hold, x0, y0, x1, y1});
+}
+
+void add_flash(uint32_t time, uint32_t dur, Color colour) {
+    timeline.schedule.flashes.push_back(Flash{time, dur, colour});
+}
+
+void append_to_schedule(const Schedule& more) {
+    append_schedule(timeline.schedule, more);
+    timeline.schedule.parts.resize(timeline.parts.size());
+}
+
+int32_t get_part_param(unsigned index, uint32_t time) { return part_param(timeline.schedule, index, time); }
+
+Image* get_slide(const std::string& file) { return get_slide(timeline.slide_cache, file); }
+
+bool load_slides() { return load_slides(timeline.schedule.slides, timeline.slide_cache); }
+
+void draw_slides(Image& frame, uint32_t t) { draw_slides(frame, timeline.schedule.slides, t); }
+
+void draw_flashes(uint32_t* pixels, uint32_t t) {
+    std::vector<frame_mix::ColourMix>& mixes = frame_mixes;  // kept: no allocation once grown
+    mixes.clear();
+    collect_flashes(timeline.schedule.flashes, t, mixes);
+    frame_mix::mix_colours(pixels, mixes.data(), mixes.size(), frame_pixels);
+}
+
+uint32_t scheduled_end() { return scheduled_end(timeline.schedule); }
+
 bool init_demo(const LoadProgress& progress) {
-    demo_end = 0;
     // Touched now so that the first crossfade and the first warm-up do not map their pages.
     std::memset(second_buffer, 0, sizeof second_buffer);
     std::memset(warm_buffer, 0, sizeof warm_buffer);
     float fraction = progress.from;
-    for (size_t p = 0; p < parts.size(); ++p) {
-        const Part& part = parts[p].part;
+    timeline.demo_end = 0;
+    for (size_t p = 0; p < timeline.parts.size(); ++p) {
+        const Part& part = timeline.parts[p];
         if (!part.init_func || !part.run_func) return false;
-        const bool last = p + 1 == parts.size();
+        const bool last = p + 1 == timeline.parts.size();
         const float next = last ? 1.0f : fraction + 0.05f;
         const bool ok = part.init_with_progress
                             ? part.init_with_progress(LoadProgress{progress.show, fraction, next})
@@ -222,16 +251,16 @@ bool init_demo(const LoadProgress& progress) {
         if (!ok) return false;
         fraction = next;
         progress.report(fraction);
-        for (uint32_t e : parts[p].inst_end) demo_end = std::max(demo_end, e);
+        for (const uint32_t e : timeline.schedule.parts[p].inst_end) timeline.demo_end = std::max(timeline.demo_end, e);
     }
     return load_slides();
 }
 
 bool init_demo() { return init_demo(LoadProgress{}); }
 
-void end_demo_at(uint32_t time) { demo_end = time; }
-uint32_t get_demo_end() { return demo_end; }
-int32_t get_music_volume() { return music_volume; }
+void end_demo_at(uint32_t time) { timeline.demo_end = time; }
+uint32_t get_demo_end() { return timeline.demo_end; }
+int32_t get_music_volume() { return timeline.music_volume; }
 
 float crossfade_factor(uint32_t end_a, uint32_t start_b, uint32_t end_b, uint32_t t) {
     if (end_b >= end_a) return float(t - start_b) / float(end_a - start_b);
@@ -265,23 +294,25 @@ int end_fade_weight(uint32_t end, uint32_t t) {
 }
 
 bool run_demo(uint32_t t) {
+    const uint32_t demo_end = timeline.demo_end;
     if (t > demo_end) return true;
 
     if (!fbimg) fbimg = &frame_image;
+    const Screen& screen = timeline.screen;
     uint32_t* pixels = screen.lock ? screen.lock() : nullptr;
     if (!pixels) return false;  // no screen installed: nothing to draw on
     compose_parts(t, pixels);
 
-    draw_slides(*fbimg, t);
+    draw_slides(*fbimg, timeline.schedule.slides, t);
 
     // Flashes in script order, then the end fade: one pass, the same result as one per mix.
     frame_mixes.clear();
-    collect_flashes(t, frame_mixes);
+    collect_flashes(timeline.schedule.flashes, t, frame_mixes);
     // The first few milliseconds of the fade have weight 0, yet the mix still applies
     // (it darkens by 1/256 and sets the fourth byte), like every other mix.
     if (in_end_fade(demo_end, t)) {
         const int g = end_fade_weight(demo_end, t);
-        music_volume = 255 - g;
+        timeline.music_volume = 255 - g;
         frame_mixes.push_back(frame_mix::ColourMix{0, g});
     }
     frame_mix::mix_colours(pixels, frame_mixes.data(), frame_mixes.size(), frame_pixels);
@@ -289,16 +320,4 @@ bool run_demo(uint32_t t) {
     if (screen.unlock) screen.unlock();
     if (screen.flip) screen.flip();
     return false;
-}
-
-void reset_timeline() {
-    for (PStruct& ps : parts) {
-        ps.inst_start.clear();
-        ps.inst_end.clear();
-        ps.inst_local.clear();
-        ps.param_time.clear();
-        ps.param_value.clear();
-    }
-    demo_end = 0;
-    music_volume = 255;
 }

@@ -1,9 +1,13 @@
-// demo.h — the timeline: registered parts with their instances and time-keyed parameters,
-// the frame targets the running part draws into, and the per-frame composition.
+// demo.h — the timeline: the registered parts, the schedule in force with its slides'
+// pictures, the frame targets the running part draws into, and the per-frame composition.
 //
-// Everything here is file-level state of the demo module, one instance, single-threaded.
-// Call order: set_screen and add_part (start-up), then the script's add_part_inst /
-// set_part_param, then init_demo once, then one run_demo per frame.
+// One state record for the module, single-threaded. The parts are registered once for the
+// process (their code and tables are process-wide); the schedule is a value (demo/schedule.h)
+// that the timeline is given and can be given again: start-up reads the script into it
+// (add_part_inst, set_part_param, add_slide, add_flash through the script reader), a tool
+// puts a whole new one in force with play_schedule.
+// Call order: set_screen and add_part (start-up), then the script, then init_demo once, then
+// one run_demo per frame; play_schedule between frames.
 // The module has no SDL in it: the screen is reached through the hooks of a Screen record,
 // and the end of the demo is reported to the caller, which decides how to exit.
 #pragma once
@@ -12,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "demo/overlays.h"
 #include "demo/progress.h"
+#include "demo/schedule.h"
 #include "image/image.h"
 
 constexpr int frame_width = 640;
@@ -31,17 +37,6 @@ struct Part {
     void (*forget_history)() = nullptr;
 };
 
-// Everything known about one registered part; instance j is element j of the inst_ sequences,
-// parameter key k is element k of the param_ sequences.
-struct PStruct {
-    Part part;
-    std::vector<uint32_t> inst_start;  // inclusive, demo ms
-    std::vector<uint32_t> inst_end;    // exclusive, demo ms
-    std::vector<bool> inst_local;      // run function gets time since the instance's start
-    std::vector<uint32_t> param_time;
-    std::vector<int32_t> param_value;
-};
-
 // The screen the frame goes to: 640 x 480 contiguous 32-bit pixels (pitch 2560 bytes).
 // lock returns the pixels, valid until unlock; unlock and flip may be null.
 struct Screen {
@@ -56,14 +51,38 @@ void set_screen(const Screen& screen);
 const Screen& current_screen();
 
 void add_part(Part part, const std::string& name);
-// The two below return false, and record nothing, for a name that was never registered.
+// The registered parts, in registration order (index = part index), and their names.
+const std::vector<Part>& registered_parts();
+const PartNames& registered_names();
+// The name that currently points at part `index` ("" for a part a later add_part replaced).
+std::string part_name(unsigned index);
+
+// The schedule in force and the pictures of its slides.
+const Schedule& current_schedule();
+// Puts schedule in force with the pictures its slides' views point into (load_slides fills
+// both): the demo then ends at its scheduled end, at full music volume.
+void play_schedule(Schedule schedule, SlideCache pictures);
+
+// What the script reader does to the schedule in force, one command at a time. The first two
+// return false, and record nothing, for a name that was never registered.
 bool add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local);
 bool set_part_param(const std::string& name, uint32_t time, int32_t value);
+void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
+               int32_t y0, int32_t x1, int32_t y1);
+void add_flash(uint32_t time, uint32_t dur, Color colour);
+// Appends a whole schedule's commands after those in force (a script read as a value).
+void append_to_schedule(const Schedule& more);
 int32_t get_part_param(unsigned index, uint32_t time);
-// The registry, in registration order (index = part index).
-const std::vector<PStruct>& registered_parts();
-// The name that currently points at part `index` ("" for a record a later add_part replaced).
-std::string part_name(unsigned index);
+
+// The slides' pictures of the schedule in force: the cached picture of a file, read on first
+// use (null after the reader's report), and the loading of them all (false after "Failed
+// loading image: ..." for the first missing one).
+Image* get_slide(const std::string& file);
+bool load_slides();
+// The overlays of the schedule in force at t: slides onto frame, flashes mixed over the
+// 640 x 480 pixels, in script order.
+void draw_slides(Image& frame, uint32_t t);
+void draw_flashes(uint32_t* pixels, uint32_t t);
 
 // Initialises every part in registration order, fixes the demo end and loads the slides'
 // pictures. False at the first failure. After each part but the last the bar moves by 0.05,
@@ -73,7 +92,7 @@ bool init_demo(const LoadProgress& progress);
 bool init_demo();
 void end_demo_at(uint32_t time);
 uint32_t get_demo_end();
-// The greatest instance end time over all parts (0 without instances).
+// The greatest instance end time of the schedule in force (0 without instances).
 uint32_t scheduled_end();
 // Music volume 0..255 wanted after the last frame; lowered by the end fade.
 int32_t get_music_volume();
@@ -107,10 +126,6 @@ uint32_t end_fade_length(uint32_t demo_end);
 bool in_end_fade(uint32_t demo_end, uint32_t t);
 // The end fade's weight 0..255 at t (0 also outside the fade) for a demo ending at demo_end.
 int end_fade_weight(uint32_t demo_end, uint32_t t);
-
-// Forgets the schedule: every part's instances and keys, the demo end and the music volume.
-// The registered parts stay.
-void reset_timeline();
 
 // Frame targets: the 640 x 480 buffer the running part draws into. fb, cfb and
 // fbimg->pixels all address the same cleared buffer while a part runs.

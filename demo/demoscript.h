@@ -1,15 +1,18 @@
 // demoscript.h — the reader of the demo script: schedules instances, parameter keys, slides
 // and flashes from a plain-text file, one command per line.
 //
-// Single-threaded, run once during start-up after the parts are registered. Errors print an
-// "ERROR: " line to standard output and stop reading; warnings print a "WARNING: " line and
-// reading goes on. A message that does not name its place is followed by "<file>:<line>:
-// <the line>". Times are resolved to demo milliseconds as they are read.
+// read_demo_script reads a script into a new schedule value and returns it with its messages
+// as diagnostics (demo/schedule.h, image/diagnostics.h); it changes nothing else. The named
+// entry points below it (process_demo_script, process_cmd, read_time, read_color) work on the
+// timeline's schedule in force and report their messages to the process-wide sink, which a
+// console prints on standard output. Errors ("ERROR: ...") stop the reading; warnings
+// ("WARNING: ...") do not. A message that does not name its place is followed by
+// "<file>:<line>: <the line>". Times are resolved to demo milliseconds as they are read.
 //
 // Only regular files are read (a FIFO or a device is refused), a file may hold at most
 // max_script_bytes, a line at most max_script_line_bytes, and one reading with all its
 // included files at most max_script_total_bytes: a hostile file cannot hang the reader or
-// make it grow without bound.
+// make it grow without bound. Single-threaded.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +20,31 @@
 #include <string>
 #include <vector>
 
+#include "demo/schedule.h"
 #include "image/color.h"
+#include "image/diagnostics.h"
 
 constexpr long max_script_bytes = 4L << 20;             // 4 MiB
 constexpr size_t max_script_line_bytes = 64u << 10;    // 64 KiB
 constexpr uint64_t max_script_total_bytes = 16u << 20;  // 16 MiB
 
-// Reads and executes a script file. False when it cannot be opened ("<path>: <reason>", or
-// "<file>:<line>: include <path>: <reason>" for an included file) or a line is rejected
-// (after its ERROR line); included files follow the same rule.
+// What reading a script gave: the schedule up to the first rejected line, every message in
+// the order it arose, the tframe base in force at the end, and whether every line was accepted.
+struct ScriptReading {
+    Schedule schedule;
+    std::vector<Diagnostic> diagnostics;
+    uint32_t time_frame = 0;
+    bool ok = false;
+};
+
+// Reads a script file (tframe base 0 at its start) with part names looked up in names. Not ok
+// when it cannot be opened ("<path>: <reason>", or "<file>:<line>: include <path>: <reason>"
+// for an included file) or a line is rejected (after its ERROR line); included files follow
+// the same rule.
+ScriptReading read_demo_script(const std::string& path, const PartNames& names);
+
+// Reads a script file as above into the timeline's schedule in force (appended to what it
+// holds) and reports its messages; returns whether every line was accepted.
 bool process_demo_script(const char* path);
 
 // Opens a script for reading: a regular file of at most max_script_bytes. Null otherwise,
@@ -36,7 +55,8 @@ FILE* open_script_file(const char* path, std::string& why);
 // than max_script_line_bytes is cut there; the rest is read as the next line.
 std::vector<std::string> read_line(FILE* file);
 
-// Executes one line's tokens; false when the line is rejected.
+// Executes one line's tokens on the timeline's schedule, with the tframe base where the last
+// reading left it; false when the line is rejected.
 bool process_cmd(const std::vector<std::string>& tokens);
 
 // A time token in ms: "<number>s" is seconds (rounded to the nearest ms), anything else whole
@@ -52,8 +72,5 @@ uint32_t read_time(const std::string& token, bool relative);
 // (which wraps around), gives a warning and the colour read.
 Color read_color(const std::string& token);
 
-// The tframe base currently added to relative times.
+// The tframe base the named entry points add to relative times: where the last reading left it.
 uint32_t get_time_frame();
-
-// Puts the reader back to its initial state (tframe base 0).
-void reset_demo_script();

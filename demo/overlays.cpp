@@ -1,30 +1,15 @@
-// overlays.cpp — slides and flashes: scheduling, picture loading and per-frame drawing.
+// overlays.cpp — slides and flashes: picture loading and per-frame drawing.
 #include "demo/overlays.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "demo/demo.h"  // frame size
-#include "image/picture.h"
+#include "image/diagnostics.h"
 
 namespace {
-
-// A cached picture and the view handed out for it (a map node never moves, so neither do the
-// picture's pixels).
-struct CachedImage {
-    Picture picture;
-    Image image;
-};
-
-std::vector<Slide> slides;
-// Each distinct picture is read once; slides of the same file share its pixels.
-std::map<std::string, CachedImage> slide_cache;
-
-std::vector<Flash> flashes;
 
 // Truncation toward zero of a position that may lie anywhere in the 32-bit range: floats at
 // or beyond 2^31 are pinned rather than converted with undefined behaviour.
@@ -39,32 +24,21 @@ constexpr Color slide_key(0x00FF0000u);
 
 }  // namespace
 
-void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
-               int32_t y0, int32_t x1, int32_t y1) {
-    slides.push_back(Slide{file, Image{}, start, end, hold, x0, y0, x1, y1});
-}
-
-void add_flash(uint32_t time, uint32_t dur, Color colour) { flashes.push_back(Flash{time, dur, colour}); }
-
-const std::vector<Slide>& scheduled_slides() { return slides; }
-
-const std::vector<Flash>& scheduled_flashes() { return flashes; }
-
-Image* get_slide(const std::string& file) {
-    if (const auto it = slide_cache.find(file); it != slide_cache.end()) return &it->second.image;
+Image* get_slide(SlideCache& cache, const std::string& file) {
+    if (const auto it = cache.find(file); it != cache.end()) return &it->second.image;
     std::optional<Picture> picture = read_picture(file.c_str());
     if (!picture) return nullptr;
-    CachedImage& cached = slide_cache[file];
+    CachedImage& cached = cache[file];
     cached.picture = std::move(*picture);
     cached.image = cached.picture.view();
     return &cached.image;
 }
 
-bool load_slides() {
+bool load_slides(std::vector<Slide>& slides, SlideCache& cache) {
     for (Slide& s : slides) {
-        const Image* image = get_slide(s.file);
+        const Image* image = get_slide(cache, s.file);
         if (!image) {
-            std::printf("Failed loading image: %s\n", s.file.c_str());
+            report(Diagnostic{Severity::error, Stream::out, s.file, 0, "Failed loading image: " + s.file});
             return false;
         }
         s.image = *image;
@@ -98,29 +72,16 @@ int flash_weight(uint32_t time, uint32_t dur, uint32_t t) {
     return intensity <= 0.0f ? 0 : (intensity >= 255.0f ? 255 : int(intensity));
 }
 
-void draw_slides(Image& frame, uint32_t t) {
+void draw_slides(Image& frame, const std::vector<Slide>& slides, uint32_t t) {
     for (const Slide& s : slides) {
         int x = 0, y = 0;
         if (slide_position(s, t, x, y) && s.image.pixels) blit_ckey(frame, x, y, s.image, slide_key);
     }
 }
 
-void collect_flashes(uint32_t t, std::vector<frame_mix::ColourMix>& mixes) {
+void collect_flashes(const std::vector<Flash>& flashes, uint32_t t, std::vector<frame_mix::ColourMix>& mixes) {
     for (const Flash& f : flashes) {
         const int w = flash_weight(f.time, f.dur, t);
         if (w >= 0) mixes.push_back(frame_mix::ColourMix{f.colour.value, w});
     }
-}
-
-void draw_flashes(uint32_t* pixels, uint32_t t) {
-    static std::vector<frame_mix::ColourMix> mixes;  // kept: no allocation once it has grown
-    mixes.clear();
-    collect_flashes(t, mixes);
-    frame_mix::mix_colours(pixels, mixes.data(), mixes.size(), frame_pixels);
-}
-
-void reset_overlays() {
-    slides.clear();
-    slide_cache.clear();
-    flashes.clear();
 }

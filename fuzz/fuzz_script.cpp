@@ -3,34 +3,33 @@
 //
 // The input is cut at every line "----" into files: the first is "demoscript", the others
 // "f1", "f2", ... (at most 8), all in the process's scratch folder, which is the working
-// directory while an input runs, so "include f1" or "slide f2 ..." reach them. Between inputs the timeline, the
-// overlays and the reader are reset, so every run starts from a freshly registered registry.
+// directory while an input runs, so "include f1" or "slide f2 ..." reach them. Each input is
+// read into its own schedule value, so no run sees what an earlier one scheduled.
 #include <fcntl.h>   // open: a handle on the starting folder to return to
 #include <unistd.h>  // chdir, fchdir: scripts name their files relative to the working directory
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "demo/demo.h"
+#include "demo/demo.h"  // frame size
 #include "demo/demoscript.h"
 #include "demo/overlays.h"
 #include "fuzz/fuzz_files.h"
 
 namespace {
 
-constexpr const char* part_names[] = {"slimy", "tunnel", "radial", "amiga", "glow", "eclipse"};
+constexpr const char* part_list[] = {"slimy", "tunnel", "radial", "amiga", "glow", "eclipse"};
+PartNames part_names;
 constexpr size_t max_files = 9;
 
 // The folder libFuzzer started in: its own paths (corpus, artifacts) may be relative to it.
 int start_dir = -1;
-
-bool init_nothing() { return true; }
-void run_nothing(uint32_t, int32_t) {}
 
 // Writes the input's files; returns how many.
 size_t write_files(const uint8_t* data, size_t size) {
@@ -59,16 +58,16 @@ void remove_files(size_t count) {
 
 // Moments worth drawing: around the schedule and at the edges of the first few slides'
 // motions and holds and of the first few flashes (times wrap like the timeline's).
-std::vector<uint32_t> moments() {
-    const uint32_t end = scheduled_end();
-    std::vector<uint32_t> t = {0, get_time_frame(), end / 2, end - 1};
-    const std::vector<Slide>& slides = scheduled_slides();
+std::vector<uint32_t> moments(const ScriptReading& reading) {
+    const uint32_t end = scheduled_end(reading.schedule);
+    std::vector<uint32_t> t = {0, reading.time_frame, end / 2, end - 1};
+    const std::vector<Slide>& slides = reading.schedule.slides;
     for (size_t i = 0; i < slides.size() && i < 3; ++i) {
         const Slide& s = slides[i];
         for (const uint32_t m : {s.start, s.start + (s.end - s.start) / 2, s.end, s.end + s.hold - 1})
             t.push_back(m);
     }
-    const std::vector<Flash> flashes = scheduled_flashes();
+    const std::vector<Flash>& flashes = reading.schedule.flashes;
     for (size_t i = 0; i < flashes.size() && i < 3; ++i) {
         const Flash& f = flashes[i];
         for (const uint32_t m : {f.time - f.dur / 2, f.time, f.time + f.dur / 2 - 1}) t.push_back(m);
@@ -78,13 +77,16 @@ std::vector<uint32_t> moments() {
     return t;
 }
 
-void draw_overlays() {
+void draw_overlays(const ScriptReading& reading) {
     static auto store = std::make_unique<uint32_t[]>(frame_pixels);
+    static std::vector<frame_mix::ColourMix> mixes;
     Image frame{frame_width, frame_height, store.get()};
-    for (const uint32_t t : moments()) {
+    for (const uint32_t t : moments(reading)) {
         std::memset(store.get(), 0x40, size_t(frame_pixels) * 4);
-        draw_slides(frame, t);
-        draw_flashes(store.get(), t);
+        draw_slides(frame, reading.schedule.slides, t);
+        mixes.clear();
+        collect_flashes(reading.schedule.flashes, t, mixes);
+        frame_mix::mix_colours(store.get(), mixes.data(), mixes.size(), frame_pixels);
     }
 }
 
@@ -93,21 +95,20 @@ void draw_overlays() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     start_dir = open(".", O_RDONLY | O_DIRECTORY);
     if (start_dir < 0) fuzz::fail("cannot open the starting folder");
-    for (const char* name : part_names) add_part(Part{init_nothing, run_nothing}, name);
+    for (unsigned i = 0; i < std::size(part_list); ++i) part_names[part_list[i]] = i;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    reset_timeline();
-    reset_overlays();
-    reset_demo_script();
     const size_t files = write_files(data, size);
     if (chdir(fuzz::scratch_dir().c_str()) != 0) fuzz::fail("cannot enter the scratch folder");
 
-    if (process_demo_script("demoscript")) {
+    ScriptReading reading = read_demo_script("demoscript", part_names);
+    if (reading.ok) {
         // What was scheduled must be drawable: the slides' pictures (any input file may be
         // one), then slides and flashes at the moments where their rules change.
-        if (load_slides()) draw_overlays();
+        SlideCache pictures;
+        if (load_slides(reading.schedule.slides, pictures)) draw_overlays(reading);
     }
     remove_files(files);
     if (fchdir(start_dir) != 0) fuzz::fail("cannot return to the starting folder");

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         static const bool registered = (add_part(Part{init_nothing, draw_nothing}, "still"), true);
         (void)registered;
-        reset_timeline();
+        play_schedule(Schedule{}, SlideCache{});
         reset_loop();
         set_screen(Screen{lock_screen, nullptr, flip_screen});
         flips = 0;

@@ -29,7 +29,7 @@ protected:
         const bool ok = process_demo_script(path(name).c_str());
         return Result{ok, ::testing::internal::GetCapturedStdout()};
     }
-    static const PStruct& part(int i) { return registered_parts()[size_t(i)]; }
+    static const PartSchedule& part(int i) { return current_schedule().parts[size_t(i)]; }
     std::string dir;
 };
 

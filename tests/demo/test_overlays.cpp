@@ -123,7 +123,7 @@ TEST_F(TimelineTest, FlashesMixInScriptOrder) {
     draw_flashes(tf::screen.data(), 9750);
     const uint32_t once = color_mix(start, white.value, flash_weight(10000, 1000, 9750));
     EXPECT_TRUE(all_pixels(color_mix(once, blue_byte.value, flash_weight(10000, 2000, 9750))));
-    reset_overlays();
+    play_schedule(Schedule{}, SlideCache{});
     std::fill(tf::screen.begin(), tf::screen.end(), start);
     draw_flashes(tf::screen.data(), 9750);
     EXPECT_TRUE(all_pixels(start));

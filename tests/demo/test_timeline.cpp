@@ -34,12 +34,9 @@ TEST_F(TimelineTest, ParameterIsTheLatestKeyAtOrBeforeTheTime) {
 TEST_F(TimelineTest, UnknownNamesScheduleNothing) {
     EXPECT_FALSE(add_part_inst("nosuch", 0, 1000, false));
     EXPECT_FALSE(set_part_param("nosuch", 0, 3));
-    for (const PStruct& ps : registered_parts()) {
-        EXPECT_TRUE(ps.inst_start.empty());
-        EXPECT_TRUE(ps.param_time.empty());
-    }
+    EXPECT_EQ(current_schedule(), Schedule{});
     EXPECT_TRUE(add_part_inst("tunnel", 0, 1000, true));
-    EXPECT_EQ(registered_parts()[0].inst_end.at(0), 1000u);
+    EXPECT_EQ(current_schedule().parts[0].inst_end.at(0), 1000u);
 }
 
 TEST_F(TimelineTest, InitDemoInitialisesEveryPartInOrderAndFixesTheEnd) {
@@ -222,17 +219,30 @@ TEST_F(TimelineTest, EndFadeDarkensTheFrameAndLowersTheVolume) {
     EXPECT_TRUE(run_demo(60001));
 }
 
-TEST_F(TimelineTest, ResetForgetsTheScheduleButKeepsTheParts) {
+// A schedule given to the timeline replaces the one in force whole: instances, keys, the end
+// and the end fade's volume; the registered parts stay.
+TEST_F(TimelineTest, PlayingAScheduleReplacesTheOneInForce) {
     add_part_inst("tunnel", 0, 60000, false);
     set_part_param("tunnel", 0, 9);
     ASSERT_TRUE(init_demo());
     ASSERT_FALSE(run_demo(59000));
-    reset_timeline();
-    EXPECT_EQ(get_demo_end(), 0u);
+    ASSERT_LT(get_music_volume(), 255);
+
+    Schedule next;
+    add_instance(next, 1, 100, 3000, true);
+    add_param_key(next, 1, 50, -2);
+    add_instance(next, 7, 0, 99999, false);  // no such part: never runs, no say in the end
+    play_schedule(next, SlideCache{});
+    EXPECT_EQ(get_demo_end(), 3000u);
     EXPECT_EQ(get_music_volume(), 255);
     EXPECT_EQ(get_part_param(0, 1000), 0);
-    EXPECT_GE(registered_parts().size(), 3u);
-    EXPECT_TRUE(add_part_inst("tunnel", 0, 10, false));
+    EXPECT_EQ(get_part_param(1, 1000), -2);
+    EXPECT_EQ(current_schedule().parts.size(), registered_parts().size());
+    ASSERT_FALSE(run_demo(200));
+    ASSERT_EQ(tf::calls.size(), 2u);  // the frame at 59000, then radial alone on local time
+    EXPECT_EQ(tf::calls[1].part, 1);
+    EXPECT_EQ(tf::calls[1].time, 100u);
+    EXPECT_EQ(tf::calls[1].param, -2);
 }
 
 TEST_F(TimelineTest, PacedFrameTimesTruncateToWholeMilliseconds) {
@@ -247,9 +257,10 @@ TEST_F(TimelineTest, PacedFrameTimesTruncateToWholeMilliseconds) {
 // fewer times forgets first. Nothing reaches the screen.
 TEST_F(TimelineTest, WarmUpReplaysTheFramesTheHistoryNeeds) {
     struct Inst {
-        const char* part;
+        unsigned part;
         uint32_t start, end;
     };
+    constexpr unsigned tunnel = 0, glow = 2;
     const struct {
         const char* label;
         std::vector<Inst> schedule;
@@ -257,32 +268,32 @@ TEST_F(TimelineTest, WarmUpReplaysTheFramesTheHistoryNeeds) {
         std::vector<std::pair<int, uint32_t>> calls;  // (part, time) in call order
         int forgets;
     } cases[] = {
-        {"last three", {{"glow", 0, 1000}, {"glow", 2000, 3000}}, 2500, 10, {{2, 2200}, {2, 2300}, {2, 2400}}, 0},
+        {"last three", {{glow, 0, 1000}, {glow, 2000, 3000}}, 2500, 10, {{2, 2200}, {2, 2300}, {2, 2400}}, 0},
         {"across instances, with the part drawn beside it",
-         {{"glow", 0, 1000}, {"tunnel", 500, 2500}, {"glow", 2000, 3000}},
+         {{glow, 0, 1000}, {tunnel, 500, 2500}, {glow, 2000, 3000}},
          2100,
          10,
          {{2, 800}, {0, 800}, {2, 900}, {0, 900}, {0, 2000}, {2, 2000}},  // the earlier start first
          0},
-        {"t on a frame: that frame is not replayed", {{"glow", 0, 1000}}, 300, 10, {{2, 0}, {2, 100}, {2, 200}}, 0},
-        {"fewer than three", {{"glow", 0, 1000}}, 150, 10, {{2, 0}, {2, 100}}, 1},
-        {"nothing before t", {{"glow", 0, 1000}}, 0, 10, {}, 1},
-        {"40 fps", {{"glow", 0, 1000}}, 1000, 40, {{2, 925}, {2, 950}, {2, 975}}, 0},
-        {"frame times truncate", {{"glow", 0, 1000}}, 1000, 3, {{2, 0}, {2, 333}, {2, 666}}, 0},
+        {"t on a frame: that frame is not replayed", {{glow, 0, 1000}}, 300, 10, {{2, 0}, {2, 100}, {2, 200}}, 0},
+        {"fewer than three", {{glow, 0, 1000}}, 150, 10, {{2, 0}, {2, 100}}, 1},
+        {"nothing before t", {{glow, 0, 1000}}, 0, 10, {}, 1},
+        {"40 fps", {{glow, 0, 1000}}, 1000, 40, {{2, 925}, {2, 950}, {2, 975}}, 0},
+        {"frame times truncate", {{glow, 0, 1000}}, 1000, 3, {{2, 0}, {2, 333}, {2, 666}}, 0},
         {"two instances in one frame count twice",
-         {{"glow", 0, 1000}, {"glow", 500, 1500}},
+         {{glow, 0, 1000}, {glow, 500, 1500}},
          1100,
          10,
          {{2, 900}, {2, 900}, {2, 1000}},
          0},
-        {"no part with a history scheduled", {{"tunnel", 0, 1000}}, 500, 10, {}, 0},
+        {"no part with a history scheduled", {{tunnel, 0, 1000}}, 500, 10, {}, 0},
     };
     for (const auto& c : cases) {
-        reset_timeline();
+        Schedule schedule;
+        for (const Inst& i : c.schedule) add_instance(schedule, i.part, i.start, i.end, false);
+        play_schedule(schedule, SlideCache{});
         tf::calls.clear();
         tf::forgets = 0;
-        for (const Inst& i : c.schedule) add_part_inst(i.part, i.start, i.end, false);
-        end_demo_at(scheduled_end());
         warm_up(c.t, c.fps);
         std::vector<std::pair<int, uint32_t>> got;
         for (const tf::Call& call : tf::calls) got.emplace_back(call.part, call.time);

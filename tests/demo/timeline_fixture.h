@@ -1,7 +1,7 @@
 // timeline_fixture.h — three recording test parts and an in-memory screen for the timeline tests.
 //
 // The registry keeps its parts for the life of the process, so the parts are registered once
-// ("tunnel", "radial", "glow", indices 0..2) and every test starts from an empty schedule.
+// ("tunnel", "radial", "glow", indices 0..2) and every test plays an empty schedule first.
 // "glow" stands for a part with a history of glow_history past frames; forgetting it is counted.
 #pragma once
 
@@ -81,9 +81,7 @@ class TimelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         register_test_parts();
-        reset_timeline();
-        reset_overlays();
-        reset_demo_script();
+        play_schedule(Schedule{}, SlideCache{});  // a fresh, empty schedule: nothing runs, demo end 0
         calls.clear();
         init_order.clear();
         last_stretch = LoadProgress{};

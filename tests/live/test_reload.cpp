@@ -1,5 +1,5 @@
-// test_reload.cpp — reading an edited script into the running timeline, and keeping the old
-// schedule when the new one is bad.
+// test_reload.cpp — reading an edited script into a new schedule and swapping it in, and
+// keeping the schedule in force when the new one is bad; no message is printed on the way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,16 +11,16 @@
 #include "tests/live/stand_ins.h"
 #include "tests/support/test_support.h"
 #include "tools/live/reload.h"
-#include "tools/live/schedule.h"
+#include "tools/live/listing.h"
 
 namespace {
 
 using live_test::register_stand_ins;
 
-// Pictures live until the schedule is cleared: clear it so none is left behind unreleased.
+// The schedule in force owns its pictures: an empty one releases them after each test.
 class Reload : public ::testing::Test {
 protected:
-    void TearDown() override { clear_schedule(); }
+    void TearDown() override { play_schedule(Schedule{}, SlideCache{}); }
 };
 
 // A 2 x 1 picture whose first pixel is (r, 0, 0).
@@ -28,13 +28,21 @@ void write_picture(const std::string& path, unsigned char r) {
     zt::write_file(path, std::string("P6\n2 1\n255\n") + char(r) + std::string(2, '\0') + std::string(3, '\x10'));
 }
 
-// What start-up would leave after reading path: the schedule of a fresh start.
+// What start-up would leave after reading path: the schedule of a fresh start, in force.
 Schedule fresh_start(const std::string& path) {
-    clear_schedule();
+    play_schedule(Schedule{}, SlideCache{});
     EXPECT_TRUE(process_demo_script(path.c_str()));
     end_demo_at(scheduled_end());
     EXPECT_TRUE(load_slides());
     return current_schedule();
+}
+
+const Slide& slide(size_t i) { return current_schedule().slides.at(i); }
+
+std::vector<std::string> texts(const std::vector<Diagnostic>& diagnostics) {
+    std::vector<std::string> out;
+    for (const Diagnostic& d : diagnostics) out.push_back(d.text);
+    return out;
 }
 
 struct Scripts {
@@ -67,7 +75,7 @@ TEST_F(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
     const Scripts s = make_scripts();
     const Schedule old = fresh_start(s.main);
     ASSERT_EQ(old.parts.size(), 3u);
-    EXPECT_EQ(old.demo_end, 40000u);
+    EXPECT_EQ(scheduled_end(old), 40000u);
 
     const std::string old_text = zt::read_file(s.main);
     zt::write_file(s.main, edited_script(s));
@@ -82,14 +90,18 @@ TEST_F(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
     zt::write_file(s.main, edited_script(s));
     write_picture(s.pic1, 9);
 
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const ReloadResult r = reload_script(s.main);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(r.ok);
-    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(r.diagnostics.empty());
     EXPECT_EQ(current_schedule(), expected);
     EXPECT_EQ(get_demo_end(), 12000u);
-    ASSERT_EQ(scheduled_slides().size(), 2u);
-    EXPECT_EQ(scheduled_slides()[0].image.pixels[0], 0x020000u);  // the new picture
-    EXPECT_EQ(scheduled_slides()[1].image.pixels[0], 0x090000u);  // the edited one, re-read
+    ASSERT_EQ(current_schedule().slides.size(), 2u);
+    EXPECT_EQ(slide(0).image.pixels[0], 0x020000u);  // the new picture
+    EXPECT_EQ(slide(1).image.pixels[0], 0x090000u);  // the edited one, re-read
     EXPECT_EQ(get_part_param(1, 2000), 8);
 }
 
@@ -100,41 +112,51 @@ TEST_F(Reload, ABadScriptKeepsTheScheduleInForce) {
         std::string script;
         std::string message;
     };
+    const std::string gone = s.dir + "/gone.ppm";
     const Case cases[] = {
         {"a rejected line after good ones", edited_script(s) + "inst tunnel 0\n",
          "ERROR: inst command does not take 2 arguments"},
         {"a missing include", edited_script(s) + "include " + s.dir + "/nowhere\n", "ERROR: bad demoscript"},
-        {"a missing picture", edited_script(s) + "slide " + s.dir + "/gone.ppm 0 1 0 0 0 0 0\n",
-         "Failed loading image: " + s.dir + "/gone.ppm"},
+        // The picture reader's own line comes first, then the timeline's.
+        {"a missing picture", edited_script(s) + "slide " + gone + " 0 1 0 0 0 0 0\n",
+         "Failed loading image: " + gone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Scripts fresh = make_scripts();
         const Schedule old = fresh_start(fresh.main);
+        const uint32_t old_pixel = slide(0).image.pixels[0];
         zt::write_file(fresh.main, c.script);
+        write_picture(fresh.pic1, 7);  // not read: the picture in force stays
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         const ReloadResult r = reload_script(fresh.main);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(current_schedule(), old);
         EXPECT_EQ(get_demo_end(), 40000u);
-        ASSERT_FALSE(r.messages.empty());
-        EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), c.message), r.messages.end()) << r.messages[0];
-        EXPECT_EQ(r.messages.back(), kept_schedule_note);
-        ASSERT_EQ(scheduled_slides().size(), 1u);
-        EXPECT_EQ(scheduled_slides()[0].image.pixels[0], 0x010000u);  // its picture is back
+        const std::vector<std::string> lines = texts(r.diagnostics);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end()) << lines[0];
+        EXPECT_EQ(lines.back(), kept_schedule_note);
+        ASSERT_EQ(current_schedule().slides.size(), 1u);
+        EXPECT_EQ(slide(0).image.pixels[0], old_pixel);
+        EXPECT_EQ(old_pixel, 0x010000u);
     }
 }
 
 TEST_F(Reload, SchedulesListTheirInstancesAndPictures) {
     const Scripts s = make_scripts();
     fresh_start(s.main);
-    const std::vector<InstanceSpan> spans = instance_spans();
+    const std::vector<InstanceSpan> spans = instance_spans(current_schedule());
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_EQ(spans[0].part, "tunnel");
     EXPECT_EQ(spans[0].part_index, 1u);
     EXPECT_EQ(spans[1].part, "radial");
     EXPECT_EQ(spans[1].start, 30000u);
     EXPECT_EQ(spans[1].end, 40000u);
-    EXPECT_EQ(slide_files(), std::vector<std::string>{s.pic1});
+    EXPECT_EQ(slide_files(current_schedule()), std::vector<std::string>{s.pic1});
 }
 
 }  // namespace

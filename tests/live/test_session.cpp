@@ -10,7 +10,6 @@
 #include "demo/demoscript.h"
 #include "tests/live/stand_ins.h"
 #include "tests/support/test_support.h"
-#include "tools/live/schedule.h"
 #include "tools/live/session.h"
 
 namespace {
@@ -37,7 +36,7 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     set_screen(Screen{lock_screen, nullptr, nullptr});
     const std::string script = zt::scratch_dir() + "/demoscript";
     zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 20s\n");
-    clear_schedule();
+    play_schedule(Schedule{}, SlideCache{});
     ASSERT_TRUE(process_demo_script(script.c_str()));
     end_demo_at(scheduled_end());
 
@@ -95,13 +94,13 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     EXPECT_TRUE(session_errors().empty());
     EXPECT_EQ(session_transport().end, 10000u);
     EXPECT_FALSE(session_transport().looping);  // its end lay beyond the new demo end
-    clear_schedule();
+    play_schedule(Schedule{}, SlideCache{});
 }
 
 TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
     live_test::register_stand_ins();
     set_screen(Screen{lock_screen, nullptr, nullptr});
-    clear_schedule();
+    play_schedule(Schedule{}, SlideCache{});
     add_part_inst("tunnel", 0, 4000, false);
     add_part_inst("radial", 3000, 9000, false);
     add_part_inst("slimy", 6000, 9000, false);
@@ -120,7 +119,7 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
         session_command(Command::previous_part, now);
         EXPECT_EQ(session_time(now), c.to);
     }
-    clear_schedule();
+    play_schedule(Schedule{}, SlideCache{});
 }
 
 // The picture is composed once per demo time: after a jump the part with a history (the
@@ -130,7 +129,7 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
 TEST(Session, PicturesAreComposedOncePerTimeAndAfterAJumpWithTheirHistory) {
     live_test::register_stand_ins();
     set_screen(Screen{lock_screen, nullptr, nullptr});
-    clear_schedule();
+    play_schedule(Schedule{}, SlideCache{});
     add_part_inst("slimy", 0, 10000, false);
     end_demo_at(scheduled_end());
     uint32_t now = 0;
@@ -165,7 +164,7 @@ TEST(Session, PicturesAreComposedOncePerTimeAndAfterAJumpWithTheirHistory) {
         EXPECT_EQ(session_idle_for(now), step.idle) << step.label;
     }
     EXPECT_EQ(live_test::slimy_forgets, 1);  // only home had fewer than two frames before it
-    clear_schedule();
+    play_schedule(Schedule{}, SlideCache{});
 }
 
 }  // namespace

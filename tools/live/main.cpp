@@ -15,9 +15,16 @@
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"
+#include "image/diagnostics.h"
 #include "tools/live/session.h"
 
 namespace {
+
+// Messages reach the author's terminal at once, while the window runs.
+void print_now(const Diagnostic& d) {
+    print_diagnostic(d);
+    std::fflush(d.stream == Stream::out ? stdout : stderr);
+}
 
 bool start_music(std::string& why) {
     audio_init(44100, 32);  // no device: silent, but a missing or broken file still fails
@@ -135,6 +142,7 @@ int run(const Args& args) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    set_diagnostic_sink(print_now);
     Args args;
     if (!parse(argc, argv, args)) return 1;
     catch_stop_signals({SIGINT, SIGTERM});

@@ -1,19 +1,22 @@
 // reload.h — reading an edited script into the running demo without re-initialising the parts.
 //
-// The schedule (instances, keys, slides, flashes, demo end) and the script reader are reset
-// and the script is read again; the slides' pictures are all re-read, so new pictures appear
-// and edited ones change. If the script is rejected or a picture is missing, the schedule that
-// was in force before is put back. Single-threaded, between frames.
+// The script is read into a new schedule value and its slides' pictures into a new cache (all
+// of them re-read, so new pictures appear and edited ones change); only when both succeed is
+// the pair put in force. A rejected script or a missing picture leaves the schedule in force
+// untouched. Nothing is printed here: the messages come back as values. Single-threaded,
+// between frames.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "image/diagnostics.h"
+
 struct ReloadResult {
     bool ok = false;
-    // What the reader and the picture loader printed, one line each (they are also passed on
-    // to standard output), followed by a line of our own when the old schedule was kept.
-    std::vector<std::string> messages;
+    // What the reader and the picture loader reported, in order, followed by our own note
+    // when the schedule in force was kept.
+    std::vector<Diagnostic> diagnostics;
 };
 
 ReloadResult reload_script(const std::string& path);

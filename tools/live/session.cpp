@@ -3,14 +3,14 @@
 
 #include <algorithm>
 #include <chrono>  // steady_clock: the cost of composing one frame
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "demo/demo.h"
+#include "image/diagnostics.h"
 #include "tools/live/hud.h"
 #include "tools/live/reload.h"
-#include "tools/live/schedule.h"
+#include "tools/live/listing.h"
 #include "tools/live/watch.h"
 #include "tools/png/png_write.h"
 
@@ -64,7 +64,7 @@ void jump(const Transport& to, uint32_t now, bool in_time_order = false) {
 
 // Watches the script files as stamped and the pictures of the schedule now in force.
 void watch(std::vector<FileStamp> script_stamps) {
-    for (const std::string& p : slide_files()) script_stamps.push_back(stamp_file(p));
+    for (const std::string& p : slide_files(current_schedule())) script_stamps.push_back(stamp_file(p));
     stamps = std::move(script_stamps);
 }
 
@@ -74,12 +74,17 @@ void reload(uint32_t now) {
     std::vector<FileStamp> script_stamps = stamp_files(script_files(script));
     const ReloadResult r = reload_script(script);
     watch(std::move(script_stamps));
-    errors = r.messages;     // a good script may still have drawn warnings
+    // Shown on screen until the next reading (a good script may still have drawn warnings),
+    // and on the console like every other message.
+    errors.clear();
+    for (const Diagnostic& d : r.diagnostics) {
+        errors.push_back(d.text);
+        report(d);
+    }
     dirty = recompose = true;
     if (!r.ok) return;
-    std::printf("script read again: %s\n", script.c_str());
-    std::fflush(stdout);
-    spans = instance_spans();
+    report(Severity::note, Stream::out, "script read again: " + script);
+    spans = instance_spans(current_schedule());
     Transport next = transport_set_end(transport, now, get_demo_end());
     if (next.looping && next.loop_end > next.end) next = transport_clear_loop(next);
     jump(next, now);
@@ -89,8 +94,7 @@ void take_screenshot(uint32_t t) {
     const std::string name = screenshot_name(t);
     if (!save_png(*fbimg, name.c_str())) return;
     last_shot = name;
-    std::printf("screenshot %s\n", name.c_str());
-    std::fflush(stdout);
+    report(Severity::note, Stream::out, "screenshot " + name);
 }
 
 void draw_overlay(uint32_t now, uint32_t t) {
@@ -135,7 +139,7 @@ void session_start(const std::string& path, const Music& hooks, uint32_t now) {
     script = path;
     music = hooks;
     transport = transport_start(now, get_demo_end());
-    spans = instance_spans();
+    spans = instance_spans(current_schedule());
     watch(stamp_files(script_files(script)));
     started = last_check = now;
     drawn_once = false;
@@ -146,8 +150,7 @@ void session_start(const std::string& path, const Music& hooks, uint32_t now) {
     errors.clear();
     last_shot.clear();
     music_follow(now);  // the music started before the parts' last steps: line it up with 0
-    std::printf("%s\n", live_help);
-    std::fflush(stdout);
+    report(Severity::note, Stream::out, live_help);
 }
 
 void session_command(Command command, uint32_t now) {

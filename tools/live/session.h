@@ -57,7 +57,7 @@ uint32_t session_idle_for(uint32_t now);
 // The demo time shown at clock reading now, and the transport (for tests and the terminal).
 uint32_t session_time(uint32_t now);
 const Transport& session_transport();
-// Lines currently shown in red at the top (what the last reading of the script printed:
+// Lines currently shown in red at the top (what the last reading of the script reported:
 // errors of a rejected script, or warnings), and the last screenshot written ("" before the first).
 const std::vector<std::string>& session_errors();
 const std::string& session_last_screenshot();

@@ -8,7 +8,7 @@
 
 #include "demo/demo.h"
 #include "tools/live/hud.h"       // active_at: the parts drawn at a time
-#include "tools/live/schedule.h"  // instance_spans
+#include "tools/live/listing.h"  // instance_spans
 #include "tools/overlay/chart.h"
 #include "tools/png/png_write.h"
 #include "tools/render/render.h"
@@ -60,7 +60,7 @@ int render_profile_main(int argc, char** argv) {
     }
     if (!check_output_path(args.out)) return 1;
     if (!headless_startup()) return 1;
-    const std::vector<InstanceSpan> spans = instance_spans();
+    const std::vector<InstanceSpan> spans = instance_spans(current_schedule());
     const std::vector<FrameSample> frames = measure(args.fps);
     print_summary(frames, spans);
 

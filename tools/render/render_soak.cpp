@@ -7,7 +7,7 @@
 
 #include "demo/demo.h"
 #include "tools/live/hud.h"       // active_at: the parts drawn at a time
-#include "tools/live/schedule.h"  // instance_spans
+#include "tools/live/listing.h"  // instance_spans
 #include "tools/render/render.h"
 
 namespace {
@@ -80,7 +80,7 @@ int render_soak_main(int argc, char** argv) {
     // Parts build tables and touch pictures when they first draw, so the baseline is taken
     // once every scheduled part has drawn its first frames.
     const uint32_t demo_end = get_demo_end();
-    const uint32_t warm_up_frames = soak_warm_up(instance_spans(), demo_end);
+    const uint32_t warm_up_frames = soak_warm_up(instance_spans(current_schedule()), demo_end);
     if (frames <= warm_up_frames) {
         std::fprintf(stderr, "zolm-render: this script needs a soak of more than %u frames: every part draws first\n",
                      unsigned(warm_up_frames));
