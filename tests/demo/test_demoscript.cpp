@@ -348,4 +348,60 @@ TEST_F(ScriptTest, RunawayIncludeDepthIsAnError) {
                             ":1: include " + path("f64") + "\n");
 }
 
+// Reading into a value prints nothing and leaves the timeline alone; each message comes back
+// with its severity, stream and place, and the schedule holds what was read before the error.
+TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
+    zt::write_file(path("inc"), "tframe 2s\nflash r1g0b0 500 100\n");
+    zt::write_file(path("demoscript"), "inst tunnel 0 1s\nParam x\ninclude " + path("inc") +
+                                           "\ninst radial 0 10x\nslide p.ppm 0 1 0 0 0 0 0\ninst glow 0\ninst glow 0 5\n");
+    add_part_inst("glow", 7, 8, false);  // in force before and after
+    const Schedule before = current_schedule();
+
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const ScriptReading r = read_demo_script(path("demoscript"), registered_names());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(current_schedule(), before);
+
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.time_frame, 2000u);
+    const std::string main = path("demoscript");
+    const struct {
+        Severity severity;
+        uint32_t line;
+        std::string text;
+    } expected[] = {
+        {Severity::warning, 2, "WARNING: ignoring unknown command Param"},
+        {Severity::note, 2, main + ":2: Param x"},
+        {Severity::warning, 4, "WARNING: " + main + ":4: 10x: not a whole number of ms, read as 10 ms"},
+        {Severity::error, 6, "ERROR: inst command does not take 2 arguments"},
+        {Severity::note, 6, main + ":6: inst glow 0"},
+    };
+    ASSERT_EQ(r.diagnostics.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Diagnostic& d = r.diagnostics[i];
+        EXPECT_EQ(d.severity, expected[i].severity) << i;
+        EXPECT_EQ(d.stream, Stream::out) << i;
+        EXPECT_EQ(d.file, main) << i;
+        EXPECT_EQ(d.line, expected[i].line) << i;
+        EXPECT_EQ(d.text, expected[i].text) << i;
+    }
+    EXPECT_TRUE(has_error(r.diagnostics));
+
+    Schedule read;  // what the lines before the rejected one schedule, and nothing after it
+    add_instance(read, 0, 0, 1000, false);
+    add_instance(read, 1, 2000, 2010, false);
+    read.flashes.push_back(Flash{2500, 100, Color(255, 0, 0)});
+    read.slides.push_back(Slide{"p.ppm", Image{}, 2000, 2001, 0, 0, 0, 0, 0});
+    EXPECT_EQ(r.schedule, read);
+
+    // A second reading starts from base 0 again: nothing carries over between values.
+    zt::write_file(path("demoscript"), "inst tunnel 0 1s\n");
+    const ScriptReading again = read_demo_script(path("demoscript"), registered_names());
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.diagnostics.empty());
+    EXPECT_EQ(again.time_frame, 0u);
+}
+
 }  // namespace
