@@ -1,5 +1,6 @@
 // test_layering.cpp — the core modules include only what lies below them: never SDL, app/ or
-// tools/, and between themselves only along the module graph that CMake draws.
+// tools/, and between themselves only along the module graph that CMake draws; and they never
+// print to the standard streams themselves (they report diagnostics; the programs print them).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -103,6 +104,59 @@ TEST(Layering, CoreIncludesPointDownOnly) {
     }
     EXPECT_GT(files, 0u);
     for (const std::string& f : faults) ADD_FAILURE() << "core include against the module graph: " << f;
+}
+
+// Whether a line of code (comments left out) writes to a standard stream: names stdout or
+// stderr, or calls printf, puts, perror, std::cout or std::cerr. fprintf and fputs to a stream
+// the caller passed in (the matrix printers) are fine.
+bool prints(std::string line) {
+    line = line.substr(0, line.find("//"));
+    const auto call = [&](const std::string& name) {
+        for (size_t at = line.find(name + "("); at != std::string::npos; at = line.find(name + "(", at + 1)) {
+            const char before = at == 0 ? ' ' : line[at - 1];
+            if (!(std::isalnum(static_cast<unsigned char>(before)) || before == '_')) return true;
+        }
+        return false;
+    };
+    for (const char* word : {"stdout", "stderr", "std::cout", "std::cerr"})
+        if (line.find(word) != std::string::npos) return true;
+    return call("printf") || call("puts") || call("perror") || call("putchar");
+}
+
+TEST(Layering, PrintDetection) {
+    const struct {
+        const char* line;
+        bool prints;
+    } cases[] = {
+        {"    std::printf(\"x\\n\");", true},
+        {"std::fprintf(stderr, \"%s\\n\", path);", true},
+        {"std::fputs(text, stdout);", true},
+        {"perror(\"open failed\");", true},
+        {"std::snprintf(buf, sizeof buf, \"%u\", ms);", false},
+        {"std::fprintf(out, \"%9.3f\", v);", false},
+        {"report(Severity::error, Stream::err, text);  // printed on stderr", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(prints(c.line), c.prints) << c.line;
+}
+
+TEST(Layering, CoreReportsInsteadOfPrinting) {
+    const fs::path root = ZOLM_SOURCE_DIR;
+    // The console printer the programs install is the one place that writes.
+    const fs::path printer = root / "image" / "diagnostics.cpp";
+    std::vector<std::string> faults;
+    for (const auto& entry : allowed) {
+        for (const auto& file : fs::recursive_directory_iterator(root / entry.first)) {
+            const std::string ext = file.path().extension().string();
+            if (!file.is_regular_file() || (ext != ".h" && ext != ".cpp") || file.path() == printer) continue;
+            std::ifstream in(file.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (prints(line))
+                    faults.push_back(fs::relative(file.path(), root).string() + ":" + std::to_string(number) + ": " +
+                                     line);
+        }
+    }
+    for (const std::string& f : faults) ADD_FAILURE() << "core code printing instead of reporting: " << f;
 }
 
 }  // namespace
