@@ -33,6 +33,7 @@ bool status_shown() {
 
 TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     live_test::register_stand_ins();
+    Session session;
     set_screen(Screen{lock_screen, nullptr, nullptr});
     const std::string script = zt::scratch_dir() + "/demoscript";
     zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 20s\n");
@@ -41,64 +42,65 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     end_demo_at(scheduled_end());
 
     uint32_t now = 5000;  // the clock does not start at 0
-    session_start(script, Music{seek, pause, resume, volume}, now);
+    session_start(session, script, Music{seek, pause, resume, volume}, now);
     EXPECT_EQ(calls, (std::vector<std::string>{"seek 0", "resume"}));
 
     calls.clear();
-    session_command(Command::pause, now += 100);
-    session_command(Command::next_part, now);
-    session_command(Command::forward_far, now);
-    session_command(Command::forward, now);
+    session_command(session, Command::pause, now += 100);
+    session_command(session, Command::next_part, now);
+    session_command(session, Command::forward_far, now);
+    session_command(session, Command::forward, now);
     EXPECT_EQ(calls, (std::vector<std::string>{"seek 100", "pause", "seek 8000", "pause", "seek 18000", "pause",
                                                "seek 19000", "pause"}));
-    EXPECT_EQ(session_time(now + 5000), 19000u);
+    EXPECT_EQ(session_time(session, now + 5000), 19000u);
 
-    EXPECT_TRUE(session_frame(now));
-    EXPECT_FALSE(session_frame(now + 24));  // frames stay 25 ms apart
+    EXPECT_TRUE(session_frame(session, now));
+    EXPECT_FALSE(session_frame(session, now + 24));  // frames stay 25 ms apart
     EXPECT_EQ(last_volume, 128);  // halfway through the end fade of a 20 s demo
-    EXPECT_FALSE(session_frame(now += 25));  // paused and unchanged: not composed again
-    session_command(Command::home, now);
-    EXPECT_TRUE(session_frame(now += 25));
+    EXPECT_FALSE(session_frame(session, now += 25));  // paused and unchanged: not composed again
+    session_command(session, Command::home, now);
+    EXPECT_TRUE(session_frame(session, now += 25));
     EXPECT_EQ(last_volume, 255);  // seeking back out of the fade restores the volume
     EXPECT_TRUE(status_shown());
-    session_command(Command::toggle_text, now);
-    EXPECT_TRUE(session_frame(now += 25));
+    session_command(session, Command::toggle_text, now);
+    EXPECT_TRUE(session_frame(session, now += 25));
     EXPECT_FALSE(status_shown());
-    session_command(Command::toggle_text, now);
+    session_command(session, Command::toggle_text, now);
 
     // A lengthened schedule is read between frames; the loop then runs to the next end.
     zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 30s\nInst x\n");
-    session_frame(now += 300);
-    EXPECT_EQ(session_errors(),
+    session_frame(session, now += 300);
+    EXPECT_EQ(session.errors,
               (std::vector<std::string>{"WARNING: ignoring unknown command Inst", script + ":3: Inst x"}));
-    EXPECT_EQ(session_transport().end, 30000u);
-    session_command(Command::previous_part, now);
-    session_command(Command::forward_far, now);
-    session_command(Command::loop, now);
-    EXPECT_TRUE(session_transport().looping);
-    EXPECT_EQ(session_transport().loop_end, 30000u);  // next instance end after 10 s
+    EXPECT_EQ(session.transport.end, 30000u);
+    session_command(session, Command::previous_part, now);
+    session_command(session, Command::forward_far, now);
+    session_command(session, Command::loop, now);
+    EXPECT_TRUE(session.transport.looping);
+    EXPECT_EQ(session.transport.loop_end, 30000u);  // next instance end after 10 s
 
     // A bad edit is refused and shown; the schedule and the transport stay.
     const Schedule before = current_schedule();
     zt::write_file(script, "inst tunnel 0\n");
-    session_frame(now += 300);
-    ASSERT_FALSE(session_errors().empty());
-    EXPECT_EQ(session_errors()[0], "ERROR: inst command does not take 2 arguments");
+    session_frame(session, now += 300);
+    ASSERT_FALSE(session.errors.empty());
+    EXPECT_EQ(session.errors[0], "ERROR: inst command does not take 2 arguments");
     EXPECT_EQ(current_schedule(), before);
-    EXPECT_EQ(session_transport().end, 30000u);
-    EXPECT_EQ(session_time(now), 10000u);
-    session_frame(now += 300);  // the same bad file is not read again
+    EXPECT_EQ(session.transport.end, 30000u);
+    EXPECT_EQ(session_time(session, now), 10000u);
+    session_frame(session, now += 300);  // the same bad file is not read again
     // Fixing it clears the message.
     zt::write_file(script, "inst tunnel 0 10s\n");
-    session_frame(now += 300);
-    EXPECT_TRUE(session_errors().empty());
-    EXPECT_EQ(session_transport().end, 10000u);
-    EXPECT_FALSE(session_transport().looping);  // its end lay beyond the new demo end
+    session_frame(session, now += 300);
+    EXPECT_TRUE(session.errors.empty());
+    EXPECT_EQ(session.transport.end, 10000u);
+    EXPECT_FALSE(session.transport.looping);  // its end lay beyond the new demo end
     play_schedule(Schedule{}, SlideCache{});
 }
 
 TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
     live_test::register_stand_ins();
+    Session session;
     set_screen(Screen{lock_screen, nullptr, nullptr});
     play_schedule(Schedule{}, SlideCache{});
     add_part_inst("tunnel", 0, 4000, false);
@@ -106,7 +108,7 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
     add_part_inst("slimy", 6000, 9000, false);
     end_demo_at(scheduled_end());
     uint32_t now = 0;
-    session_start(zt::scratch_dir() + "/demoscript", Music{}, now);
+    session_start(session, zt::scratch_dir() + "/demoscript", Music{}, now);
     struct Case {
         uint32_t from;  // demo time when PageUp is pressed, playing
         uint32_t to;
@@ -114,10 +116,10 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
     const Case cases[] = {{6700, 6000}, {6400, 3000}, {3500, 0}, {300, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        session_command(Command::home, now);
+        session_command(session, Command::home, now);
         now += c.from;
-        session_command(Command::previous_part, now);
-        EXPECT_EQ(session_time(now), c.to);
+        session_command(session, Command::previous_part, now);
+        EXPECT_EQ(session_time(session, now), c.to);
     }
     play_schedule(Schedule{}, SlideCache{});
 }
@@ -128,12 +130,13 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
 // refresh shows the kept picture again with fresh text, and the loop may sleep in between.
 TEST(Session, PicturesAreComposedOncePerTimeAndAfterAJumpWithTheirHistory) {
     live_test::register_stand_ins();
+    Session session;
     set_screen(Screen{lock_screen, nullptr, nullptr});
     play_schedule(Schedule{}, SlideCache{});
     add_part_inst("slimy", 0, 10000, false);
     end_demo_at(scheduled_end());
     uint32_t now = 0;
-    session_start(zt::scratch_dir() + "/demoscript", Music{}, now);
+    session_start(session, zt::scratch_dir() + "/demoscript", Music{}, now);
     live_test::slimy_runs.clear();
     live_test::slimy_forgets = 0;
     const struct {
@@ -157,11 +160,11 @@ TEST(Session, PicturesAreComposedOncePerTimeAndAfterAJumpWithTheirHistory) {
     };
     for (const auto& step : steps) {
         now += step.later;
-        if (step.command) session_command(*step.command, now);
+        if (step.command) session_command(session, *step.command, now);
         live_test::slimy_runs.clear();
-        EXPECT_EQ(session_frame(now), step.shown) << step.label;
+        EXPECT_EQ(session_frame(session, now), step.shown) << step.label;
         EXPECT_EQ(live_test::slimy_runs, step.runs) << step.label;
-        EXPECT_EQ(session_idle_for(now), step.idle) << step.label;
+        EXPECT_EQ(session_idle_for(session, now), step.idle) << step.label;
     }
     EXPECT_EQ(live_test::slimy_forgets, 1);  // only home had fewer than two frames before it
     play_schedule(Schedule{}, SlideCache{});

@@ -113,28 +113,28 @@ std::optional<Command> command_for(const SDL_keysym& key) {
 }
 
 // False when the program should end (Escape, or the window closed).
-bool handle_event(const SDL_Event& event) {
+bool handle_event(Session& session, const SDL_Event& event) {
     if (event.type == SDL_QUIT) return false;
     if (event.type != SDL_KEYDOWN) return true;
     if (event.key.keysym.sym == SDLK_ESCAPE) return false;
-    if (const auto command = command_for(event.key.keysym)) session_command(*command, SDL_GetTicks());
+    if (const auto command = command_for(event.key.keysym)) session_command(session, *command, SDL_GetTicks());
     return true;
 }
 
-int run(const Args& args) {
+int run(Session& session, const Args& args) {
     size_t next_key = 0;
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (!handle_event(event)) return 0;
+            if (!handle_event(session, event)) return 0;
         if (stop_signal()) return 0;  // Ctrl-C or SIGTERM: quit as Escape does
-        if (session_frame(SDL_GetTicks())) {
+        if (session_frame(session, SDL_GetTicks())) {
             unlock_sdl_screen();
             flip_sdl_screen();
             if (next_key < args.keys.size()) push_key(args.keys[next_key++]);
         }
         // Sleep until there is work, but read the keys at least every 10 ms.
-        const uint32_t idle = session_idle_for(SDL_GetTicks());
+        const uint32_t idle = session_idle_for(session, SDL_GetTicks());
         if (idle > 0) SDL_Delay(std::min<uint32_t>(idle, 10));
     }
 }
@@ -157,8 +157,9 @@ int main(int argc, char* argv[]) {
     set_screen(Screen{lock_sdl_screen, nullptr, nullptr});
     const Music hooks =
         args.music ? Music{audio_seek, audio_pause, audio_resume, audio_set_volume, music_heard} : Music{};
-    session_start(args.script, hooks, SDL_GetTicks());
-    const int status = run(args);
+    Session session;
+    session_start(session, args.script, hooks, SDL_GetTicks());
+    const int status = run(session, args);
     SDL_Quit();
     return status;
 }

@@ -3,16 +3,20 @@
 // script (and its includes and pictures) to read it again when it changes.
 //
 // SDL-free: the loop hands in the millisecond clock and the commands, and gets the music
-// moved through the hooks of a Music record. File-level state, one session; single-threaded.
-// Call order: the demo's start-up (parts initialised, script read), then session_start, then
-// session_command and session_frame from the loop.
+// moved through the hooks of a Music record. A session's state is one Session value that the
+// front end owns and passes in; single-threaded. Call order: the demo's start-up (parts
+// initialised, script read), then session_start, then session_command and session_frame from
+// the loop.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "demo/demo.h"  // frame_pixels
 #include "image/image.h"
+#include "tools/live/watch.h"
+#include "tools/overlay/chart.h"  // InstanceSpan
 #include "tools/live/transport.h"
 
 enum class Command {
@@ -40,24 +44,47 @@ struct Music {
     bool (*heard)(uint32_t& ms) = nullptr;
 };
 
+// One live session. The functions below keep its fields; the front end and the tests read them
+// (the transport, the lines shown in red, the last screenshot).
+struct Session {
+    std::string script;
+    Music music;
+    Transport transport;
+    std::vector<InstanceSpan> spans;  // the schedule in force, for PageUp/PageDown, L and the status line
+    std::vector<FileStamp> stamps;    // the script, its includes and the slides' pictures as last read
+    // Lines shown in red at the top: what the last reading of the script reported (errors of a
+    // rejected script, or warnings).
+    std::vector<std::string> errors;
+    std::string last_shot;  // the last screenshot written; "" before the first
+    uint32_t started = 0;
+    uint32_t last_check = 0;
+    uint32_t prev_frame = 0;
+    bool drawn_once = false;
+    bool dirty = true;      // something changed since the last frame: show it again
+    bool recompose = true;  // the picture itself must be composed again (a jump, a new schedule)
+    // The last composed picture without our text, and its demo time: the text is redrawn over
+    // this copy, since composing the same time again would move the parts that keep state.
+    std::vector<uint32_t> composed = std::vector<uint32_t>(frame_pixels);
+    uint32_t composed_time = 0;
+    bool show_text = true;
+    bool shot_pending = false;
+    bool warm_pending = false;  // the next frame follows a jump in time: replay the parts' history first
+    double last_cost_ms = 0;
+};
+
 // Begins playing demo time 0 at clock reading now; watches script and what it pulls in.
-void session_start(const std::string& script, const Music& music, uint32_t now);
-void session_command(Command command, uint32_t now);
+void session_start(Session& session, const std::string& script, const Music& music, uint32_t now);
+void session_command(Session& session, Command command, uint32_t now);
 
 // One pass of the loop: follows the loop and the end, re-reads the script when it changed
 // (checked a few times a second), and shows a frame at most every 25 ms. The picture is
 // composed only for a new demo time, after a jump or a new schedule; otherwise (a key while
 // paused, the paused status text twice a second) the last picture is shown again with fresh
 // text. True when a frame was drawn: the screen then holds it with the overlay.
-bool session_frame(uint32_t now);
+bool session_frame(Session& session, uint32_t now);
 // How long the loop may sleep from clock reading now before session_frame has work to do
 // (a frame due, a paused refresh, a file check); commands end the wait early.
-uint32_t session_idle_for(uint32_t now);
+uint32_t session_idle_for(const Session& session, uint32_t now);
 
-// The demo time shown at clock reading now, and the transport (for tests and the terminal).
-uint32_t session_time(uint32_t now);
-const Transport& session_transport();
-// Lines currently shown in red at the top (what the last reading of the script reported:
-// errors of a rejected script, or warnings), and the last screenshot written ("" before the first).
-const std::vector<std::string>& session_errors();
-const std::string& session_last_screenshot();
+// The demo time shown at clock reading now.
+uint32_t session_time(const Session& session, uint32_t now);
