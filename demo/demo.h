@@ -57,14 +57,15 @@ const PartNames& registered_names();
 // The name that currently points at part `index` ("" for a part a later add_part replaced).
 std::string part_name(unsigned index);
 
-// The schedule in force and the pictures of its slides.
+// The schedule in force.
 const Schedule& current_schedule();
 // Puts schedule in force with the pictures its slides' views point into (load_slides fills
 // both): the demo then ends at its scheduled end, at full music volume.
 void play_schedule(Schedule schedule, SlideCache pictures);
 
-// What the script reader does to the schedule in force, one command at a time. The first two
-// return false, and record nothing, for a name that was never registered.
+// The schedule in force edited one command at a time, as the script's commands read (the
+// script reader's named entry points append through append_to_schedule). The first two return
+// false, and record nothing, for a name that was never registered.
 bool add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local);
 bool set_part_param(const std::string& name, uint32_t time, int32_t value);
 void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
