@@ -134,6 +134,14 @@ bool is_special(const char* path) {
     return stat(path, &info) == 0 && !S_ISREG(info.st_mode);
 }
 
+// Removes the partial file and keeps errno: the caller's reason is the write's, not the
+// clean-up's (which fails with "no such file" when the write could not even create it).
+void discard(const std::string& tmp) {
+    const int err = errno;
+    std::remove(tmp.c_str());
+    errno = err;
+}
+
 }  // namespace
 
 bool save_image(const Image& image, const char* path) {
@@ -147,12 +155,12 @@ bool save_image(const Image& image, const char* path) {
     // leaves the previous file as it was instead of a truncated one.
     const std::string tmp = std::string(path) + ".part";
     if (!write_ppm_file(image, tmp.c_str(), path)) {
-        std::remove(tmp.c_str());
+        discard(tmp);
         return false;
     }
     if (std::rename(tmp.c_str(), path) != 0) {
         report_save_error(path, nullptr);
-        std::remove(tmp.c_str());
+        discard(tmp);
         return false;
     }
     return true;

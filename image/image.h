@@ -20,8 +20,8 @@ struct Image {
 };
 
 // Reads a raw PPM (P6, max value 255; plain-text P3 is refused). Returns a malloc'ed array of
-// width*height pixels (0x00RRGGBB) or null after reporting why; width/height may
-// be null and are written only on success. Each side must be 1..16384. Comments may stand
+// width*height pixels (0x00RRGGBB) or null after reporting why; width/height may be null
+// and are written only on success. Each side must be 1..16384. Comments may stand
 // before any header token or right after one; a header token over 63 characters is refused.
 // Only regular files are read: a FIFO, device or folder is refused ("<path>: is a FIFO, not a
 // regular file") without blocking. A message that does not name the file is followed by
@@ -43,10 +43,11 @@ bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector
 // image is left untouched.
 bool load_image(Image& image, const char* path);
 // Writes image as a raw PPM. False, after reporting "save_image failed: <reason>" about path
-// (a console prints it on standard error), when the file cannot be opened, written, flushed or closed (e.g. a full disk). The
-// data goes to "<path>.part" first and is renamed into place when complete, so a failure
-// leaves an existing file untouched; a target that is not a regular file (a device such as
-// /dev/full, a FIFO) is written in place.
+// (a console prints it on standard error), when the file cannot be opened, written, flushed
+// or closed (e.g. a full disk); errno then holds the reason. The data goes to "<path>.part"
+// first and is renamed into place when complete, so a failure leaves an existing file
+// untouched; a target that is not a regular file (a device such as /dev/full, a FIFO) is
+// written in place.
 bool save_image(const Image& image, const char* path);
 
 // Compositing: src placed with its top-left corner at (x, y) on dst, clipped to dst.

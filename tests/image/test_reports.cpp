@@ -2,6 +2,8 @@
 // capture in place nothing reaches the standard streams and each line arrives whole.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +79,21 @@ TEST(Reports, FailedLoadsAndSavesDeliverTheirLinesAsErrorsAboutTheFile) {
             EXPECT_EQ(reported[i].text, c.lines[i]);
         }
     }
+}
+
+// Callers word their own message from errno (the data generator does): the reason stays the
+// write's, here a folder where the partial file goes, even though its clean-up fails as well.
+TEST(Reports, AFailedSaveLeavesItsReasonInErrno) {
+    const std::string path = zt::scratch_dir() + "/out.ppm";
+    std::filesystem::create_directory(path + ".part");
+    zt::write_file(path + ".part/keep", "");  // not empty: removing the folder fails
+    uint32_t pixel = 0;
+    DiagnosticCapture capture;
+    errno = 0;
+    EXPECT_FALSE(save_image(Image{1, 1, &pixel}, path.c_str()));
+    EXPECT_EQ(errno, EISDIR);
+    ASSERT_EQ(capture.diagnostics().size(), 1u);
+    EXPECT_EQ(capture.diagnostics()[0].text, "save_image failed: Is a directory");
 }
 
 // A capture that ends hands the reports back to the sink before it, so a nested one cannot
