@@ -1,28 +1,21 @@
 // loading.cpp — the loading screen: its background picture and the progress bar over it.
 #include "app/startup.h"
 
+#include <optional>
 #include <utility>
 
 #include "demo/demo.h"
 #include "image/image.h"
-#include "image/picture.h"
 
 namespace {
 
-// Both pictures are kept from start-up until the process ends (or reset_loading_screen).
-Picture progress_picture;
-Picture loading_picture;
-Image progress_record;         // views of the two pictures
-Image loading_record;
-Image* prog_img = nullptr;     // the progress bar's picture
-Image* loading_img = nullptr;  // the loading screen's background
+LoadingScreen the_loading_screen;  // the program's own; its pictures stay until the process ends
 
-// Reads a picture and points record at it; false (after the reader's message) leaves both.
-bool load_into(Picture& picture, Image& record, const char* file) {
+// Reads a picture into picture; false (after the reader's report) leaves it as it was.
+bool load_into(Picture& picture, const char* file) {
     std::optional<Picture> read = read_picture(file);
     if (!read) return false;
     picture = std::move(*read);
-    record = picture.view();
     return true;
 }
 
@@ -41,41 +34,33 @@ void unlock_frame() {
     if (current_screen().unlock) current_screen().unlock();
 }
 
-bool load_progress_bar(const char* file) {
-    if (!load_into(progress_picture, progress_record, file)) return false;
-    prog_img = &progress_record;
-    return true;
-}
-
 }  // namespace
 
-void progress(float fraction) {
-    if (!prog_img || !lock_frame()) return;
+void show_progress(LoadingScreen& screen, float fraction) {
+    if (screen.progress_bar.empty() || !lock_frame()) return;
     // Rows above skip stay as they are: the bar grows upwards as the fraction rises.
     const int skip = int((1.0 - double(fraction)) * 480.0);
-    blit_hack(*fbimg, 0, 0, *prog_img, progress_key, skip);
+    blit_hack(*fbimg, 0, 0, screen.progress_bar.view(), progress_key, skip);
     unlock_frame();
     if (current_screen().flip) current_screen().flip();
 }
 
-bool load_secret_progress_bar() { return load_progress_bar("data/secret.ppm"); }
-
-bool load_loading_pictures() {
-    if (!prog_img && !load_progress_bar("data/progbar.ppm")) return false;
-    if (!load_into(loading_picture, loading_record, "data/loading.ppm")) return false;
-    loading_img = &loading_record;
-    return true;
+bool load_secret_progress_bar(LoadingScreen& screen) {
+    return load_into(screen.progress_bar, "data/secret.ppm");
 }
 
-void show_loading_picture() {
-    if (!loading_img || !lock_frame()) return;
-    blit(*fbimg, 0, 0, *loading_img);
+bool load_loading_pictures(LoadingScreen& screen) {
+    if (screen.progress_bar.empty() && !load_into(screen.progress_bar, "data/progbar.ppm")) return false;
+    return load_into(screen.background, "data/loading.ppm");
+}
+
+void show_loading_picture(LoadingScreen& screen) {
+    if (screen.background.empty() || !lock_frame()) return;
+    blit(*fbimg, 0, 0, screen.background.view());
     unlock_frame();
 }
 
-void reset_loading_screen() {
-    progress_picture = Picture{};
-    loading_picture = Picture{};
-    progress_record = loading_record = Image{};
-    prog_img = loading_img = nullptr;
-}
+bool load_secret_progress_bar() { return load_secret_progress_bar(the_loading_screen); }
+bool load_loading_pictures() { return load_loading_pictures(the_loading_screen); }
+void show_loading_picture() { show_loading_picture(the_loading_screen); }
+void progress(float fraction) { show_progress(the_loading_screen, fraction); }

@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"
+#include "image/diagnostics.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void wait_for_frame() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    set_diagnostic_sink(print_diagnostic);
     Options options;
     if (!parse_args(argc, argv, options)) return 1;
     // Ctrl-C and SIGTERM end the demo as Escape does (headless there is no key to press).

@@ -8,22 +8,33 @@
 
 #include <string>
 
-// Redraws the progress bar for a fraction 0..1 and shows it at once. Effects that build
-// long tables during their initialisation (eclipse) reach it through their LoadProgress.
-// Does nothing before a screen is installed and a progress-bar picture is loaded.
-void progress(float fraction);
+#include "image/picture.h"
+
+// The loading screen's two pictures. A fresh value holds neither; the program's own one
+// (behind the entry points without a LoadingScreen) keeps them until the process ends.
+struct LoadingScreen {
+    Picture progress_bar;  // drawn over the background from the bottom up; empty until read
+    Picture background;    // the loading picture; empty until read
+};
 
 // The hidden switch: takes the progress bar's picture from "data/secret.ppm". False (after
-// the reader's message) when unreadable; the normal picture is then used.
-bool load_secret_progress_bar();
-
+// the reader's report) when unreadable; the normal picture is then used.
+bool load_secret_progress_bar(LoadingScreen& screen);
 // Reads the progress bar (unless the hidden switch supplied one) and the loading picture.
-bool load_loading_pictures();
+bool load_loading_pictures(LoadingScreen& screen);
 // Copies the loading picture onto the screen (shown by the next flip).
-void show_loading_picture();
+void show_loading_picture(LoadingScreen& screen);
+// Redraws the progress bar for a fraction 0..1 and shows it at once. Does nothing before a
+// screen is installed and a progress-bar picture is loaded.
+void show_progress(LoadingScreen& screen, float fraction);
 
-// Forgets both loading-screen pictures (the hidden one too), releasing their pixels.
-void reset_loading_screen();
+// The same steps on the program's own loading screen. progress is what the start-up hands
+// the timeline: effects that build long tables while they initialise (eclipse) reach it
+// through their LoadProgress.
+bool load_secret_progress_bar();
+bool load_loading_pictures();
+void show_loading_picture();
+void progress(float fraction);
 
 // Registers the six effects with the timeline, in their fixed order (app/parts.cpp).
 void register_parts();

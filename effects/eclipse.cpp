@@ -5,10 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>           // bad_alloc: the 82 MB of pictures may not be there
+#include <string>
 #include <system_error>  // a worker thread that cannot be started
 #include <thread>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "demo/demo.h"
 #include "effects/parts.h"
 #include "effects/perlin.h"
+#include "image/diagnostics.h"
 #include "image/picture.h"
 
 namespace {
@@ -130,8 +131,9 @@ bool eclipse_load(const char* gradient_path) {
     const std::optional<Picture> gradient = read_picture(gradient_path);
     if (!gradient) return false;
     if (gradient->width < 1 || gradient->height < 1) {
-        std::fprintf(stderr, "%s: must be at least 1 x 1 pixels, is %d x %d\n", gradient_path,
-                     int(gradient->width), int(gradient->height));
+        report(Diagnostic{Severity::error, Stream::err, gradient_path, 0,
+                          std::string(gradient_path) + ": must be at least 1 x 1 pixels, is " +
+                              std::to_string(gradient->width) + " x " + std::to_string(gradient->height)});
         return false;
     }
     ramp.assign(gradient->pixels.begin(), gradient->pixels.begin() + gradient->width);
@@ -139,7 +141,7 @@ bool eclipse_load(const char* gradient_path) {
     try {
         storage.assign(flame_pixels * flame_count, 0);
     } catch (const std::bad_alloc&) {
-        std::fputs("eclipse: cannot allocate the corona pictures\n", stderr);
+        report(Severity::error, Stream::err, "eclipse: cannot allocate the corona pictures");
         return false;
     }
     for (int n = 0; n < flame_count; ++n)

@@ -2,16 +2,19 @@
 // ring of past pictures; its initialisation also sets up the renderer for the other 3D parts.
 #include "effects/p_slimy.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "demo/demo.h"  // cfb, the frame target
 #include "effects/parts.h"
 #include "effects/scene3d.h"
 #include "gl/gl.h"
+#include "image/diagnostics.h"
 #include "image/image.h"
 #include "image/picture.h"
 
@@ -40,7 +43,8 @@ bool allocate_ring() {
         frame =
             static_cast<uint32_t*>(std::calloc(size_t(slime_vp_x) * slime_vp_y, sizeof(uint32_t)));
         if (!frame) {
-            std::perror("malloc failure");
+            const int err = errno;  // calloc's reason, before anything else can change it
+            report(Severity::error, Stream::err, std::string("malloc failure: ") + std::strerror(err));
             return false;
         }
         // Written once now, so the system maps the pages during start-up rather than while
@@ -201,7 +205,8 @@ void smear(uint32_t* frame, const uint32_t* scene, int& current) {
 }  // namespace
 
 int slimy_init() {
-    std::printf("allocating: %d mb for slime buffers\n", (slime_vp_x * vp_y * 440) / 1048576);
+    report(Severity::note, Stream::out,
+           "allocating: " + std::to_string((slime_vp_x * vp_y * 440) / 1048576) + " mb for slime buffers");
     if (!allocate_ring()) return -1;
     set_up_renderer();
     fglPrepareShininess(cube_shininess);

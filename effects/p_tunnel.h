@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// Loads the 512 x 512 wall texture and hands it to the renderer. False after one message
-// on standard error when the file is unreadable or has another size.
+// Loads the 512 x 512 wall texture and hands it to the renderer. False after reporting why (a
+// console prints it on standard error) when the file is unreadable or has another size.
 bool tunnel_load(const char* path);
 // Draws one frame for t seconds into fb with the current replica count.
 void tunnel_render(float t);

@@ -1,11 +1,12 @@
 // scene3d.cpp — checked texture and overlay loading, scene copy and overlay of the 3D parts.
 #include "effects/scene3d.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "gl/gl.h"
+#include "image/diagnostics.h"
 #include "image/image.h"
 #include "image/picture.h"
 
@@ -17,7 +18,9 @@ bool power_of_two(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 }  // namespace
 
 bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char* need) {
-    std::fprintf(stderr, "%s: %s is %dx%d pixels; needs %s\n", part, path, w, h, need);
+    report(Diagnostic{Severity::error, Stream::err, path, 0,
+                      std::string(part) + ": " + path + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                          " pixels; needs " + need});
     return false;
 }
 

@@ -19,13 +19,14 @@ constexpr int scene_row = (frame_h - scene_h) / 2;  // first frame row of the sc
 constexpr uint32_t overlay_key = 0x00FF0000u;
 
 // Creates a texture from a PPM whose sides are powers of two (the rasterizer wraps texel
-// addresses by masking). Writes the new name to *name; false after a message otherwise.
+// addresses by masking). Writes the new name to *name; false after a report otherwise.
 bool load_texture(const char* part, const char* path, unsigned* name);
 
-// Loads a full-frame (640 x 480) overlay; an empty picture after a message otherwise.
+// Loads a full-frame (640 x 480) overlay; an empty picture after a report otherwise.
 Picture load_overlay(const char* part, const char* path);
 
-// Prints "<part>: <path> is <w>x<h> pixels; needs <need>" to standard error; returns false.
+// Reports "<part>: <path> is <w>x<h> pixels; needs <need>" as an error about path (a console
+// prints it on standard error); returns false.
 bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char* need);
 
 // The opening of an amiga or glow frame: depth test, lighting and light 0 on, the shared

@@ -10,6 +10,7 @@
 #include <sys/stat.h>  // stat: a device or FIFO target is written in place
 #include <utility>
 
+#include "image/diagnostics.h"
 #include "image/picture.h"
 
 namespace {
@@ -57,12 +58,18 @@ void blend_span(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n,
     }
 }
 
-// Prints the failed step's system error as "save_image failed: <reason>", closing file if open.
-void report_save_error(FILE* file) {
+void report_save_failure(const char* path, const std::string& reason) {
+    report(Diagnostic{Severity::error, Stream::err, path, 0, "save_image failed: " + reason});
+}
+
+// Reports the failed step's system error as "save_image failed: <reason>" about path (the
+// picture asked for), closing file if open. errno is read before fclose can change it and
+// holds the reason again afterwards, for callers that word their own message from it.
+void report_save_error(const char* path, FILE* file) {
     const int err = errno;
     if (file) std::fclose(file);
+    report_save_failure(path, std::strerror(err));
     errno = err;
-    std::perror("save_image failed");
 }
 
 }  // namespace
@@ -80,15 +87,15 @@ bool load_image(Image& image, const char* path) {
 
 namespace {
 
-// Writes the PPM bytes to path; false after the message.
-bool write_ppm_file(const Image& image, const char* path) {
+// Writes the PPM bytes to path; false after the report about target, the picture asked for.
+bool write_ppm_file(const Image& image, const char* path, const char* target) {
     FILE* file = std::fopen(path, "wb");
     if (!file) {
-        report_save_error(nullptr);
+        report_save_error(target, nullptr);
         return false;
     }
     if (std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height) < 0) {
-        report_save_error(file);
+        report_save_error(target, file);
         return false;
     }
     // One row at a time through a small buffer instead of three putc calls per pixel.
@@ -103,18 +110,18 @@ bool write_ppm_file(const Image& image, const char* path) {
             row[3 * i + 2] = uint8_t(*p);
         }
         if (std::fwrite(row, 3, size_t(n), file) != size_t(n)) {
-            report_save_error(file);
+            report_save_error(target, file);
             return false;
         }
         done += n;
     }
     // A full disk often shows only when the buffer is flushed or the file closed.
     if (std::fflush(file) != 0) {
-        report_save_error(file);
+        report_save_error(target, file);
         return false;
     }
     if (std::fclose(file) != 0) {
-        report_save_error(nullptr);
+        report_save_error(target, nullptr);
         return false;
     }
     return true;
@@ -127,25 +134,33 @@ bool is_special(const char* path) {
     return stat(path, &info) == 0 && !S_ISREG(info.st_mode);
 }
 
+// Removes the partial file and keeps errno: the caller's reason is the write's, not the
+// clean-up's (which fails with "no such file" when the write could not even create it).
+void discard(const std::string& tmp) {
+    const int err = errno;
+    std::remove(tmp.c_str());
+    errno = err;
+}
+
 }  // namespace
 
 bool save_image(const Image& image, const char* path) {
     if (image.width < 0 || image.height < 0 ||
         (!image.pixels && image.width > 0 && image.height > 0)) {
-        std::fputs("save_image failed: invalid image\n", stderr);
+        report_save_failure(path, "invalid image");
         return false;
     }
-    if (is_special(path)) return write_ppm_file(image, path);
+    if (is_special(path)) return write_ppm_file(image, path, path);
     // Written beside the target and renamed into place only when complete, so a full disk
     // leaves the previous file as it was instead of a truncated one.
     const std::string tmp = std::string(path) + ".part";
-    if (!write_ppm_file(image, tmp.c_str())) {
-        std::remove(tmp.c_str());
+    if (!write_ppm_file(image, tmp.c_str(), path)) {
+        discard(tmp);
         return false;
     }
     if (std::rename(tmp.c_str(), path) != 0) {
-        report_save_error(nullptr);
-        std::remove(tmp.c_str());
+        report_save_error(path, nullptr);
+        discard(tmp);
         return false;
     }
     return true;

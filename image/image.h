@@ -3,8 +3,9 @@
 // An Image is a plain record: width, height and a row-by-row pixel array (stride = width)
 // that it does not own; the pixels belong to a Picture (image/picture.h), a frame buffer or
 // the renderer. Pictures are read at start-up and live until the process ends.
-// All functions are single-threaded and report failure by their result after one line
-// on standard error (the PPM reader and writer) — nothing throws.
+// All functions are single-threaded and nothing throws. The PPM reader and writer return
+// failure by their result after reporting why (image/diagnostics.h): each line is an error
+// about the file, which a console prints on standard error.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,8 @@ struct Image {
 };
 
 // Reads a raw PPM (P6, max value 255; plain-text P3 is refused). Returns a malloc'ed array of
-// width*height pixels (0x00RRGGBB) or null after a message on standard error; width/height may
-// be null and are written only on success. Each side must be 1..16384. Comments may stand
+// width*height pixels (0x00RRGGBB) or null after reporting why; width/height may be null
+// and are written only on success. Each side must be 1..16384. Comments may stand
 // before any header token or right after one; a header token over 63 characters is refused.
 // Only regular files are read: a FIFO, device or folder is refused ("<path>: is a FIFO, not a
 // regular file") without blocking. A message that does not name the file is followed by
@@ -29,11 +30,11 @@ struct Image {
 uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height);
 void free_ppm(uint32_t* pixels);
 // Reads only the header of a PPM: its size, so a caller can refuse a wrong one before any pixel
-// is read. False after the reader's message; the outputs are written only on success.
+// is read. False after the reader's report; the outputs are written only on success.
 bool load_ppm_size(const char* path, int32_t* width, int32_t* height);
 // Reads a PPM that must be exactly width x height into pixels, replacing what it held. False
-// otherwise, after "<path>: must be W x H pixels, is w x h" (or the reader's message) on
-// standard error; pixels is then left as it was. The size is checked from the header, before
+// otherwise, after reporting "<path>: must be W x H pixels, is w x h" (or the reader's
+// report); pixels is then left as it was. The size is checked from the header, before
 // any pixel is read.
 bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
 
@@ -41,11 +42,12 @@ bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector
 // free_ppm (read_picture in image/picture.h hands out an owning Picture instead). On failure
 // image is left untouched.
 bool load_image(Image& image, const char* path);
-// Writes image as a raw PPM. False, after a "save_image failed: <reason>" line on standard
-// error, when the file cannot be opened, written, flushed or closed (e.g. a full disk). The
-// data goes to "<path>.part" first and is renamed into place when complete, so a failure
-// leaves an existing file untouched; a target that is not a regular file (a device such as
-// /dev/full, a FIFO) is written in place.
+// Writes image as a raw PPM. False, after reporting "save_image failed: <reason>" about path
+// (a console prints it on standard error), when the file cannot be opened, written, flushed
+// or closed (e.g. a full disk); errno then holds the reason. The data goes to "<path>.part"
+// first and is renamed into place when complete, so a failure leaves an existing file
+// untouched; a target that is not a regular file (a device such as /dev/full, a FIFO) is
+// written in place.
 bool save_image(const Image& image, const char* path);
 
 // Compositing: src placed with its top-left corner at (x, y) on dst, clipped to dst.

@@ -1,18 +1,24 @@
 // image_ppm.cpp — the raw PPM (P6) reader: header tokens, size checks, pixel data.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>  // fstat: a truncated regular file is refused before the big allocation
 
 #include <string>
 
+#include "image/diagnostics.h"
 #include "image/image.h"
 #include "image/regular_file.h"
 
 namespace {
+
+// One line of the reader's refusal of path, on standard error as it has always been.
+void refuse(const char* path, std::string text) {
+    report(Diagnostic{Severity::error, Stream::err, path, 0, std::move(text)});
+}
 
 // Capacity of the header token buffer: 63 characters and the terminating zero.
 constexpr int token_capacity = 64;
@@ -92,19 +98,19 @@ int64_t leading_number(const char* token, int64_t limit) {
     return value;
 }
 
-// Reads the next header token; false after a message (overlong, or the header ends before
+// Reads the next header token; false after a report (overlong, or the header ends before
 // it: what names the token missing).
 bool next_token(FILE* file, const char* path, const char* what, char (&token)[token_capacity],
                 bool last = false) {
     int length = 0;
     if (read_to_wspace(file, token, token_capacity, length, last) == TokenResult::too_long) {
-        std::fprintf(stderr, "load_ppm: header token longer than %d characters: %s...\n",
-                     token_capacity - 1, token);
-        std::fprintf(stderr, "%s: a header token is longer than %d characters\n", path, token_capacity - 1);
+        const std::string capacity = std::to_string(token_capacity - 1);
+        refuse(path, "load_ppm: header token longer than " + capacity + " characters: " + token + "...");
+        refuse(path, std::string(path) + ": a header token is longer than " + capacity + " characters");
         return false;
     }
     if (length == 0) {
-        std::fprintf(stderr, "%s: the header ends before the %s\n", path, what);
+        refuse(path, std::string(path) + ": the header ends before the " + what);
         return false;
     }
     return true;
@@ -116,8 +122,8 @@ bool read_side(FILE* file, const char* path, const char* what, int32_t& side) {
     if (!next_token(file, path, what, token)) return false;
     const int64_t value = is_digit(token[0]) ? leading_number(token, max_side) : 0;
     if (value < 1 || value > max_side) {
-        std::fprintf(stderr, "load_ppm: invalid %s: %s\n", what, token);
-        std::fprintf(stderr, "%s: the %s must be a number from 1 to %d\n", path, what, int(max_side));
+        refuse(path, std::string("load_ppm: invalid ") + what + ": " + token);
+        refuse(path, std::string(path) + ": the " + what + " must be a number from 1 to " + std::to_string(max_side));
         return false;
     }
     side = int32_t(value);
@@ -133,12 +139,13 @@ bool known_too_short(FILE* file, size_t needed) {
 }
 
 void report_short_pixels(const char* path, int32_t width, int32_t height) {
-    std::fputs("load_ppm: EOF while reading pixel data\n", stderr);
-    std::fprintf(stderr, "%s: the pixel data ends early: %d x %d pixels need %zu bytes\n", path, int(width),
-                 int(height), size_t(width) * size_t(height) * 3);
+    refuse(path, "load_ppm: EOF while reading pixel data");
+    refuse(path, std::string(path) + ": the pixel data ends early: " + std::to_string(width) + " x " +
+                     std::to_string(height) + " pixels need " + std::to_string(size_t(width) * size_t(height) * 3) +
+                     " bytes");
 }
 
-// Reads width x height RGB triples into out (room for them); false after a message.
+// Reads width x height RGB triples into out (room for them); false after a report.
 bool read_pixels(FILE* file, const char* path, int32_t width, int32_t height, uint32_t* out) {
     const size_t row_bytes = size_t(width) * 3;
     std::vector<uint8_t> row(row_bytes);
@@ -153,21 +160,21 @@ bool read_pixels(FILE* file, const char* path, int32_t width, int32_t height, ui
     return true;
 }
 
-// Reads the header up to the pixel data; false after a message.
+// Reads the header up to the pixel data; false after a report.
 bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) {
     char token[token_capacity];
     int length = 0;
     if (read_to_wspace(file, token, token_capacity, length, false) == TokenResult::too_long ||
         token[0] != 'P' || token[1] != '6') {
         // Only raw P6 is read; P3 (plain text) and everything else is refused here.
-        std::fprintf(stderr, "%s is not a ppm file\n", path);
+        refuse(path, std::string(path) + " is not a ppm file");
         return false;
     }
     if (!read_side(file, path, "width", width) || !read_side(file, path, "height", height)) return false;
     if (!next_token(file, path, "max value", token, true)) return false;
     if (!is_digit(token[0]) || leading_number(token, 255) != 255) {
-        std::fprintf(stderr, "load_ppm: invalid or unsupported max value: %s\n", token);
-        std::fprintf(stderr, "%s: the max value must be 255\n", path);
+        refuse(path, std::string("load_ppm: invalid or unsupported max value: ") + token);
+        refuse(path, std::string(path) + ": the max value must be 255");
         return false;
     }
     return true;
@@ -180,29 +187,28 @@ bool room_for_pixels(FILE* file, const char* path, int32_t width, int32_t height
     return false;
 }
 
-// Opens a picture without blocking; null after a message when it cannot be read.
+// Opens a picture without blocking; null after a report when it cannot be read.
 FILE* open_picture(const char* path) {
     std::string why;
     int open_error = 0;
     FILE* file = open_regular_file(path, why, &open_error);
     if (file) return file;
     if (open_error) {
-        std::fprintf(stderr, "load_ppm(%s): ", path);
-        errno = open_error;
-        std::perror("open failed");
+        refuse(path, "load_ppm(" + std::string(path) + "): open failed: " + std::strerror(open_error));
     } else {
-        std::fprintf(stderr, "%s: %s\n", path, why.c_str());
+        refuse(path, std::string(path) + ": " + why);
     }
     return nullptr;
 }
 
-// Header and pixels into a new malloc'ed array; null after a message.
+// Header and pixels into a new malloc'ed array; null after a report.
 uint32_t* read_ppm(FILE* file, const char* path, int32_t& width, int32_t& height) {
     if (!read_header(file, path, width, height) || !room_for_pixels(file, path, width, height)) return nullptr;
     auto* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * size_t(height) * 4));
     if (!pixels) {
-        std::fputs("load_ppm: malloc failed\n", stderr);
-        std::fprintf(stderr, "%s: no memory for %d x %d pixels\n", path, int(width), int(height));
+        refuse(path, "load_ppm: malloc failed");
+        refuse(path, std::string(path) + ": no memory for " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels");
         return nullptr;
     }
     if (!read_pixels(file, path, width, height, pixels)) {
@@ -249,8 +255,8 @@ bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector
     bool ok = read_header(file, path, w, h);
     // The size is known from the header: a wrong one is refused before any pixel is read.
     if (ok && (w != width || h != height)) {
-        std::fprintf(stderr, "%s: must be %d x %d pixels, is %d x %d\n", path, int(width), int(height), int(w),
-                     int(h));
+        refuse(path, std::string(path) + ": must be " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels, is " + std::to_string(w) + " x " + std::to_string(h));
         ok = false;
     }
     ok = ok && room_for_pixels(file, path, w, h);

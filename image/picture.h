@@ -20,6 +20,6 @@ struct Picture {
     bool empty() const { return pixels.empty(); }
 };
 
-// Reads a PPM as load_ppm does (same checks, same messages on standard error); nothing after
-// its message when the file is not a readable picture.
+// Reads a PPM as load_ppm does (same checks, same reports); nothing after its report when
+// the file is not a readable picture.
 std::optional<Picture> read_picture(const char* path);

@@ -10,6 +10,7 @@
 #include "demo/demo.h"
 #include "effects/eclipse.h"
 #include "effects/parts.h"
+#include "image/diagnostics.h"
 #include "tools/render/render.h"
 
 namespace {
@@ -53,6 +54,10 @@ void step() {
     }
 }
 
+// The page's frame and benchmark modes call in as soon as the runtime is ready, before main
+// runs, so every entry point that reaches the core installs the console printer first.
+void print_reports() { set_diagnostic_sink(print_diagnostic); }
+
 // The whole start-up without showing anything: the frame and benchmark modes.
 bool quiet_startup() {
     if (headless_startup()) return true;
@@ -66,6 +71,7 @@ extern "C" {
 
 // Starts the start-up and the loading screen; false after the start-up's messages.
 EMSCRIPTEN_KEEPALIVE int web_play() {
+    print_reports();
     if (stage != Stage::idle) return 0;
     set_screen(Screen{lock_screen, nullptr, flip_screen});
     eclipse_defer_pictures(true);
@@ -91,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE void web_escape() {
 
 // The frame the native "zolm-render frame <ms>" writes: the same start-up, warm-up and compose.
 EMSCRIPTEN_KEEPALIVE int web_frame(uint32_t t) {
+    print_reports();
     if (!quiet_startup()) return 0;
     // The parts that draw from their past frames get the frames the export draws before t.
     if (t <= get_demo_end()) warm_up(t, paced_fps);
@@ -107,6 +114,7 @@ EMSCRIPTEN_KEEPALIVE int web_frame(uint32_t t) {
 // Milliseconds per frame of one part over `frames` frames 25 ms apart, drawn straight into
 // the frame as the timeline does for a lone instance.
 EMSCRIPTEN_KEEPALIVE double web_bench_part(int part, int frames) {
+    print_reports();
     static bool started = false;
     if (!started && !(started = quiet_startup())) return -1;
     void (*const runs[])(uint32_t, int32_t) = {eclipse_run, tunnel_run, radial_run,
@@ -123,4 +131,7 @@ EMSCRIPTEN_KEEPALIVE double web_bench_part(int part, int frames) {
 
 }  // extern "C"
 
-int main() { return 0; }  // the page drives everything through the calls above
+int main() {
+    print_reports();
+    return 0;  // the page drives everything through the calls above
+}

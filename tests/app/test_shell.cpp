@@ -29,7 +29,6 @@ protected:
         static const bool registered = (add_part(Part{init_nothing, draw_nothing}, "still"), true);
         (void)registered;
         play_schedule(Schedule{}, SlideCache{});
-        reset_loop();
         set_screen(Screen{lock_screen, nullptr, flip_screen});
         flips = 0;
     }
@@ -70,38 +69,40 @@ TEST(CommandLine, Switches) {
 TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsReportedEveryTwoSeconds) {
     add_part_inst("still", 0, 100000, false);
     end_demo_at(100000);
+    LoopState loop;
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(frame_due_in(0), 0u);
-    EXPECT_EQ(redraw(0), FrameResult::drawn);  // the first call draws at once
+    EXPECT_EQ(frame_due_in(loop, 0), 0u);
+    EXPECT_EQ(redraw(loop, 0), FrameResult::drawn);  // the first call draws at once
     // What the loop sleeps towards: the millisecond in which redraw draws again.
     for (const auto& [t, due_in] : {std::pair<uint32_t, uint32_t>{0, 25}, {1, 24}, {24, 1}, {25, 0}, {90, 0}})
-        EXPECT_EQ(frame_due_in(t), due_in) << t;
-    EXPECT_EQ(redraw(24), FrameResult::skipped);
-    for (uint32_t t = 25; t < 2000; t += 25) EXPECT_EQ(redraw(t), FrameResult::drawn) << t;
+        EXPECT_EQ(frame_due_in(loop, t), due_in) << t;
+    EXPECT_EQ(redraw(loop, 24), FrameResult::skipped);
+    for (uint32_t t = 25; t < 2000; t += 25) EXPECT_EQ(redraw(loop, t), FrameResult::drawn) << t;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(flips, 80);
 
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(redraw(2000), FrameResult::drawn);  // 80 frames over 2 s
+    EXPECT_EQ(redraw(loop, 2000), FrameResult::drawn);  // 80 frames over 2 s
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\rfps: 40.00    ");
-    for (uint32_t t = 2050; t < 4000; t += 50) redraw(t);  // 39 frames
+    for (uint32_t t = 2050; t < 4000; t += 50) redraw(loop, t);  // 39 frames
     ::testing::internal::CaptureStdout();
-    redraw(4000);
+    redraw(loop, 4000);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\rfps: 19.50    ");
 }
 
 TEST_F(ShellTest, EscapeEndsTheDemoTwoSecondsLaterOnce) {
     add_part_inst("still", 0, 60000, false);
     end_demo_at(60000);
-    on_escape(10000);
+    LoopState loop;
+    on_escape(loop, 10000);
     EXPECT_EQ(get_demo_end(), 12000u);
-    on_escape(11000);
+    on_escape(loop, 11000);
     EXPECT_EQ(get_demo_end(), 12000u);
     ::testing::internal::CaptureStdout();  // the frame-rate line of this first frame
-    EXPECT_EQ(redraw(12000), FrameResult::drawn);
+    EXPECT_EQ(redraw(loop, 12000), FrameResult::drawn);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(get_music_volume(), 0);
-    EXPECT_EQ(redraw(12025), FrameResult::over);
+    EXPECT_EQ(redraw(loop, 12025), FrameResult::over);
 
     ::testing::internal::CaptureStdout();
     on_space_released(1234);
@@ -114,7 +115,6 @@ class LoadingScreenTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        reset_loading_screen();
         dir = zt::scratch_dir();
         std::filesystem::create_directories(dir + "/data");
         // Secret bar: key blue in the first 10 columns, red = row number elsewhere.
@@ -132,15 +132,16 @@ protected:
             if (screen[size_t(y) * 640 + 100] != 0x010203u) return y;
         return 480;
     }
+    LoadingScreen loading;  // fresh: neither picture read
     std::string dir;
     std::filesystem::path old;
 };
 
 TEST_F(LoadingScreenTest, SecretBarGrowsFromTheBottom) {
-    ASSERT_TRUE(load_secret_progress_bar());
-    ASSERT_TRUE(load_loading_pictures());  // data/progbar.ppm is absent: never opened
-    show_loading_picture();
-    progress(0.0f);
+    ASSERT_TRUE(load_secret_progress_bar(loading));
+    ASSERT_TRUE(load_loading_pictures(loading));  // data/progbar.ppm is absent: never opened
+    show_loading_picture(loading);
+    show_progress(loading, 0.0f);
     EXPECT_EQ(flips, 1);
     EXPECT_EQ(bar_top(), 480);
     EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](uint32_t p) { return p == 0x010203u; }));
@@ -150,12 +151,12 @@ TEST_F(LoadingScreenTest, SecretBarGrowsFromTheBottom) {
     float fraction = 0.0f;
     for (int expected : rows) {
         fraction += 0.05f;
-        progress(fraction);
+        show_progress(loading, fraction);
         EXPECT_EQ(480 - bar_top(), expected) << fraction;
     }
     EXPECT_EQ(screen[470 * 640 + 100], uint32_t(470 & 255) << 16);
     EXPECT_EQ(screen[470 * 640 + 5], 0x010203u);  // key pixels show the loading picture
-    progress(1.0f);
+    show_progress(loading, 1.0f);
     EXPECT_EQ(bar_top(), 0);
     EXPECT_EQ(flips, 7);
 }
@@ -169,7 +170,8 @@ TEST_F(LoadingScreenTest, UnreadableSecretFallsBackAndMissingPicturesFail) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/secret.ppm"), std::string::npos);
     // The normal bar is then needed.
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_loading_pictures());
+    EXPECT_FALSE(load_secret_progress_bar(loading));
+    EXPECT_FALSE(load_loading_pictures(loading));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/progbar.ppm"), std::string::npos);
 }
 

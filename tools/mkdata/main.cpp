@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/diagnostics.h"
 #include "tools/mkdata/output.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/song.h"
@@ -118,6 +119,7 @@ bool encode_music(ChunkQueue& queue, const std::string& path, std::string& error
 }  // namespace
 
 int main(int argc, char** argv) {
+    set_diagnostic_sink(print_diagnostic);
     Options o;
     if (!parse(argc, argv, o)) {
         usage();

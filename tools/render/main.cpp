@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/diagnostics.h"
 #include "tools/render/render.h"
 
 namespace {
@@ -29,6 +30,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    set_diagnostic_sink(print_diagnostic);
     if (argc < 2) return usage();
     for (const Mode& m : modes)
         if (std::strcmp(argv[1], m.name) == 0) return m.run(argc - 2, argv + 2);

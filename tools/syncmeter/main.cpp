@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/audio.h"
+#include "image/diagnostics.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ struct Sample {
 }  // namespace
 
 int main(int argc, char** argv) {
+    set_diagnostic_sink(print_diagnostic);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 36;
     if (seconds < 10) {
         std::fputs("usage: zolm-syncmeter [seconds (at least 10)]\n", stderr);
