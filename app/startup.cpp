@@ -1,11 +1,10 @@
 // startup.cpp — the start-up sequence: loading screen, renderer, parts, script, music.
 #include "app/startup.h"
 
-#include <cstdio>
-
 #include "demo/demo.h"
 #include "demo/demoscript.h"
 #include "gl/gl.h"  // fglCreateContext: the renderer's context exists before any part initialises
+#include "image/diagnostics.h"
 
 bool init(MusicStarter start_music) { return init_with_script("demoscript", start_music); }
 
@@ -17,15 +16,15 @@ bool init_with_script(const char* script, MusicStarter start_music) {
 
     register_parts();
     if (!process_demo_script(script)) {
-        std::puts("ERROR: bad demoscript");
+        report(Diagnostic{Severity::error, Stream::out, script, 0, "ERROR: bad demoscript"});
         return false;
     }
     if (!init_demo(LoadProgress{progress})) return false;
 
     std::string why;
     if (start_music && !start_music(why)) {
-        std::fputs("failed to load music\n", stderr);
-        if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+        report(Severity::error, Stream::err, "failed to load music");
+        if (!why.empty()) report(Severity::error, Stream::err, why);
         return false;
     }
     return true;

@@ -42,8 +42,9 @@ void register_parts();
 // The whole start-up from the working directory: loading screen, renderer context, parts,
 // "demoscript", part initialisation, slides and, when start_music is given, the music.
 // start_music returns false when the music stream cannot be opened, with why set to
-// "<file>: <reason>", printed after "failed to load music". Call set_screen first.
-// False (after the messages) when anything needed is missing.
+// "<file>: <reason>", reported after "failed to load music" (both on standard error); a
+// rejected script is followed by "ERROR: bad demoscript" (standard output). Call set_screen
+// first. False (after the reports) when anything needed is missing.
 using MusicStarter = bool (*)(std::string& why);
 bool init(MusicStarter start_music);
 // The same start-up with another script file than "demoscript" (the authoring front end).
