@@ -9,8 +9,8 @@
 #include "demo/demo.h"
 #include "image/diagnostics.h"
 #include "tools/live/hud.h"
-#include "tools/live/reload.h"
 #include "tools/live/listing.h"
+#include "tools/live/reload.h"
 #include "tools/live/watch.h"
 #include "tools/png/png_write.h"
 

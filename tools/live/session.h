@@ -15,9 +15,9 @@
 
 #include "demo/demo.h"  // frame_pixels
 #include "image/image.h"
+#include "tools/live/transport.h"
 #include "tools/live/watch.h"
 #include "tools/overlay/chart.h"  // InstanceSpan
-#include "tools/live/transport.h"
 
 enum class Command {
     pause,          // Space: pause or resume
