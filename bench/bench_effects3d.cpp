@@ -11,7 +11,6 @@
 
 #include "demo/demo.h"
 #include "effects/parts.h"
-#include "image/diagnostics.h"
 #include "image/image.h"
 
 namespace {
@@ -52,7 +51,6 @@ void write_data(const std::string& dir) {
 // Initialises the three parts once per process, in the demo's order, from a scratch folder.
 void init_once() {
     static const bool ready = [] {
-        set_diagnostic_sink(print_diagnostic);  // a failed initialisation says why before the abort
         const std::string dir = std::filesystem::temp_directory_path().string() +
                                 "/zolm_bench_effects3d_" + std::to_string(getpid());
         write_data(dir);
