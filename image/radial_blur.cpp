@@ -1,6 +1,7 @@
 // radial_blur.cpp — in-place smear of an image outward from a centre point.
 #include "image/image.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>  // memcpy for the float <-> bit pattern reinterpretation
 
@@ -127,21 +128,26 @@ bool blur_args(const Image* image, int cx, int cy, float alpha, float step, Blur
     return true;
 }
 
+// The four passes both paths make, from the centre outward (rows outer, columns inner), so
+// that each source pixel has already been processed in this call; the centre stays.
+struct Pass {
+    int32_t y0, y_end, y_step, x0, x_end, x_step;
+};
+
+std::array<Pass, 4> centre_out(const BlurArgs& a) {
+    return {{{a.cy, -1, -1, a.cx, -1, -1},
+             {a.cy + 1, a.height, 1, a.cx, -1, -1},
+             {a.cy, -1, -1, a.cx + 1, a.width, 1},
+             {a.cy + 1, a.height, 1, a.cx + 1, a.width, 1}}};
+}
+
 }  // namespace
 
 void radial_blur(Image* image, int cx_in, int cy_in, float alpha, float step_in) {
     BlurArgs a{};
     if (!blur_args(image, cx_in, cy_in, alpha, step_in, a)) return;
-    const int32_t width = a.width, height = a.height, cx = a.cx, cy = a.cy;
-    const float step = a.step;
-    const uint32_t w = a.w;
-
-    const Blur b{image->pixels, size_t(width), height, cx, cy, step, 1.0f / step, 255 - w, w};
-    // Centre outward, so each source pixel has already been processed in this call.
-    pass(b, cy, -1, -1, cx, -1, -1);
-    pass(b, cy + 1, height, 1, cx, -1, -1);
-    pass(b, cy, -1, -1, cx + 1, width, 1);
-    pass(b, cy + 1, height, 1, cx + 1, width, 1);
+    const Blur b{image->pixels, size_t(a.width), a.height, a.cx, a.cy, a.step, 1.0f / a.step, 255 - a.w, a.w};
+    for (const Pass& p : centre_out(a)) pass(b, p.y0, p.y_end, p.y_step, p.x0, p.x_end, p.x_step);
 }
 
 namespace {
@@ -176,19 +182,8 @@ void blur_pixel(Image& image, int32_t x, int32_t y, int32_t cx, int32_t cy, uint
 void radial_blur_reference(Image* image, int cx_in, int cy_in, float alpha, float step_in) {
     BlurArgs a{};
     if (!blur_args(image, cx_in, cy_in, alpha, step_in, a)) return;
-    const int32_t width = a.width, height = a.height, cx = a.cx, cy = a.cy;
-    const float step = a.step;
-    const uint32_t w = a.w;
-
-    // Four passes from the centre outward, rows outer and columns inner; the centre stays.
-    const struct {
-        int32_t y0, y_end, y_step, x0, x_end, x_step;
-    } passes[4] = {{cy, -1, -1, cx, -1, -1},
-                   {cy + 1, height, 1, cx, -1, -1},
-                   {cy, -1, -1, cx + 1, width, 1},
-                   {cy + 1, height, 1, cx + 1, width, 1}};
-    for (const auto& p : passes)
+    for (const Pass& p : centre_out(a))
         for (int32_t y = p.y0; y != p.y_end; y += p.y_step)
             for (int32_t x = p.x0; x != p.x_end; x += p.x_step)
-                if (x != cx || y != cy) blur_pixel(*image, x, y, cx, cy, w, step);
+                if (x != a.cx || y != a.cy) blur_pixel(*image, x, y, a.cx, a.cy, a.w, a.step);
 }
