@@ -289,14 +289,20 @@ ZOLM_WIDE inline __m256i channel8_wide(__m256i c) {
     return _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(c, 8), _mm256_set1_epi32(0xFF00)), 16);
 }
 
-// sampler_t::texel on eight lanes.
+// One texel coordinate on eight lanes: (s >> 8) · size8, plus kRound, >> 16, wrapped by mask.
+// kRound is 0 for sampler_t::texel and one half (0x8000) for texel_nearest.
+template <int32_t kRound>
+ZOLM_WIDE inline __m256i texel_coord_wide(__m256i s, uint32_t size8, int32_t mask) {
+    __m256i scaled = _mm256_mullo_epi32(_mm256_srai_epi32(s, 8), _mm256_set1_epi32(int32_t(size8)));
+    if (kRound != 0) scaled = _mm256_add_epi32(scaled, _mm256_set1_epi32(kRound));
+    return _mm256_and_si256(_mm256_srai_epi32(scaled, 16), _mm256_set1_epi32(mask));
+}
+
+// sampler_t::texel (kRound 0) or texel_nearest (kRound 0x8000) on eight lanes.
+template <int32_t kRound>
 ZOLM_WIDE inline __m256i texel_wide(const sampler_t& tex, __m256i s, __m256i t) {
-    const __m256i u = _mm256_and_si256(
-        _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(s, 8), _mm256_set1_epi32(int32_t(tex.width8))), 16),
-        _mm256_set1_epi32(tex.width_mask));
-    const __m256i v = _mm256_and_si256(
-        _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(t, 8), _mm256_set1_epi32(int32_t(tex.height8))), 16),
-        _mm256_set1_epi32(tex.height_mask));
+    const __m256i u = texel_coord_wide<kRound>(s, tex.width8, tex.width_mask);
+    const __m256i v = texel_coord_wide<kRound>(t, tex.height8, tex.height_mask);
     const __m256i index = _mm256_add_epi32(u, _mm256_sllv_epi32(v, _mm256_set1_epi32(tex.width_shift)));
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(tex.pixels), index, 4);
 }
@@ -340,7 +346,7 @@ ZOLM_WIDE void fill_span_wide(span_t& sp, const poly_modes_t& pm) {
                 cb = _mm256_set1_epi32(pm.flat8[2]), ca = _mm256_set1_epi32(pm.flat8[3]);
             }
             if (kTex) {
-                const __m256i texel = texel_wide(tex, s, t);
+                const __m256i texel = texel_wide<0>(tex, s, t);
                 cr = modulate_wide(cr, texel, 16), cg = modulate_wide(cg, texel, 8);
                 cb = modulate_wide(cb, texel, 0), ca = modulate_wide(ca, texel, 24);
             }
@@ -465,23 +471,7 @@ ZOLM_WIDE void fill_span_phong_wide(span_t& sp, const poly_modes_t& pm, const sh
             _mm256_store_si256(reinterpret_cast<__m256i*>(ts), value[kT]);
             for (int c = 0; c < 3; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(eye[c]), value[kEx + c]);
             if (tex_normals) {  // texel_nearest and the table lookups on the lanes
-                const sampler_t& tex = pm.sampler;
-                const __m256i half = _mm256_set1_epi32(0x8000);
-                const __m256i u = _mm256_and_si256(
-                    _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(value[kS], 8),
-                                                                          _mm256_set1_epi32(int32_t(tex.width8))),
-                                                       half),
-                                      16),
-                    _mm256_set1_epi32(tex.width_mask));
-                const __m256i v = _mm256_and_si256(
-                    _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(value[kT], 8),
-                                                                          _mm256_set1_epi32(int32_t(tex.height8))),
-                                                       half),
-                                      16),
-                    _mm256_set1_epi32(tex.height_mask));
-                const __m256i texel = _mm256_i32gather_epi32(
-                    reinterpret_cast<const int*>(tex.pixels),
-                    _mm256_add_epi32(u, _mm256_sllv_epi32(v, _mm256_set1_epi32(tex.width_shift))), 4);
+                const __m256i texel = texel_wide<0x8000>(pm.sampler, value[kS], value[kT]);
                 const int* components = texel_normal_table.component;
                 const __m256i byte = _mm256_set1_epi32(0xFF);
                 const int shifts[3] = {16, 0, 8};  // x from red, y from blue, z from green
@@ -500,7 +490,7 @@ ZOLM_WIDE void fill_span_phong_wide(span_t& sp, const poly_modes_t& pm, const sh
                                            _mm256_set1_epi32(0xFF00)),
                         16);
                 if (tex_modulate) {
-                    const __m256i texel = texel_wide(pm.sampler, value[kS], value[kT]);
+                    const __m256i texel = texel_wide<0>(pm.sampler, value[kS], value[kT]);
                     c[0] = modulate_wide(c[0], texel, 16), c[1] = modulate_wide(c[1], texel, 8);
                     c[2] = modulate_wide(c[2], texel, 0), c[3] = modulate_wide(c[3], texel, 24);
                 }
