@@ -10,6 +10,12 @@ command -v npm >/dev/null || "$root/web/need-packages.sh" npm >&2  # a Node.js f
 modules="$build/webtest/node_modules"
 if [ ! -d "$modules/puppeteer-core" ]; then
   mkdir -p "$build/webtest"
-  (cd "$build/webtest" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --silent --no-audit --no-fund puppeteer-core@24.43.1 >&2)
+  # npm's own errors stay visible (only its progress is quiet), and a failure says what failed.
+  if ! (cd "$build/webtest" && PUPPETEER_SKIP_DOWNLOAD=1 npm install --loglevel=error --no-audit --no-fund \
+          puppeteer-core@24.43.1 >&2); then
+    echo "web test: npm could not install puppeteer-core@24.43.1 into $build/webtest (see npm's lines above;" \
+         "behind a network that inspects TLS, name its certificate authority in NODE_EXTRA_CA_CERTS)" >&2
+    exit 1
+  fi
 fi
 echo "$modules"
