@@ -54,9 +54,11 @@ TEST(PortableMath, SinCosDouble) {
     EXPECT_LE(std::fabs(pm::sin(1e300)), 1.0);
 }
 
-// The single-precision pair reproduces the C library the demo was made with, one-bit
-// departures from correct rounding included (the second and third rows), and near multiples
-// of pi/2 where its reduction needs the exact product.
+// The single-precision pair reproduces the C library the demo was made with (Debian 12 on
+// x86-64, whose bits these are), one-bit departures from correct rounding included (the second
+// and third rows); near multiples of pi/2 where its reduction needs the exact product; both
+// sides of 120, where the reduction changes; large arguments, which need every bit of 2/pi
+// (the floats closest to a multiple of pi/2, 1e12, 1e20, the largest float); and subnormals.
 TEST(PortableMath, SinCosFloat) {
     struct Case {
         float x, sin, cos;
@@ -72,6 +74,21 @@ TEST(PortableMath, SinCosFloat) {
         {-0x1.0a6666p+5f, -0x1.e71498p-1f, -0x1.3b92cep-2f},
         {0x1.46b80ep+6f, -0x1.b54768p-10f, 0x1.ffffd2p-1f},
         {0x1.1475b8p+4f, -0x1p+0f, -0x1.49eeep-16f},
+        {0x1.921fb6p+0f, 0x1p+0f, -0x1.777a5cp-25f},
+        {0x1.dffffep+6f, 0x1.29450ep-1f, 0x1.a0dce8p-1f},
+        {0x1.ep+6f, 0x1.2945dep-1f, 0x1.a0dc54p-1f},
+        {0x1.e00002p+6f, 0x1.2946aep-1f, 0x1.a0dbcp-1f},
+        {0x1.f9cbe2p+7f, 0x1p+0f, -0x1.1fa3bcp-28f},
+        {0x1p+26f, 0x1.aedbaep-2f, -0x1.d078dap-1f},
+        {0x1.47d0fep+34f, 0x1p+0f, -0x1.149dbp-29f},
+        {0x1.d1a94ap+39f, -0x1.54d602p-6f, 0x1.ffe3a2p-1f},  // 1e12
+        {0x1.5af1d8p+66f, 0x1.502ad2p-1f, 0x1.822e46p-1f},   // 1e20
+        {0x1.f37c8ap+95f, 0x1p+0f, -0x1.bbdd52p-30f},
+        {0x1.921fb6p+120f, 0x1.3f4864p-4f, -0x1.fe713p-1f},
+        {0x1.ff933cp+127f, -0x1.f3e2c6p-3f, 0x1.f08394p-1f},  // 3.4e38
+        {0x1.fffffep+127f, -0x1.0b3366p-1f, 0x1.b4bf2cp-1f},
+        {0x1p-149f, 0x1p-149f, 0x1p+0f},
+        {0x1.fffffcp-127f, 0x1.fffffcp-127f, 0x1p+0f},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(same_bits(pm::sinf(c.x), c.sin)) << std::hexfloat << c.x << " sinf " << pm::sinf(c.x);
@@ -79,8 +96,11 @@ TEST(PortableMath, SinCosFloat) {
         EXPECT_TRUE(same_bits(pm::sinf(-c.x), -c.sin)) << std::hexfloat << -c.x;
         EXPECT_TRUE(same_bits(pm::cosf(-c.x), c.cos)) << std::hexfloat << -c.x;
     }
-    EXPECT_TRUE(std::isnan(pm::sinf(std::numeric_limits<float>::infinity())));
-    EXPECT_LE(std::fabs(pm::cosf(1e30f)), 1.0f);  // beyond the reproduced range: still a cosine
+    for (const float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_TRUE(std::isnan(pm::sinf(bad))) << bad;
+        EXPECT_TRUE(std::isnan(pm::cosf(bad))) << bad;
+    }
 }
 
 // The tunnel's sine table keeps its bits only if acosf rounds exactly as before.
@@ -103,11 +123,11 @@ TEST(PortableMath, Acosf) {
 
 #ifdef __GLIBC__
 // Where the demo's pixels came from the GNU C library, ours must give the very same bits:
-// every 61st float of [-1, 1] (about 35 million) for acosf, every 97th float below 119 in
-// magnitude for sinf and cosf.
+// every 61st float of [-1, 1] (about 35 million) for acosf, every 97th finite float for sinf
+// and cosf (build/check_sincosf tries them all).
 TEST(PortableMath, SinfCosfMatchGnuLibrary) {
     int64_t differ = 0;
-    for (uint32_t bits = 0; bits < 0x42ee0000u; bits += 97) {
+    for (uint32_t bits = 0; bits < 0x7f800000u; bits += 97) {
         for (const uint32_t sign : {0u, 0x80000000u}) {
             float x = 0;
             const uint32_t u = bits | sign;
