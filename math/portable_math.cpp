@@ -2,7 +2,7 @@
 #include "math/portable_math.h"
 
 #include <array>
-#include <cmath>  // sqrt only: IEEE requires it correctly rounded everywhere
+#include <cmath>  // sqrt and ldexp only: IEEE requires them exact or correctly rounded
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -104,10 +104,6 @@ DD reduce(double x, int& quadrant) {
     return add(r, DD{-k * pio2_3, 0.0});
 }
 
-// Beyond 2^26 (never used by the demo): the remainder by 2 pi as a double first. fmod is
-// exact on every C library, so this stays deterministic, though no longer accurate.
-DD reduce_far(double x, int& quadrant) { return reduce(std::fmod(x, 2 * pio2_1 * 2), quadrant); }
-
 // The binary fraction of 2/pi, 32 bits a word from its first bit on: 1408 bits, enough to
 // reduce the largest double. Made with python3 in integer arithmetic: pi * 2^1664 by Machin's
 // formula (16 atan(1/5) - 4 atan(1/239), each an alternating series), then
@@ -134,6 +130,75 @@ uint32_t two_over_pi_bits(int first) {
         return i < int(std::size(two_over_pi_words)) ? two_over_pi_words[i] : 0;
     };
     return uint32_t(((at(word) << 32 | at(word + 1)) << shift) >> 32);
+}
+
+// A 256-bit fixed-point number in 32-bit limbs, the least significant first.
+constexpr int limb_count = 8;
+using Limbs = std::array<uint32_t, limb_count>;
+
+// acc += a * s * 2^(32 shift), modulo 2^256. Each step fits: (2^32 - 1)^2 + 2 (2^32 - 1) < 2^64.
+void multiply_add(Limbs& acc, uint32_t a, const Limbs& s, int shift) {
+    uint64_t carry = 0;
+    for (int k = shift; k < limb_count; ++k) {
+        const uint64_t t = uint64_t(a) * s[size_t(k - shift)] + acc[size_t(k)] + carry;
+        acc[size_t(k)] = uint32_t(t);
+        carry = t >> 32;
+    }
+}
+
+// |x| * 2/pi modulo 4 for x = m * 2^e (m of 53 bits): two integer bits and 254 fraction bits.
+// The bits of 2/pi before bit e - 1 only add multiples of four; cutting them off after bit
+// e + 254 spoils the lowest 53 fraction bits only, while the quarter-turn rest of a double
+// is never below 2^-62.
+Limbs quadrants_fixed(uint64_t m, int e) {
+    Limbs window{};
+    for (int k = 0; k < limb_count; ++k)
+        window[size_t(k)] = two_over_pi_bits(e - 1 + 32 * (limb_count - 1 - k));
+    Limbs product{};
+    multiply_add(product, uint32_t(m), window, 0);
+    multiply_add(product, uint32_t(m >> 32), window, 1);
+    return product;
+}
+
+// Rounds fixed-point quarter turns to the nearest whole one, which it returns (modulo 4);
+// q keeps the magnitude of the rest, and `below` says the whole one lies above the value.
+uint32_t round_quadrant(Limbs& q, bool& below) {
+    uint32_t& top = q[limb_count - 1];
+    const uint32_t whole = top >> 30;
+    below = ((top >> 29) & 1) != 0;
+    top &= 0x3fffffffu;  // the fraction alone
+    if (!below) return whole;
+    uint64_t carry = 1;  // 1 - fraction: its two's complement, quadrant bits cleared again
+    for (uint32_t& limb : q) {
+        const uint64_t t = uint64_t(~limb) + carry;
+        limb = uint32_t(t);
+        carry = t >> 32;
+    }
+    top &= 0x3fffffffu;
+    return (whole + 1) & 3;
+}
+
+// A fixed-point fraction of 254 bits as a double-double (each limb is exact in a double).
+DD fixed_to_dd(const Limbs& q) {
+    DD sum{0.0, 0.0};
+    for (int k = limb_count - 1; k >= 0; --k)
+        sum = add(sum, DD{std::ldexp(double(q[size_t(k)]), 32 * k - 254), 0.0});
+    return sum;
+}
+
+// Beyond 2^26 the rounded pi/2 of reduce() is not enough: the rest comes from the exact bits
+// of 2/pi, to the nearest quadrant, as a double-double in quadrants and then in radians.
+DD reduce_far(double x, int& quadrant) {
+    uint64_t u = 0;
+    std::memcpy(&u, &x, sizeof u);
+    const uint64_t m = (u & 0xfffffffffffffu) | (uint64_t(1) << 52);
+    Limbs q = quadrants_fixed(m, int((u >> 52) & 0x7ff) - 1075);
+    bool below = false;
+    const int n = int(round_quadrant(q, below));
+    const DD rest = mul(fixed_to_dd(q), DD{pio2_1, pio2_2});
+    const bool negative = (u >> 63) != 0;
+    quadrant = (negative ? -n : n) & 3;
+    return below != negative ? neg(rest) : rest;
 }
 
 // Sine shifted by `shift` quadrants (1: cosine).

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "math/feedback_rand.h"
 #include "math/portable_math.h"
@@ -18,8 +19,11 @@ bool same_bits(T a, T b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Correctly rounded results (checked against a 120-digit evaluation), including arguments
-// close to multiples of pi/2 and two where a common C library's sin is one bit off.
+// Correctly rounded results (checked against a 120-digit evaluation, and for 2^26 and beyond
+// one with 2400 bits of pi), including arguments close to multiples of pi/2, two where a common
+// C library's sin is one bit off, both sides of 2^26 where the reduction changes, 1e22, 1e300,
+// the largest double, and the double closest to a multiple of pi/2 (6381956970095103 * 2^797,
+// whose cosine the C library here gets 8 units wrong).
 TEST(PortableMath, SinCosDouble) {
     struct Case {
         double x, sin, cos;
@@ -39,6 +43,13 @@ TEST(PortableMath, SinCosDouble) {
         {0x1.3f3e4dcba4b32p+11, 0x1.561b33b815c7dp-3, -0x1.f8ce5d19996c3p-1},
         {-0x1.528656d740645p+11, -0x1.2864ac7c759abp-3, 0x1.fa9c18a48edb9p-1},
         {-0x1.dp+2, -0x1.a56adb62a27b9p-1, 0x1.22c6f50dc3fbep-1},
+        {0x1.fffffffffffffp+25, 0x1.aedbaf357b607p-2, -0x1.d078da6438c31p-1},
+        {0x1p+26, 0x1.aedbaec15d29dp-2, -0x1.d078da7f267e0p-1},
+        {0x1.0f0cf064dd592p+73, -0x1.b453ab76bf397p-1, 0x1.0be2cef01c8f4p-1},
+        {0x1.6ac5b262ca1ffp+849, 0x1p+0, -0x1.14ae72e6ba22fp-61},
+        {-0x1.6ac5b262ca1ffp+849, -0x1p+0, -0x1.14ae72e6ba22fp-61},
+        {0x1.7e43c8800759cp+996, -0x1.a2c16b010e385p-1, -0x1.2699022adc4c1p-1},
+        {0x1.fffffffffffffp+1023, 0x1.452fc98b34e97p-8, -0x1.fffe62ecfab75p-1},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(same_bits(pm::sin(c.x), c.sin)) << std::hexfloat << c.x << " sin " << pm::sin(c.x);
@@ -50,8 +61,6 @@ TEST(PortableMath, SinCosDouble) {
         EXPECT_TRUE(std::isnan(pm::sin(bad)));
         EXPECT_TRUE(std::isnan(pm::cos(bad)));
     }
-    // Far beyond the accurate range the result is still a sine value, not garbage.
-    EXPECT_LE(std::fabs(pm::sin(1e300)), 1.0);
 }
 
 // The single-precision pair reproduces the C library the demo was made with (Debian 12 on
@@ -136,6 +145,26 @@ TEST(PortableMath, SinfCosfMatchGnuLibrary) {
         }
     }
     EXPECT_EQ(differ, 0);
+}
+
+// The C library's double sin and cos are not always correctly rounded, ours are: over a
+// seeded sample of every exponent both agree to one unit, and where they differ the library's
+// extended-precision sinl/cosl must not find the C library's answer the closer one.
+TEST(PortableMath, SinCosDoubleNearGnuLibrary) {
+    std::mt19937_64 random(20261216);
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t exponent = random() % 2047, u = (random() & 0x800fffffffffffffu) | exponent << 52;
+        double x = 0;
+        std::memcpy(&x, &u, sizeof x);
+        for (const bool cosine : {false, true}) {
+            const double ours = cosine ? pm::cos(x) : pm::sin(x), library = cosine ? std::cos(x) : std::sin(x);
+            if (same_bits(ours, library)) continue;
+            const long double wide = x;
+            const long double extended = cosine ? std::cos(wide) : std::sin(wide);
+            ASSERT_EQ(std::nextafter(ours, library), library) << std::hexfloat << x << (cosine ? " cos" : " sin");
+            ASSERT_LE(std::fabs(ours - extended), std::fabs(library - extended)) << std::hexfloat << x;
+        }
+    }
 }
 
 TEST(PortableMath, AcosfMatchesGnuLibrary) {
