@@ -36,8 +36,8 @@ uint32_t to_bits(float f) {
     return u;
 }
 
-// Every NaN counts as the same answer; everything else must match bit for bit.
-bool same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || to_bits(a) == to_bits(b); }
+// Bit for bit, the sign and payload of a NaN included.
+bool same(float a, float b) { return to_bits(a) == to_bits(b); }
 
 // Through pointers, so the compiler calls the library and does not merge the pair into sincosf.
 float (*volatile library_sinf)(float) = ::sinf;
