@@ -1,10 +1,13 @@
 // bench_math.cpp — costs of the vector math the tunnel relies on (its per-pixel direction
-// table and per-frame rotation) and of the heavier matrix and quaternion operations.
+// table and per-frame rotation), of the heavier matrix and quaternion operations, and of our
+// own sine below and beyond the simple reduction.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "math/matrix.h"
+#include "math/portable_math.h"
 #include "math/quat.h"
 #include "plainmath/matrix_c.h"
 #include "plainmath/quat_c.h"
@@ -86,5 +89,35 @@ void BM_slerp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_slerp);
+
+// 1024 arguments spread geometrically over [2^range(0), 2^range(1)), signs alternating.
+template <typename T>
+std::vector<T> spread_arguments(const benchmark::State& state) {
+    const double low = std::ldexp(1.0, int(state.range(0))), high = std::ldexp(1.0, int(state.range(1)));
+    std::vector<T> xs(1024);
+    for (size_t i = 0; i < xs.size(); ++i)
+        xs[i] = T((i % 2 ? -low : low) * std::pow(high / low, double(i) / double(xs.size())));
+    return xs;
+}
+
+// Below 120 one multiply-add reduces; beyond it the exact bits of 2/pi do (Euler angles that grew).
+void BM_sinf(benchmark::State& state) {
+    const std::vector<float> xs = spread_arguments<float>(state);
+    for (auto _ : state) {
+        for (const float x : xs) benchmark::DoNotOptimize(pm::sinf(x));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(xs.size()));
+}
+BENCHMARK(BM_sinf)->Args({-4, 6})->Args({7, 24})->Args({24, 128})->ArgNames({"log2_low", "log2_high"});
+
+// The double sine: double-double below 2^26, a 256-bit product with 2/pi beyond.
+void BM_sin(benchmark::State& state) {
+    const std::vector<double> xs = spread_arguments<double>(state);
+    for (auto _ : state) {
+        for (const double x : xs) benchmark::DoNotOptimize(pm::sin(x));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(xs.size()));
+}
+BENCHMARK(BM_sin)->Args({-4, 26})->Args({26, 1023})->ArgNames({"log2_low", "log2_high"});
 
 }  // namespace

@@ -2,9 +2,10 @@
 #include "math/portable_math.h"
 
 #include <array>
-#include <cmath>  // sqrt only: IEEE requires it correctly rounded everywhere
+#include <cmath>  // sqrt and ldexp only: IEEE requires them exact or correctly rounded
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace pm {
 namespace {
@@ -103,9 +104,102 @@ DD reduce(double x, int& quadrant) {
     return add(r, DD{-k * pio2_3, 0.0});
 }
 
-// Beyond 2^26 (never used by the demo): the remainder by 2 pi as a double first. fmod is
-// exact on every C library, so this stays deterministic, though no longer accurate.
-DD reduce_far(double x, int& quadrant) { return reduce(std::fmod(x, 2 * pio2_1 * 2), quadrant); }
+// The binary fraction of 2/pi, 32 bits a word from its first bit on: 1408 bits, enough to
+// reduce the largest double. Made with python3 in integer arithmetic: pi * 2^1664 by Machin's
+// formula (16 atan(1/5) - 4 atan(1/239), each an alternating series), then
+// floor(2^(1664 + 1409) / that), whose leading 1408 bits these are (64 guard bits spare).
+constexpr uint32_t two_over_pi_words[] = {
+    0xa2f9836e, 0x4e441529, 0xfc2757d1, 0xf534ddc0, 0xdb629599, 0x3c439041,
+    0xfe5163ab, 0xdebbc561, 0xb7246e3a, 0x424dd2e0, 0x06492eea, 0x09d1921c,
+    0xfe1deb1c, 0xb129a73e, 0xe88235f5, 0x2ebb4484, 0xe99c7026, 0xb45f7e41,
+    0x3991d639, 0x835339f4, 0x9c845f8b, 0xbdf9283b, 0x1ff897ff, 0xde05980f,
+    0xef2f118b, 0x5a0a6d1f, 0x6d367ecf, 0x27cb09b7, 0x4f463f66, 0x9e5fea2d,
+    0x7527bac7, 0xebe5f17b, 0x3d0739f7, 0x8a5292ea, 0x6bfb5fb1, 0x1f8d5d08,
+    0x56033046, 0xfc7b6bab, 0xf0cfbc20, 0x9af4361d, 0xa9e39161, 0x5ee61b08,
+    0x6599855f, 0x14a06840,
+};
+
+// Bits first .. first + 31 of 2/pi as one word, bit 1 being the halves' place. Bits before
+// the first (the integer part, and the leading zeros a small argument asks for) are zero.
+uint32_t two_over_pi_bits(int first) {
+    const int skip = first - 1;  // index of the first bit in the table
+    if (skip <= -32) return 0;
+    if (skip < 0) return two_over_pi_words[0] >> -skip;
+    const int word = skip / 32, shift = skip % 32;
+    const auto at = [](int i) -> uint64_t {
+        return i < int(std::size(two_over_pi_words)) ? two_over_pi_words[i] : 0;
+    };
+    return uint32_t(((at(word) << 32 | at(word + 1)) << shift) >> 32);
+}
+
+// A 256-bit fixed-point number in 32-bit limbs, the least significant first.
+constexpr int limb_count = 8;
+using Limbs = std::array<uint32_t, limb_count>;
+
+// acc += a * s * 2^(32 shift), modulo 2^256. Each step fits: (2^32 - 1)^2 + 2 (2^32 - 1) < 2^64.
+void multiply_add(Limbs& acc, uint32_t a, const Limbs& s, int shift) {
+    uint64_t carry = 0;
+    for (int k = shift; k < limb_count; ++k) {
+        const uint64_t t = uint64_t(a) * s[size_t(k - shift)] + acc[size_t(k)] + carry;
+        acc[size_t(k)] = uint32_t(t);
+        carry = t >> 32;
+    }
+}
+
+// |x| * 2/pi modulo 4 for x = m * 2^e (m of 53 bits): two integer bits and 254 fraction bits.
+// The bits of 2/pi before bit e - 1 only add multiples of four; cutting them off after bit
+// e + 254 spoils the lowest 53 fraction bits only, while the quarter-turn rest of a double
+// is never below 2^-62.
+Limbs quadrants_fixed(uint64_t m, int e) {
+    Limbs window{};
+    for (int k = 0; k < limb_count; ++k)
+        window[size_t(k)] = two_over_pi_bits(e - 1 + 32 * (limb_count - 1 - k));
+    Limbs product{};
+    multiply_add(product, uint32_t(m), window, 0);
+    multiply_add(product, uint32_t(m >> 32), window, 1);
+    return product;
+}
+
+// Rounds fixed-point quarter turns to the nearest whole one, which it returns (modulo 4);
+// q keeps the magnitude of the rest, and `below` says the whole one lies above the value.
+uint32_t round_quadrant(Limbs& q, bool& below) {
+    uint32_t& top = q[limb_count - 1];
+    const uint32_t whole = top >> 30;
+    below = ((top >> 29) & 1) != 0;
+    top &= 0x3fffffffu;  // the fraction alone
+    if (!below) return whole;
+    uint64_t carry = 1;  // 1 - fraction: its two's complement, quadrant bits cleared again
+    for (uint32_t& limb : q) {
+        const uint64_t t = uint64_t(~limb) + carry;
+        limb = uint32_t(t);
+        carry = t >> 32;
+    }
+    top &= 0x3fffffffu;
+    return (whole + 1) & 3;
+}
+
+// A fixed-point fraction of 254 bits as a double-double (each limb is exact in a double).
+DD fixed_to_dd(const Limbs& q) {
+    DD sum{0.0, 0.0};
+    for (int k = limb_count - 1; k >= 0; --k)
+        sum = add(sum, DD{std::ldexp(double(q[size_t(k)]), 32 * k - 254), 0.0});
+    return sum;
+}
+
+// Beyond 2^26 the rounded pi/2 of reduce() is not enough: the rest comes from the exact bits
+// of 2/pi, to the nearest quadrant, as a double-double in quadrants and then in radians.
+DD reduce_far(double x, int& quadrant) {
+    uint64_t u = 0;
+    std::memcpy(&u, &x, sizeof u);
+    const uint64_t m = (u & 0xfffffffffffffu) | (uint64_t(1) << 52);
+    Limbs q = quadrants_fixed(m, int((u >> 52) & 0x7ff) - 1075);
+    bool below = false;
+    const int n = int(round_quadrant(q, below));
+    const DD rest = mul(fixed_to_dd(q), DD{pio2_1, pio2_2});
+    const bool negative = (u >> 63) != 0;
+    quadrant = (negative ? -n : n) & 3;
+    return below != negative ? neg(rest) : rest;
+}
 
 // Sine shifted by `shift` quadrants (1: cosine).
 double sine_at(double x, int shift) {
@@ -133,9 +227,10 @@ float from_bits(uint32_t u) {
     return f;
 }
 
-// Single-precision sine and cosine: a short double polynomial after a one-step reduction,
-// with the coefficients and the branch points of Debian's C library on x86-64 (whose
-// reduction x - n * pi/2 is a fused multiply-add), so that the tunnel keeps its bits.
+// Single-precision sine and cosine: a short double polynomial after a reduction to
+// [-pi/4, pi/4], with the coefficients, the branch points and the roundings of Debian's C
+// library on x86-64 (below 120 its reduction x - n * pi/2 is a fused multiply-add, above it
+// one from the bits of 2/pi), so that the tunnel keeps its bits.
 struct SinCosPoly {
     double c0, c1, c2, c3, c4;  // cosine in r^2
     double s1, s2, s3;          // sine: r + r^3 (s1 + r^2 (s2 + r^2 s3))
@@ -153,6 +248,7 @@ constexpr double scaled_two_over_pi = 0x1.45f306dc9c883p+23;  // 2/pi * 2^24
 constexpr uint32_t top_tiny = 0x398;    // 2^-12
 constexpr uint32_t top_small = 0x3f4;   // about pi/4 (0.75 <= x < 1 counts as small too)
 constexpr uint32_t top_reduced = 0x42f; // 120
+constexpr uint32_t top_nonfinite = 0x7f8;  // infinities and NaN
 
 uint32_t abs_top12(float f) { return (bits(f) >> 20) & 0x7ffu; }
 
@@ -180,7 +276,29 @@ double reduce_quadrant(double x, int& n) {
     return (x - product.hi) - product.lo;
 }
 
-// want_cos selects cosine; beyond 120 (never in the demo) the double-double path is used.
+// Beyond 120, |x| * 2/pi modulo 4 from the exact bits of 2/pi, in fixed point with two
+// integer bits and 62 fraction bits. For x = m * 2^e (m of 24 bits) the bits of 2/pi before
+// bit e - 1 only add multiples of four, and those after bit e + 94 less than 2^-70.
+uint64_t quadrants_fixed(uint32_t m, int e) {
+    const uint64_t high = uint64_t(m) * two_over_pi_bits(e - 1);
+    const uint64_t mid = uint64_t(m) * two_over_pi_bits(e + 31);
+    const uint64_t low = uint64_t(m) * two_over_pi_bits(e + 63);
+    return (high << 32) + mid + (low >> 32);  // modulo 2^64, that is modulo four quadrants
+}
+
+// x - n * pi/2 for a finite |x| >= 120: the nearest quadrant, and the rest (in quadrants,
+// 62 bits) rounded to a double and turned into radians by one rounded product.
+double reduce_large(float y, int& n) {
+    const uint32_t u = bits(y) & 0x7fffffffu;
+    const uint64_t q = quadrants_fixed((u & 0x7fffffu) | 0x800000u, int(u >> 23) - 150);
+    const uint64_t nearest = (q + (uint64_t(1) << 61)) >> 62;
+    const double r = double(int64_t(q - (nearest << 62))) * 0x1.921fb54442d18p-62;
+    const bool negative = (bits(y) >> 31) != 0;
+    n = negative ? -int(nearest) : int(nearest);
+    return negative ? -r : r;
+}
+
+// want_cos selects cosine.
 float single_sincos(float y, bool want_cos) {
     const uint32_t top = abs_top12(y);
     const double x = y;
@@ -188,14 +306,12 @@ float single_sincos(float y, bool want_cos) {
         if (top < top_tiny) return want_cos ? 1.0f : y;
         return float(sincos_poly(x, x * x, poly_plus, want_cos ? 1 : 0));
     }
-    if (top < top_reduced) {
-        int n = 0;
-        const double r = reduce_quadrant(x, n);
-        const double sign = quadrant_sign[n & 3];
-        const SinCosPoly& p = (n & 2) ? poly_minus : poly_plus;
-        return float(sincos_poly(r * sign, r * r, p, want_cos ? (n ^ 1) : n));
-    }
-    return float(sine_at(x, want_cos ? 1 : 0));
+    if (top >= top_nonfinite) return y - y;  // NaN
+    int n = 0;
+    const double r = top < top_reduced ? reduce_quadrant(x, n) : reduce_large(y, n);
+    const double sign = quadrant_sign[n & 3];
+    const SinCosPoly& p = (n & 2) ? poly_minus : poly_plus;
+    return float(sincos_poly(r * sign, r * r, p, want_cos ? (n ^ 1) : n));
 }
 
 // The rational approximation of (asin(s) - s) / s^3 in z = s^2, all in single precision.
