@@ -23,6 +23,8 @@ struct Image {
 // width*height pixels (0x00RRGGBB) or null after reporting why; width/height may be null
 // and are written only on success. Each side must be 1..16384. Comments may stand
 // before any header token or right after one; a header token over 63 characters is refused.
+// The one separator after the max value may be CR LF: the LF belongs to the header when the
+// pixel data still fits after it, else it is the first pixel byte.
 // Only regular files are read: a FIFO, device or folder is refused ("<path>: is a FIFO, not a
 // regular file") without blocking. A message that does not name the file is followed by
 // "<path>: <reason>"; a header that ends early gives "<path>: the header ends before the

@@ -40,24 +40,31 @@ void drop_line_end(FILE* file, int c) {
     if (next != '\n' && next != EOF) std::ungetc(next, file);
 }
 
-// Drops a comment (the "#" is already read) up to and including its line end.
-void skip_comment(FILE* file) {
+// Reads a comment's text (the "#" is already read) up to and including the byte that ends
+// it: line feed, carriage return or EOF, which is returned.
+int read_comment(FILE* file) {
     int c;
     do {
         c = std::getc(file);
     } while (c != EOF && c != '\n' && c != '\r');
-    drop_line_end(file, c);
+    return c;
 }
+
+// Drops a comment up to and including its line end.
+void skip_comment(FILE* file) { drop_line_end(file, read_comment(file)); }
 
 enum class TokenResult { ok, too_long };
 
 // Reads one header token into buffer (zero-terminated; empty at the end of the file) and
 // stores its length in length. Whitespace and any number of comment lines before the token
 // are skipped; a comment right after a token ends it, like whitespace. After the last header
-// token (the maximum value) only its single separator is consumed — one whitespace byte or
-// CR LF, or the comment line that ended it — because the pixel bytes that follow may have
-// whitespace codes. A token that does not fit the buffer is refused rather than split.
-TokenResult read_to_wspace(FILE* file, char* buffer, int capacity, int& length, bool last) {
+// token (the maximum value) only its single separator is consumed — one whitespace byte, or
+// the comment line that ended it — because the pixel bytes that follow may have whitespace
+// codes; ended_by_cr then tells whether that separator ended with a carriage return, whose
+// line feed the caller decides on (see drop_crlf_tail). A token that does not fit the buffer
+// is refused rather than split.
+TokenResult read_to_wspace(FILE* file, char* buffer, int capacity, int& length, bool last,
+                           bool* ended_by_cr = nullptr) {
     int c = std::getc(file);
     for (;;) {
         if (c == '#') {
@@ -77,10 +84,11 @@ TokenResult read_to_wspace(FILE* file, char* buffer, int capacity, int& length, 
         c = std::getc(file);
     }
     buffer[length] = '\0';
-    if (c == '#') {
+    if (last) {
+        const int separator = c == '#' ? read_comment(file) : c;
+        if (ended_by_cr) *ended_by_cr = separator == '\r';
+    } else if (c == '#') {
         skip_comment(file);
-    } else if (last) {
-        drop_line_end(file, c);
     } else if (c != EOF) {
         std::ungetc(c, file);  // the next call skips it with the rest of the whitespace
     }
@@ -99,11 +107,11 @@ int64_t leading_number(const char* token, int64_t limit) {
 }
 
 // Reads the next header token; false after a report (overlong, or the header ends before
-// it: what names the token missing).
+// it: what names the token missing). ended_by_cr: as for read_to_wspace, for the last token.
 bool next_token(FILE* file, const char* path, const char* what, char (&token)[token_capacity],
-                bool last = false) {
+                bool last = false, bool* ended_by_cr = nullptr) {
     int length = 0;
-    if (read_to_wspace(file, token, token_capacity, length, last) == TokenResult::too_long) {
+    if (read_to_wspace(file, token, token_capacity, length, last, ended_by_cr) == TokenResult::too_long) {
         const std::string capacity = std::to_string(token_capacity - 1);
         refuse(path, "load_ppm: header token longer than " + capacity + " characters: " + token + "...");
         refuse(path, std::string(path) + ": a header token is longer than " + capacity + " characters");
@@ -160,6 +168,17 @@ bool read_pixels(FILE* file, const char* path, int32_t width, int32_t height, ui
     return true;
 }
 
+// After the max value exactly one whitespace byte separates the header from the pixel data,
+// yet a header whose lines end with CR LF must read as one ending with LF. So when that byte
+// is a CR followed by a byte 10, the byte 10 is the header's when the pixel data still fits
+// after it (taking it as the first pixel byte would leave one byte over), and otherwise it
+// is the first pixel byte, as a writer that put a lone CR there meant.
+void drop_crlf_tail(FILE* file, size_t pixel_bytes) {
+    const int next = std::getc(file);
+    if (next == EOF) return;
+    if (next != '\n' || known_too_short(file, pixel_bytes)) std::ungetc(next, file);
+}
+
 // Reads the header up to the pixel data; false after a report.
 bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) {
     char token[token_capacity];
@@ -171,12 +190,14 @@ bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) 
         return false;
     }
     if (!read_side(file, path, "width", width) || !read_side(file, path, "height", height)) return false;
-    if (!next_token(file, path, "max value", token, true)) return false;
+    bool ended_by_cr = false;
+    if (!next_token(file, path, "max value", token, true, &ended_by_cr)) return false;
     if (!is_digit(token[0]) || leading_number(token, 255) != 255) {
         refuse(path, std::string("load_ppm: invalid or unsupported max value: ") + token);
         refuse(path, std::string(path) + ": the max value must be 255");
         return false;
     }
+    if (ended_by_cr) drop_crlf_tail(file, size_t(width) * size_t(height) * 3);
     return true;
 }
 

@@ -63,7 +63,15 @@ TEST(LoadPpm, ReadsValidFiles) {
         {"line feed as first red byte", "P6\n1 1\n255\n\x0A\x01\x02"s, 1, 1, {0x0A0102}},
         {"cr as first red byte", "P6\n1 1\n255\n\x0D\x0A\x02"s, 1, 1, {0x0D0A02}},
         {"lone cr then pixel data", "P6\n1 1\n255\r\x01\x02\x03"s, 1, 1, {0x010203}},
+        // One separator byte follows the max value. After a CR, a byte 10 is the header's (CR LF)
+        // when the pixel data fits after it, else the first pixel byte.
         {"crlf then line feed byte", "P6\r\n1 1\r\n255\r\n\x0A\x0A\x0A"s, 1, 1, {0x0A0A0A}},
+        {"lone cr then line feed as first red byte", "P6\n1 1\n255\r\x0A\x01\x02"s, 1, 1, {0x0A0102}},
+        {"cr header, line feed first of two pixels", "P6\r2 1\r255\r\x0A\x00\x00\x00\x00\xFF"s, 2, 1,
+         {0x0A0000, 0x0000FF}},
+        {"crlf and trailing bytes", "P6\r\n1 1\r\n255\r\n\x01\x02\x03\x0A"s, 1, 1, {0x010203}},
+        {"comment ended by crlf after max value", "P6\n1 1\n255#m\r\n\x01\x02\x03"s, 1, 1, {0x010203}},
+        {"comment ended by cr, line feed first red byte", "P6\n1 1\n255#m\r\x0A\x01\x02"s, 1, 1, {0x0A0102}},
         {"max value 0255", "P6\n2 1\n0255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
         {"digits then letters", "P6\n2px 1px\n255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
         {"63-character token", "P6\n" + long_zero_width + " 1\n255\n" + red_blue, 2, 1,
