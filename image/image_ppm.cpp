@@ -8,6 +8,7 @@
 #include <sys/stat.h>  // fstat: a truncated regular file is refused before the big allocation
 
 #include <string>
+#include <string_view>
 
 #include "image/diagnostics.h"
 #include "image/image.h"
@@ -168,6 +169,49 @@ bool read_pixels(FILE* file, const char* path, int32_t width, int32_t height, ui
     return true;
 }
 
+// What a file that is not binary PPM looks like, from its first bytes, with the commands
+// that make a binary PPM of it.
+struct ForeignKind {
+    std::string_view signature;
+    const char* what;
+    const char* example;  // an input name with the usual extension
+    const char* netpbm;   // the netpbm pipeline that writes binary PPM with max value 255
+};
+
+constexpr ForeignKind foreign_kinds[] = {
+    {"\x89PNG\r\n\x1A\n", "a PNG file", "in.png", "pngtopnm in.png | ppmtoppm | pnmdepth 255 > out.ppm"},
+    {"\xFF\xD8\xFF", "a JPEG file", "in.jpg", "jpegtopnm in.jpg | ppmtoppm > out.ppm"},
+    {"P1", "a plain-text PBM bitmap (P1)", "in.pbm", "ppmtoppm < in.pbm > out.ppm"},
+    {"P2", "a plain-text PGM grey-scale picture (P2)", "in.pgm", "ppmtoppm < in.pgm | pnmdepth 255 > out.ppm"},
+    {"P3", "a plain-text PPM (P3)", "in.ppm", "ppmtoppm < in.ppm | pnmdepth 255 > out.ppm"},
+    {"P4", "a PBM bitmap (P4)", "in.pbm", "ppmtoppm < in.pbm > out.ppm"},
+    {"P5", "a PGM grey-scale picture (P5)", "in.pgm", "ppmtoppm < in.pgm | pnmdepth 255 > out.ppm"},
+    {"P7", "a PAM file (P7)", "in.pam", "pamtopnm in.pam | ppmtoppm | pnmdepth 255 > out.ppm"},
+};
+
+// After "is not a ppm file": one line saying what the file is, when its first bytes tell,
+// and how to convert it.
+void explain_foreign(FILE* file, const char* path) {
+    char start[8] = {};
+    std::rewind(file);
+    const std::string_view head(start, std::fread(start, 1, sizeof start, file));
+    for (const ForeignKind& kind : foreign_kinds) {
+        if (head.substr(0, kind.signature.size()) != kind.signature) continue;
+        refuse(path, std::string(path) + ": it is " + kind.what +
+                         "; only binary PPM (P6, max value 255) is read: `convert " + kind.example +
+                         " -depth 8 out.ppm` or `" + kind.netpbm + "`");
+        return;
+    }
+}
+
+// After the max-value refusal, for a value netpbm allows (1..65535): how to make it 8-bit.
+void explain_max_value(const char* path, const char* token) {
+    const int64_t value = leading_number(token, 65535);
+    if (value < 1 || value > 65535) return;
+    refuse(path, std::string(path) + ": rescale it to 8 bits per channel: `convert in.ppm -depth 8 out.ppm` or "
+                                     "`pnmdepth 255 in.ppm > out.ppm`");
+}
+
 // After the max value exactly one whitespace byte separates the header from the pixel data,
 // yet a header whose lines end with CR LF must read as one ending with LF. So when that byte
 // is a CR followed by a byte 10, the byte 10 is the header's when the pixel data still fits
@@ -187,6 +231,7 @@ bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) 
         token[0] != 'P' || token[1] != '6') {
         // Only raw P6 is read; P3 (plain text) and everything else is refused here.
         refuse(path, std::string(path) + " is not a ppm file");
+        explain_foreign(file, path);
         return false;
     }
     if (!read_side(file, path, "width", width) || !read_side(file, path, "height", height)) return false;
@@ -195,6 +240,7 @@ bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) 
     if (!is_digit(token[0]) || leading_number(token, 255) != 255) {
         refuse(path, std::string("load_ppm: invalid or unsupported max value: ") + token);
         refuse(path, std::string(path) + ": the max value must be 255");
+        if (is_digit(token[0])) explain_max_value(path, token);
         return false;
     }
     if (ended_by_cr) drop_crlf_tail(file, size_t(width) * size_t(height) * 3);
