@@ -61,7 +61,11 @@ void wait_for_frame() {
 int main(int argc, char* argv[]) {
     set_diagnostic_sink(print_diagnostic);
     Options options;
-    if (!parse_args(argc, argv, options)) return 1;
+    switch (parse_args(argc, argv, options)) {
+        case ArgsOutcome::run: break;
+        case ArgsOutcome::help_shown: return 0;
+        case ArgsOutcome::refused: return 1;
+    }
     // Ctrl-C and SIGTERM end the demo as Escape does (headless there is no key to press).
     catch_stop_signals({SIGINT, SIGTERM});
 

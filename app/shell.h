@@ -13,9 +13,17 @@ struct Options {
     bool music = true;       // "-m" toggles
 };
 
-// Applies the switches in order. False after "unrecognized argument: ..." on standard error
-// for an unknown two-character switch. "-wexo" loads the hidden progress-bar picture.
-bool parse_args(int argc, char** argv, Options& options);
+enum class ArgsOutcome {
+    run,         // options set: start the demo
+    help_shown,  // "--help" or "-help": the usage is on standard output; exit with status 0
+    refused,     // "unrecognized argument: ..." and a usage line on standard error; exit with status 1
+};
+
+// Applies the switches in order. Any argument beginning with "-" other than "-f", "-w", "-m",
+// "-wexo", "--help" and "-help" is refused ("-h" with the whole usage after the line); words
+// without "-" are ignored. Nothing is applied unless every argument passes, and "--help" or a
+// refusal ends the parse at that argument. "-wexo" loads the hidden progress-bar picture.
+ArgsOutcome parse_args(int argc, char** argv, Options& options);
 
 enum class FrameResult {
     skipped,  // less than 25 ms since the last frame

@@ -11,11 +11,6 @@
 #include "image/picture.h"
 
 namespace scene3d {
-namespace {
-
-bool power_of_two(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
-
-}  // namespace
 
 bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char* need) {
     report(Diagnostic{Severity::error, Stream::err, path, 0,
@@ -24,17 +19,33 @@ bool refuse(const char* part, const char* path, int32_t w, int32_t h, const char
     return false;
 }
 
+namespace {
+
+bool power_of_two(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// A texture the rasterizer can sample: power-of-two sides (it wraps texel addresses by
+// masking) that the renderer takes; false after a report otherwise.
+bool texture_size_ok(const char* part, const char* path, int32_t w, int32_t h) {
+    if (!power_of_two(w) || !power_of_two(h)) return refuse(part, path, w, h, "power-of-two width and height");
+    // A larger one would be dropped by the renderer, and the surface drawn untextured.
+    if (w > FGL_MAX_TEXTURE_SIDE || h > FGL_MAX_TEXTURE_SIDE) {
+        const std::string limit = std::to_string(FGL_MAX_TEXTURE_SIDE);
+        return refuse(part, path, w, h, ("at most " + limit + "x" + limit + ", the renderer's largest texture").c_str());
+    }
+    return true;
+}
+
+}  // namespace
+
 bool load_texture(const char* part, const char* path, unsigned* name) {
     int32_t w = 0, h = 0;
     // The size from the header first: a wrong one is refused before any pixel is read.
-    if (!load_ppm_size(path, &w, &h)) return false;
-    if (!power_of_two(w) || !power_of_two(h)) return refuse(part, path, w, h, "power-of-two width and height");
+    if (!load_ppm_size(path, &w, &h) || !texture_size_ok(part, path, w, h)) return false;
     const std::optional<Picture> picture = read_picture(path);
     if (!picture) return false;
     w = picture->width;
     h = picture->height;
-    if (!power_of_two(w) || !power_of_two(h))  // changed since its header was read
-        return refuse(part, path, w, h, "power-of-two width and height");
+    if (!texture_size_ok(part, path, w, h)) return false;  // changed since its header was read
     glGenTextures(1, name);
     glBindTexture(GL_TEXTURE_2D, *name);
     // The renderer copies the texels: the picture can go.

@@ -19,7 +19,8 @@ constexpr int scene_row = (frame_h - scene_h) / 2;  // first frame row of the sc
 constexpr uint32_t overlay_key = 0x00FF0000u;
 
 // Creates a texture from a PPM whose sides are powers of two (the rasterizer wraps texel
-// addresses by masking). Writes the new name to *name; false after a report otherwise.
+// addresses by masking) of at most FGL_MAX_TEXTURE_SIDE (the renderer takes no larger one).
+// Writes the new name to *name; false after a report otherwise.
 bool load_texture(const char* part, const char* path, unsigned* name);
 
 // Loads a full-frame (640 x 480) overlay; an empty picture after a report otherwise.

@@ -236,7 +236,9 @@ void glGenTextures(int n, unsigned* names);
 void glDeleteTextures(int n, const unsigned* names);
 int glIsTexture(unsigned name);
 void glBindTexture(unsigned target, unsigned name);
+// The largest texture width or height glTexImage2D takes.
+constexpr int FGL_MAX_TEXTURE_SIDE = 8192;
 // Pixels are 32-bit words in the colour-buffer layout, copied as they are; null leaves the
-// new block zeroed. Sizes outside 0..8192 record GL_INVALID_VALUE.
+// new block zeroed. Sizes outside 0..FGL_MAX_TEXTURE_SIDE record GL_INVALID_VALUE.
 void glTexImage2D(unsigned target, int level, int internalformat, int width, int height,
                   int border, unsigned format, unsigned type, const void* pixels);

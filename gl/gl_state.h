@@ -41,7 +41,7 @@ constexpr int kMatrixStackDepth = 32;
 constexpr int kTextureNames = 128;  // entry 0 is never used
 constexpr int kVertexBufferSize = 64;
 constexpr int kMaxViewportSide = 32767;  // the pipeline reads sizes as 16-bit signed
-constexpr int kMaxTextureSide = 8192;
+constexpr int kMaxTextureSide = FGL_MAX_TEXTURE_SIDE;
 
 // Capability bits without a public enumerant.
 constexpr unsigned kDepthWriteBit = 15;

@@ -23,10 +23,14 @@ struct Image {
 // width*height pixels (0x00RRGGBB) or null after reporting why; width/height may be null
 // and are written only on success. Each side must be 1..16384. Comments may stand
 // before any header token or right after one; a header token over 63 characters is refused.
+// The one separator after the max value may be CR LF: the LF belongs to the header when the
+// pixel data still fits after it, else it is the first pixel byte.
 // Only regular files are read: a FIFO, device or folder is refused ("<path>: is a FIFO, not a
 // regular file") without blocking. A message that does not name the file is followed by
 // "<path>: <reason>"; a header that ends early gives "<path>: the header ends before the
-// <width|height|max value>".
+// <width|height|max value>". "<path> is not a ppm file" is followed by a line naming what the
+// file is when its first bytes tell (PNG, JPEG, another netpbm kind) and how to convert it; a
+// refused max value from 1 to 65535 by one saying how to rescale the picture to 8 bits.
 uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height);
 void free_ppm(uint32_t* pixels);
 // Reads only the header of a PPM: its size, so a caller can refuse a wrong one before any pixel

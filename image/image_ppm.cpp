@@ -8,6 +8,7 @@
 #include <sys/stat.h>  // fstat: a truncated regular file is refused before the big allocation
 
 #include <string>
+#include <string_view>
 
 #include "image/diagnostics.h"
 #include "image/image.h"
@@ -40,24 +41,31 @@ void drop_line_end(FILE* file, int c) {
     if (next != '\n' && next != EOF) std::ungetc(next, file);
 }
 
-// Drops a comment (the "#" is already read) up to and including its line end.
-void skip_comment(FILE* file) {
+// Reads a comment's text (the "#" is already read) up to and including the byte that ends
+// it: line feed, carriage return or EOF, which is returned.
+int read_comment(FILE* file) {
     int c;
     do {
         c = std::getc(file);
     } while (c != EOF && c != '\n' && c != '\r');
-    drop_line_end(file, c);
+    return c;
 }
+
+// Drops a comment up to and including its line end.
+void skip_comment(FILE* file) { drop_line_end(file, read_comment(file)); }
 
 enum class TokenResult { ok, too_long };
 
 // Reads one header token into buffer (zero-terminated; empty at the end of the file) and
 // stores its length in length. Whitespace and any number of comment lines before the token
 // are skipped; a comment right after a token ends it, like whitespace. After the last header
-// token (the maximum value) only its single separator is consumed — one whitespace byte or
-// CR LF, or the comment line that ended it — because the pixel bytes that follow may have
-// whitespace codes. A token that does not fit the buffer is refused rather than split.
-TokenResult read_to_wspace(FILE* file, char* buffer, int capacity, int& length, bool last) {
+// token (the maximum value) only its single separator is consumed — one whitespace byte, or
+// the comment line that ended it — because the pixel bytes that follow may have whitespace
+// codes; ended_by_cr then tells whether that separator ended with a carriage return, whose
+// line feed the caller decides on (see drop_crlf_tail). A token that does not fit the buffer
+// is refused rather than split.
+TokenResult read_to_wspace(FILE* file, char* buffer, int capacity, int& length, bool last,
+                           bool* ended_by_cr = nullptr) {
     int c = std::getc(file);
     for (;;) {
         if (c == '#') {
@@ -77,10 +85,11 @@ TokenResult read_to_wspace(FILE* file, char* buffer, int capacity, int& length, 
         c = std::getc(file);
     }
     buffer[length] = '\0';
-    if (c == '#') {
+    if (last) {
+        const int separator = c == '#' ? read_comment(file) : c;
+        if (ended_by_cr) *ended_by_cr = separator == '\r';
+    } else if (c == '#') {
         skip_comment(file);
-    } else if (last) {
-        drop_line_end(file, c);
     } else if (c != EOF) {
         std::ungetc(c, file);  // the next call skips it with the rest of the whitespace
     }
@@ -99,11 +108,11 @@ int64_t leading_number(const char* token, int64_t limit) {
 }
 
 // Reads the next header token; false after a report (overlong, or the header ends before
-// it: what names the token missing).
+// it: what names the token missing). ended_by_cr: as for read_to_wspace, for the last token.
 bool next_token(FILE* file, const char* path, const char* what, char (&token)[token_capacity],
-                bool last = false) {
+                bool last = false, bool* ended_by_cr = nullptr) {
     int length = 0;
-    if (read_to_wspace(file, token, token_capacity, length, last) == TokenResult::too_long) {
+    if (read_to_wspace(file, token, token_capacity, length, last, ended_by_cr) == TokenResult::too_long) {
         const std::string capacity = std::to_string(token_capacity - 1);
         refuse(path, "load_ppm: header token longer than " + capacity + " characters: " + token + "...");
         refuse(path, std::string(path) + ": a header token is longer than " + capacity + " characters");
@@ -160,6 +169,60 @@ bool read_pixels(FILE* file, const char* path, int32_t width, int32_t height, ui
     return true;
 }
 
+// What a file that is not binary PPM looks like, from its first bytes, with the commands
+// that make a binary PPM of it.
+struct ForeignKind {
+    std::string_view signature;
+    const char* what;
+    const char* example;  // an input name with the usual extension
+    const char* netpbm;   // the netpbm pipeline that writes binary PPM with max value 255
+};
+
+constexpr ForeignKind foreign_kinds[] = {
+    {"\x89PNG\r\n\x1A\n", "a PNG file", "in.png", "pngtopnm in.png | ppmtoppm | pnmdepth 255 > out.ppm"},
+    {"\xFF\xD8\xFF", "a JPEG file", "in.jpg", "jpegtopnm in.jpg | ppmtoppm > out.ppm"},
+    {"P1", "a plain-text PBM bitmap (P1)", "in.pbm", "ppmtoppm < in.pbm > out.ppm"},
+    {"P2", "a plain-text PGM grey-scale picture (P2)", "in.pgm", "ppmtoppm < in.pgm | pnmdepth 255 > out.ppm"},
+    {"P3", "a plain-text PPM (P3)", "in.ppm", "ppmtoppm < in.ppm | pnmdepth 255 > out.ppm"},
+    {"P4", "a PBM bitmap (P4)", "in.pbm", "ppmtoppm < in.pbm > out.ppm"},
+    {"P5", "a PGM grey-scale picture (P5)", "in.pgm", "ppmtoppm < in.pgm | pnmdepth 255 > out.ppm"},
+    {"P7", "a PAM file (P7)", "in.pam", "pamtopnm in.pam | ppmtoppm | pnmdepth 255 > out.ppm"},
+};
+
+// After "is not a ppm file": one line saying what the file is, when its first bytes tell,
+// and how to convert it.
+void explain_foreign(FILE* file, const char* path) {
+    char start[8] = {};
+    std::rewind(file);
+    const std::string_view head(start, std::fread(start, 1, sizeof start, file));
+    for (const ForeignKind& kind : foreign_kinds) {
+        if (head.substr(0, kind.signature.size()) != kind.signature) continue;
+        refuse(path, std::string(path) + ": it is " + kind.what +
+                         "; only binary PPM (P6, max value 255) is read: `convert " + kind.example +
+                         " -depth 8 out.ppm` or `" + kind.netpbm + "`");
+        return;
+    }
+}
+
+// After the max-value refusal, for a value netpbm allows (1..65535): how to make it 8-bit.
+void explain_max_value(const char* path, const char* token) {
+    const int64_t value = leading_number(token, 65535);
+    if (value < 1 || value > 65535) return;
+    refuse(path, std::string(path) + ": rescale it to 8 bits per channel: `convert in.ppm -depth 8 out.ppm` or "
+                                     "`pnmdepth 255 in.ppm > out.ppm`");
+}
+
+// After the max value exactly one whitespace byte separates the header from the pixel data,
+// yet a header whose lines end with CR LF must read as one ending with LF. So when that byte
+// is a CR followed by a byte 10, the byte 10 is the header's when the pixel data still fits
+// after it (taking it as the first pixel byte would leave one byte over), and otherwise it
+// is the first pixel byte, as a writer that put a lone CR there meant.
+void drop_crlf_tail(FILE* file, size_t pixel_bytes) {
+    const int next = std::getc(file);
+    if (next == EOF) return;
+    if (next != '\n' || known_too_short(file, pixel_bytes)) std::ungetc(next, file);
+}
+
 // Reads the header up to the pixel data; false after a report.
 bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) {
     char token[token_capacity];
@@ -168,15 +231,19 @@ bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) 
         token[0] != 'P' || token[1] != '6') {
         // Only raw P6 is read; P3 (plain text) and everything else is refused here.
         refuse(path, std::string(path) + " is not a ppm file");
+        explain_foreign(file, path);
         return false;
     }
     if (!read_side(file, path, "width", width) || !read_side(file, path, "height", height)) return false;
-    if (!next_token(file, path, "max value", token, true)) return false;
+    bool ended_by_cr = false;
+    if (!next_token(file, path, "max value", token, true, &ended_by_cr)) return false;
     if (!is_digit(token[0]) || leading_number(token, 255) != 255) {
         refuse(path, std::string("load_ppm: invalid or unsupported max value: ") + token);
         refuse(path, std::string(path) + ": the max value must be 255");
+        if (is_digit(token[0])) explain_max_value(path, token);
         return false;
     }
+    if (ended_by_cr) drop_crlf_tail(file, size_t(width) * size_t(height) * 3);
     return true;
 }
 

@@ -30,6 +30,7 @@ TEST(EndToEnd, StartUpFailuresExitWithStatus1) {
         const char* err_has;
     } cases[] = {
         {"switch", "-x", "", nullptr, "", "unrecognized argument: -x\n"},
+        {"joined switches", "-w -wm", "", nullptr, "", "unrecognized argument: -wm\n"},
         {"no script", "-w -m", nullptr, nullptr,
          "demoscript: No such file or directory\nERROR: bad demoscript\n", ""},
         {"bad line", "-w -m", "inst tunnel 0\n", nullptr,
@@ -47,6 +48,14 @@ TEST(EndToEnd, StartUpFailuresExitWithStatus1) {
         EXPECT_EQ(r.out, c.out) << c.label;
         EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.label << ": " << r.err;
     }
+}
+
+// In an empty folder: the usage needs no script, picture or screen.
+TEST(EndToEnd, HelpPrintsTheUsageAndExits0) {
+    const fx::Run r = fx::run_in(zt::scratch_dir(), "zolm", "--help");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("usage: zolm [-f | -w] [-m]\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(EndToEnd, DemoPlaysToItsEndAndExits0) {

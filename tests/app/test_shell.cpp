@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,36 +35,77 @@ protected:
     }
 };
 
+struct Parsed {
+    ArgsOutcome outcome;
+    Options options;
+    std::string out, err;
+};
+
+Parsed parse(const std::vector<const char*>& args) {
+    std::vector<char*> argv{const_cast<char*>("zolm")};
+    for (const char* a : args) argv.push_back(const_cast<char*>(a));
+    Parsed p{};
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    p.outcome = parse_args(int(argv.size()), argv.data(), p.options);
+    p.err = ::testing::internal::GetCapturedStderr();
+    p.out = ::testing::internal::GetCapturedStdout();
+    return p;
+}
+
 TEST(CommandLine, Switches) {
+    const std::string hint = "usage: zolm [-f | -w] [-m]; zolm --help says more\n";
     const struct {
         std::vector<const char*> args;
-        bool ok, fullscreen, music;
-        const char* err;
+        ArgsOutcome outcome;
+        bool fullscreen, music;
+        std::string err;
     } cases[] = {
-        {{}, true, true, true, ""},
-        {{"-w", "-f"}, true, true, true, ""},
-        {{"-f", "-w"}, true, false, true, ""},
-        {{"-m"}, true, true, false, ""},
-        {{"-m", "-w", "-m"}, true, false, true, ""},
-        {{"--x", "-fw", "word", "-"}, true, true, true, ""},
-        {{"-w", "-x", "-m"}, false, false, true, "unrecognized argument: -x\n"},
-        {{"-W"}, false, true, true, "unrecognized argument: -W\n"},
+        {{}, ArgsOutcome::run, true, true, ""},
+        {{"-w", "-f"}, ArgsOutcome::run, true, true, ""},
+        {{"-f", "-w"}, ArgsOutcome::run, false, true, ""},
+        {{"-m"}, ArgsOutcome::run, true, false, ""},
+        {{"-m", "-w", "-m"}, ArgsOutcome::run, false, true, ""},
+        {{"word", "-w", "x.ppm"}, ArgsOutcome::run, false, true, ""},
+        {{"-w", "-x", "-m"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
+        {{"-W"}, ArgsOutcome::refused, true, true, "unrecognized argument: -W\n" + hint},
+        // Longer ones were once ignored: "-wm" started full screen with music.
+        {{"-wm"}, ArgsOutcome::refused, true, true, "unrecognized argument: -wm\n" + hint},
+        {{"-w", "-fw"}, ArgsOutcome::refused, true, true, "unrecognized argument: -fw\n" + hint},
+        {{"--x"}, ArgsOutcome::refused, true, true, "unrecognized argument: --x\n" + hint},
+        {{"-"}, ArgsOutcome::refused, true, true, "unrecognized argument: -\n" + hint},
+        {{"-wexox"}, ArgsOutcome::refused, true, true, "unrecognized argument: -wexox\n" + hint},
+        // The first decisive argument wins; nothing before it is applied.
+        {{"-x", "--help"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
+        // (Here there is no data/secret.ppm: reading it would add the reader's message.)
+        {{"-wexo", "-x"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
+        {{"-w", "--help", "-x"}, ArgsOutcome::help_shown, true, true, ""},
+        {{"-help"}, ArgsOutcome::help_shown, true, true, ""},
     };
     for (const auto& c : cases) {
-        std::vector<char*> argv{const_cast<char*>("zolm")};
-        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
-        Options options;
-        ::testing::internal::CaptureStderr();
-        const bool ok = parse_args(int(argv.size()), argv.data(), options);
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        const std::string label = c.args.empty() ? "(none)" : c.args[0];
-        EXPECT_EQ(ok, c.ok) << label;
-        EXPECT_EQ(err, c.err) << label;
-        if (ok) {
-            EXPECT_EQ(options.fullscreen, c.fullscreen) << label;
-            EXPECT_EQ(options.music, c.music) << label;
-        }
+        const std::string label = c.args.empty() ? "(none)" : c.args.back();
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.outcome, c.outcome) << label;
+        EXPECT_EQ(p.err, c.err) << label;
+        EXPECT_EQ(p.out.empty(), c.outcome != ArgsOutcome::help_shown) << label << ": " << p.out;
+        EXPECT_EQ(p.options.fullscreen, c.fullscreen) << label;
+        EXPECT_EQ(p.options.music, c.music) << label;
     }
+}
+
+// --help prints the usage on standard output; -h (a two-character switch that stays unknown)
+// gets the same after its refusal, on standard error.
+TEST(CommandLine, UsageNamesEverySwitchAndKey) {
+    const Parsed help = parse({"--help"});
+    EXPECT_EQ(help.err, "");
+    for (const char* word : {"usage: zolm", "-f ", "-w ", "-m ", "--help", "Escape", "Space"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(help.out.find("wexo"), std::string::npos) << "the hidden switch stays hidden";
+
+    const Parsed h = parse({"-h"});
+    EXPECT_EQ(h.outcome, ArgsOutcome::refused);
+    EXPECT_EQ(h.out, "");
+    EXPECT_EQ(h.err, "unrecognized argument: -h\n" + help.out);
 }
 
 TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsReportedEveryTwoSeconds) {
@@ -166,7 +208,7 @@ TEST_F(LoadingScreenTest, UnreadableSecretFallsBackAndMissingPicturesFail) {
     Options options;
     char* argv[] = {const_cast<char*>("zolm"), const_cast<char*>("-wexo")};
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(parse_args(2, argv, options));
+    EXPECT_EQ(parse_args(2, argv, options), ArgsOutcome::run);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/secret.ppm"), std::string::npos);
     // The normal bar is then needed.
     ::testing::internal::CaptureStderr();

@@ -102,6 +102,11 @@ TEST(Init3D, RefusesPicturesThatDoNotFit) {
     const Case cases[] = {
         {"amiga.ppm", 100, 64,
          "amiga: data/amiga.ppm is 100x64 pixels; needs power-of-two width and height\n"},
+        // Powers of two, but past the renderer's limit: it would drop them and draw untextured.
+        {"amiga.ppm", 16384, 1,
+         "amiga: data/amiga.ppm is 16384x1 pixels; needs at most 8192x8192, the renderer's largest texture\n"},
+        {"marble.ppm", 1, 16384,
+         "slimy: data/marble.ppm is 1x16384 pixels; needs at most 8192x8192, the renderer's largest texture\n"},
         {"phong.ppm", 640, 240, "amiga: data/phong.ppm is 640x240 pixels; needs 640x480\n"},
         {"norm.ppm", 64, 48,
          "glow: data/norm.ppm is 64x48 pixels; needs power-of-two width and height\n"},

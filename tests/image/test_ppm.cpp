@@ -63,7 +63,15 @@ TEST(LoadPpm, ReadsValidFiles) {
         {"line feed as first red byte", "P6\n1 1\n255\n\x0A\x01\x02"s, 1, 1, {0x0A0102}},
         {"cr as first red byte", "P6\n1 1\n255\n\x0D\x0A\x02"s, 1, 1, {0x0D0A02}},
         {"lone cr then pixel data", "P6\n1 1\n255\r\x01\x02\x03"s, 1, 1, {0x010203}},
+        // One separator byte follows the max value. After a CR, a byte 10 is the header's (CR LF)
+        // when the pixel data fits after it, else the first pixel byte.
         {"crlf then line feed byte", "P6\r\n1 1\r\n255\r\n\x0A\x0A\x0A"s, 1, 1, {0x0A0A0A}},
+        {"lone cr then line feed as first red byte", "P6\n1 1\n255\r\x0A\x01\x02"s, 1, 1, {0x0A0102}},
+        {"cr header, line feed first of two pixels", "P6\r2 1\r255\r\x0A\x00\x00\x00\x00\xFF"s, 2, 1,
+         {0x0A0000, 0x0000FF}},
+        {"crlf and trailing bytes", "P6\r\n1 1\r\n255\r\n\x01\x02\x03\x0A"s, 1, 1, {0x010203}},
+        {"comment ended by crlf after max value", "P6\n1 1\n255#m\r\n\x01\x02\x03"s, 1, 1, {0x010203}},
+        {"comment ended by cr, line feed first red byte", "P6\n1 1\n255#m\r\x0A\x01\x02"s, 1, 1, {0x0A0102}},
         {"max value 0255", "P6\n2 1\n0255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
         {"digits then letters", "P6\n2px 1px\n255\n" + red_blue, 2, 1, {0xFF0000, 0x0000FF}},
         {"63-character token", "P6\n" + long_zero_width + " 1\n255\n" + red_blue, 2, 1,
@@ -95,16 +103,37 @@ TEST(LoadPpm, RefusesBadFilesWithTheirMessage) {
     const std::string max_255 = "%s: the max value must be 255\n";
     const std::string bad_width = "%s: the width must be a number from 1 to 16384\n";
     const std::string bad_height = "%s: the height must be a number from 1 to 16384\n";
+    const std::string not_ppm = "%s is not a ppm file\n";
+    const std::string to_8_bits =
+        "%s: rescale it to 8 bits per channel: `convert in.ppm -depth 8 out.ppm` or `pnmdepth 255 in.ppm > out.ppm`\n";
     const BadCase cases[] = {
-        {"grey-scale P5", "P5\n2 1\n255\n\xFF\x00"s, "%s is not a ppm file\n"},
-        {"plain-text P3", "P3\n1 1\n255\n255 0 0\n", "%s is not a ppm file\n"},
-        {"magic without P", "X6\n2 1\n255\n" + red_blue, "%s is not a ppm file\n"},
-        {"empty file", "", "%s is not a ppm file\n"},
-        {"binary garbage", "\x00\x01\x02\xFF"s, "%s is not a ppm file\n"},
+        // Files of other kinds: what they are and how to convert them, when the first bytes tell.
+        {"grey-scale P5", "P5\n2 1\n255\n\xFF\x00"s,
+         not_ppm + "%s: it is a PGM grey-scale picture (P5); only binary PPM (P6, max value 255) is read: "
+                   "`convert in.pgm -depth 8 out.ppm` or `ppmtoppm < in.pgm | pnmdepth 255 > out.ppm`\n"},
+        {"plain-text P3", "P3\n1 1\n255\n255 0 0\n",
+         not_ppm + "%s: it is a plain-text PPM (P3); only binary PPM (P6, max value 255) is read: "
+                   "`convert in.ppm -depth 8 out.ppm` or `ppmtoppm < in.ppm | pnmdepth 255 > out.ppm`\n"},
+        {"PAM", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n\x01\x02\x03"s,
+         not_ppm + "%s: it is a PAM file (P7); only binary PPM (P6, max value 255) is read: "
+                   "`convert in.pam -depth 8 out.ppm` or `pamtopnm in.pam | ppmtoppm | pnmdepth 255 > out.ppm`\n"},
+        {"PNG", "\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR\x00\x00\x00\x01"s,
+         not_ppm + "%s: it is a PNG file; only binary PPM (P6, max value 255) is read: "
+                   "`convert in.png -depth 8 out.ppm` or `pngtopnm in.png | ppmtoppm | pnmdepth 255 > out.ppm`\n"},
+        {"JPEG", "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01"s,
+         not_ppm + "%s: it is a JPEG file; only binary PPM (P6, max value 255) is read: "
+                   "`convert in.jpg -depth 8 out.ppm` or `jpegtopnm in.jpg | ppmtoppm > out.ppm`\n"},
+        {"PNG signature cut short", "\x89PNG\r\n"s, not_ppm},
+        {"magic without P", "X6\n2 1\n255\n" + red_blue, not_ppm},
+        {"empty file", "", not_ppm},
+        {"binary garbage", "\x00\x01\x02\xFF"s, not_ppm},
         {"max value 65535", "P6\n2 1\n65535\n" + red_blue,
-         "load_ppm: invalid or unsupported max value: 65535\n" + max_255},
+         "load_ppm: invalid or unsupported max value: 65535\n" + max_255 + to_8_bits},
         {"max value 254", "P6\n2 1\n254\n" + red_blue,
-         "load_ppm: invalid or unsupported max value: 254\n" + max_255},
+         "load_ppm: invalid or unsupported max value: 254\n" + max_255 + to_8_bits},
+        {"max value 0", "P6\n2 1\n0\n" + red_blue, "load_ppm: invalid or unsupported max value: 0\n" + max_255},
+        {"max value 65536", "P6\n2 1\n65536\n" + red_blue,
+         "load_ppm: invalid or unsupported max value: 65536\n" + max_255},
         {"max value letters", "P6\n2 1\nmax\n" + red_blue,
          "load_ppm: invalid or unsupported max value: max\n" + max_255},
         {"huge max value", "P6\n2 1\n99999999999999999999999255\n" + red_blue,

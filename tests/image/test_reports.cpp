@@ -50,7 +50,9 @@ TEST(Reports, FailedLoadsAndSavesDeliverTheirLinesAsErrorsAboutTheFile) {
         {"missing file", [&] { return load_ppm(missing.c_str(), nullptr, nullptr) != nullptr; }, missing,
          {"load_ppm(" + missing + "): open failed: No such file or directory"}},
         {"unsupported max value", [&] { return read_picture(bad_max.c_str()).has_value(); }, bad_max,
-         {"load_ppm: invalid or unsupported max value: 65535", bad_max + ": the max value must be 255"}},
+         {"load_ppm: invalid or unsupported max value: 65535", bad_max + ": the max value must be 255",
+          bad_max + ": rescale it to 8 bits per channel: `convert in.ppm -depth 8 out.ppm` or "
+                    "`pnmdepth 255 in.ppm > out.ppm`"}},
         {"wrong size", [&] { return load_ppm_exact(wide.c_str(), 1, 1, pixels); }, wide,
          {wide + ": must be 1 x 1 pixels, is 2 x 1"}},
         {"folder missing", [&] { return save_image(Image{1, 1, &pixel}, unwritable.c_str()); }, unwritable,
