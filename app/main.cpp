@@ -20,10 +20,8 @@ uint32_t start_time = 0;
 bool music_started = false;
 
 bool start_music(std::string& why) {
-    audio_init(44100, 32);  // no device (servers, CI): the demo runs silently
-    AudioStream* stream = audio_open_stream("data/music.ogg", &why);
-    if (!stream) return false;
-    audio_play(stream);
+    // At the file's own rate; no device (servers, CI): the demo runs silently.
+    if (!audio_start_music("data/music.ogg", 32, why)) return false;
     music_started = true;
     return true;
 }
