@@ -145,7 +145,7 @@ int main(int argc, char* argv[]) {
     if (!open_sdl_screen(args.fullscreen, "ZOLM live")) return 1;
 
     if (!init_with_script(args.script.c_str(), args.music ? start_music : nullptr)) {
-        SDL_Quit();
+        quit_sdl();
         return 1;
     }
     // From here the overlay is drawn between composition and flip: the loop unlocks and flips.
@@ -155,6 +155,6 @@ int main(int argc, char* argv[]) {
     Session session;
     session_start(session, args.script, hooks, SDL_GetTicks());
     const int status = run(session, args);
-    SDL_Quit();
+    quit_sdl();
     return status;
 }
