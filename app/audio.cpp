@@ -32,7 +32,7 @@ int buffer_frames_for(int rate) {
 }
 
 bool mixer_open = false;
-AudioStream stream;  // the one music stream; never closed, it lives as long as the process
+AudioStream stream;  // the one music stream; freed only when the output is closed
 MusicClock music_clock;  // written by the mixer's thread and ours, always under the audio lock
 
 int frame_bytes = 4;  // one sample frame of the opened output: 16-bit stereo

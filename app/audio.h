@@ -44,7 +44,8 @@ void audio_set_volume(int volume);
 
 // Stops the music and closes the output, waiting at most wait_ms: a device that has stopped
 // taking sound keeps the mixer's thread asleep, and closing waits for that thread. True when
-// closed; false leaves the thread to the end of the process (the layer is closed either way).
+// closed; false leaves the thread to the end of the process (the layer is closed either way,
+// but the output cannot be opened again).
 bool audio_close(uint32_t wait_ms);
 
 // SDL_Quit for the players: closes the music first, and when the device does not let go in
