@@ -4,11 +4,17 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "app/music_file.h"
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <future>
 #include <optional>
+#include <thread>
 
 #include "app/music_clock.h"
+#include "app/music_file.h"
+#include "image/diagnostics.h"
 
 struct AudioStream {
     Mix_Music* music = nullptr;  // null while the mixer is not running
@@ -16,12 +22,17 @@ struct AudioStream {
 
 namespace {
 
-// At most 1024 sample frames a buffer (23 ms at 44.1 kHz): the sound lags the mixing by a
-// few buffers, so small buffers keep picture and sound close.
-constexpr int buffer_frames = 1024;
+// About 23 ms a buffer (1024 sample frames at 44.1 kHz): the sound lags the mixing by a few
+// buffers, so small buffers keep picture and sound close. A power of two of sample frames, as
+// the drivers want, the nearest to 23 ms for the rate.
+int buffer_frames_for(int rate) {
+    const double frames = double(rate) * 1024.0 / 44100.0;
+    const long power = std::clamp(std::lround(std::log2(std::max(frames, 1.0))), 7L, 13L);
+    return 1 << power;
+}
 
 bool mixer_open = false;
-AudioStream stream;  // the one music stream; never closed, it lives as long as the process
+AudioStream stream;  // the one music stream; freed only when the output is closed
 MusicClock music_clock;  // written by the mixer's thread and ours, always under the audio lock
 
 int frame_bytes = 4;  // one sample frame of the opened output: 16-bit stereo
@@ -41,10 +52,11 @@ void locked(Change change) {
 
 }  // namespace
 
-bool audio_init(int rate, int channels) {
+bool audio_init(int rate, int channels, std::string* why) {
     if (mixer_open) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
-    if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, buffer_frames) < 0) {
+    const int buffer_frames = buffer_frames_for(rate);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0 || Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, buffer_frames) < 0) {
+        if (why) *why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -53,10 +65,14 @@ bool audio_init(int rate, int channels) {
     Uint16 format = MIX_DEFAULT_FORMAT;
     Mix_QuerySpec(&frequency, &format, &output_channels);
     frame_bytes = output_channels * ((format & 0xFF) / 8);
+    if (frequency != rate)
+        report(Severity::warning, Stream::err,
+               "WARNING: the sound device runs at " + std::to_string(frequency) + " Hz, not the " +
+                   std::to_string(rate) + " Hz asked for: the music plays at the wrong speed and pitch");
     locked([&] {
         music_clock = MusicClock{};
-        music_clock.rate = uint32_t(frequency);
-        music_clock.buffer_frames = buffer_frames;
+        music_clock.rate = uint32_t(frequency);  // the clock counts the frames the device plays
+        music_clock.buffer_frames = uint32_t(buffer_frames);
     });
     Mix_SetPostMix(on_mixed, nullptr);
     mixer_open = true;
@@ -78,6 +94,19 @@ AudioStream* audio_open_stream(const char* path, std::string* why) {
         stream.music = music;
     }
     return &stream;
+}
+
+AudioStream* audio_start_music(const char* path, int channels, std::string& why) {
+    const MusicCheck check = check_music_file(path);
+    std::string no_device;
+    if (check.ok && !audio_init(int(check.rate), channels, &no_device)) {
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        const std::string asked = driver && *driver ? std::string(" (SDL_AUDIODRIVER=") + driver + ")" : "";
+        report(Severity::warning, Stream::err, "no sound" + asked + ": " + no_device);
+    }
+    AudioStream* stream = audio_open_stream(path, &why);
+    if (stream) audio_play(stream);
+    return stream;
 }
 
 void audio_play(AudioStream* s) {
@@ -125,4 +154,35 @@ void audio_set_volume(int volume) {
     if (!mixer_open) return;
     const int v = volume < 0 ? 0 : (volume > 255 ? 255 : volume);
     Mix_VolumeMusic(v * MIX_MAX_VOLUME / 255);
+}
+
+bool audio_close(uint32_t wait_ms) {
+    if (!mixer_open) return true;
+    mixer_open = false;
+    Mix_Music* music = stream.music;
+    stream.music = nullptr;
+    std::promise<void> done;
+    std::future<void> closed = done.get_future();
+    std::thread closer([music, done = std::move(done)]() mutable {
+        if (music) Mix_FreeMusic(music);
+        Mix_CloseAudio();  // waits for the mixer's thread
+        done.set_value();
+    });
+    if (closed.wait_for(std::chrono::milliseconds(wait_ms)) == std::future_status::ready) {
+        closer.join();
+        return true;
+    }
+    closer.detach();
+    return false;
+}
+
+void quit_sdl() {
+    // A healthy device's thread wakes within a buffer or two.
+    constexpr uint32_t close_wait_ms = 300;
+    if (audio_close(close_wait_ms)) {
+        SDL_Quit();
+        return;
+    }
+    // The audio subsystem is still closing on the other thread: SDL_Quit would wait for it too.
+    SDL_QuitSubSystem(SDL_WasInit(SDL_INIT_EVERYTHING) & ~Uint32(SDL_INIT_AUDIO));
 }

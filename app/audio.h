@@ -10,9 +10,18 @@
 
 struct AudioStream;
 
-// Opens the output at `rate` Hz with `channels` mixing channels. False when no device could
-// be opened; the other calls then do nothing audible.
-bool audio_init(int rate, int channels);
+// Opens the output at `rate` Hz with `channels` mixing channels, in buffers of about 23 ms (a
+// power of two of sample frames). False when no device could be opened, with SDL's reason in
+// why (when given); the other calls then do nothing audible. A device that opens at another
+// rate than asked is used as it is, after a WARNING naming both rates on standard error (the
+// mixer then converts the music's rate only by powers of two: it plays at the wrong speed).
+bool audio_init(int rate, int channels, std::string* why = nullptr);
+
+// What the players do at start-up: opens the output at the file's own sample rate (so the music
+// plays at its speed with no conversion), the file as the stream, and plays it. Null when the
+// file is refused (why as for audio_open_stream). Without a device it says so on standard error
+// ("no sound", the reason and the SDL_AUDIODRIVER asked for, if any) and goes on silently.
+AudioStream* audio_start_music(const char* path, int channels, std::string& why);
 
 // Opens an Ogg Vorbis file as the music stream; null when it is missing, not a regular file or
 // not Ogg Vorbis, with why (when given) set to "<path>: <reason>".
@@ -32,3 +41,13 @@ bool audio_music_time(uint32_t& ms);
 
 // Music volume 0..255 (clamped), mapped onto the mixer's own range.
 void audio_set_volume(int volume);
+
+// Stops the music and closes the output, waiting at most wait_ms: a device that has stopped
+// taking sound keeps the mixer's thread asleep, and closing waits for that thread. True when
+// closed; false leaves the thread to the end of the process (the layer is closed either way,
+// but the output cannot be opened again).
+bool audio_close(uint32_t wait_ms);
+
+// SDL_Quit for the players: closes the music first, and when the device does not let go in
+// time quits everything else, so a stalled device never holds the program's exit.
+void quit_sdl();

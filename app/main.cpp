@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>  // sleep_for: waits shorter than SDL_Delay's millisecond
 
 #include "app/audio.h"
 #include "app/sdl_screen.h"
 #include "app/shell.h"
+#include "app/sound_follow.h"
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"
@@ -16,25 +18,27 @@
 
 namespace {
 
-uint32_t start_time = 0;
+SoundFollow follow;
 bool music_started = false;
 
 bool start_music(std::string& why) {
-    audio_init(44100, 32);  // no device (servers, CI): the demo runs silently
-    AudioStream* stream = audio_open_stream("data/music.ogg", &why);
-    if (!stream) return false;
-    audio_play(stream);
+    // At the file's own rate; no device (servers, CI): the demo runs silently.
+    if (!audio_start_music("data/music.ogg", 32, why)) return false;
     music_started = true;
     return true;
 }
 
-// While the music is heard the demo time is its position, so the picture keeps in step with
-// the sound; without it (no device, -m, the song over) the clock runs on from there.
+// While the music is heard at its pace the demo time is its position, so the picture keeps in
+// step with the sound; without it (no device, -m, the song over, a stalled device) the system
+// clock runs on from there.
 uint32_t demo_time() {
     const uint32_t now = SDL_GetTicks();
-    uint32_t heard = 0;
-    if (music_started && audio_music_time(heard)) start_time = now - heard;
-    return now - start_time;
+    uint32_t ms = 0;
+    const bool heard = music_started && audio_music_time(ms);
+    const FollowStep step = follow_step(follow, now, heard ? std::optional<uint32_t>(ms) : std::nullopt);
+    if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning);
+    if (step.seek) audio_seek(*step.seek);
+    return step.demo;
 }
 
 void handle_event(const SDL_Event& event) {
@@ -73,10 +77,10 @@ int main(int argc, char* argv[]) {
     SDL_ShowCursor(0);
 
     if (!init(options.music ? start_music : nullptr)) {
-        SDL_Quit();
+        quit_sdl();
         return 1;
     }
-    start_time = SDL_GetTicks();
+    follow_start(follow, SDL_GetTicks());
 
     // A frame starts as soon as 25 ms have passed since the last; in between the loop sleeps.
     for (;;) {
@@ -88,6 +92,6 @@ int main(int argc, char* argv[]) {
         if (result == FrameResult::drawn && options.music) audio_set_volume(get_music_volume());
         if (result == FrameResult::skipped) wait_for_frame();
     }
-    SDL_Quit();
+    quit_sdl();
     return 0;
 }

@@ -40,12 +40,15 @@ MusicCheck check_music_file(const char* path) {
         return result;
     }
     const double seconds = ov_time_total(&vf, -1);
+    const vorbis_info* info = ov_info(&vf, 0);
+    const uint32_t rate = info && info->rate > 0 ? uint32_t(info->rate) : 0;
     ov_clear(&vf);  // closes the file too
-    if (!(seconds > 0)) {
+    if (!(seconds > 0) || rate == 0) {
         result.why = "holds no sound";
         return result;
     }
     result.ok = true;
+    result.rate = rate;
     result.length_ms = uint64_t(std::llround(seconds * 1000.0));
     return result;
 }

@@ -12,8 +12,9 @@ struct MusicCheck {
     bool ok = false;
     std::string why;         // when not ok: the reason, e.g. "not an Ogg Vorbis file"
     uint64_t length_ms = 0;  // when ok: how long the sound plays
+    uint32_t rate = 0;       // when ok: sample frames a second (of the first link of a chained file)
 };
 
-// Reads the headers and the length of path. Only a regular file is opened (a FIFO is refused
+// Reads the headers, the sample rate and the length of path. Only a regular file is opened (a FIFO is refused
 // without blocking).
 MusicCheck check_music_file(const char* path);

@@ -14,6 +14,8 @@ trap 'rm -rf "$work"' EXIT
 cp "$root"/content/demoscript "$root"/content/*.dsc "$work/demo/"
 
 echo "== the whole demo under ASan + UBSan (about three minutes)"
+# Leaks inside the libraries the player only calls are not ours (the tests use the same list).
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 (cd "$work/demo" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$asan/zolm" -w >/dev/null)
 echo "   ended by itself, status 0, no sanitizer report"
 

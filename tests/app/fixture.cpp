@@ -70,10 +70,14 @@ void write_demo_folder(const std::string& dir, const char* script) {
     if (script) zt::write_file(dir + "/demoscript", script);
 }
 
-void write_ogg(const std::string& path) {
+void write_ogg(const std::string& path, const Tone& tone) {
+    static int serial = 0;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    vorbis_encode_init_vbr(&vi, 1, 44100, 0.1f);
+    if (vorbis_encode_init_vbr(&vi, 1, tone.rate, 0.1f) != 0) {
+        std::fprintf(stderr, "write_ogg: the encoder refuses %d Hz\n", tone.rate);
+        std::abort();
+    }
     vorbis_comment vc;
     vorbis_comment_init(&vc);
     vorbis_dsp_state vd;
@@ -81,7 +85,7 @@ void write_ogg(const std::string& path) {
     vorbis_block vb;
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, ++serial);
 
     FILE* f = std::fopen(path.c_str(), "wb");
     ogg_packet header, comments, codebooks;
@@ -92,9 +96,10 @@ void write_ogg(const std::string& path) {
     ogg_page page;
     while (ogg_stream_flush(&os, &page)) write_page(f, page);
 
-    const int samples = 4410;  // 0.1 s
+    const int samples = int(std::lround(tone.seconds * tone.rate));
     float** buffer = vorbis_analysis_buffer(&vd, samples);
-    for (int i = 0; i < samples; ++i) buffer[0][i] = 0.1f * std::sin(float(i) * 0.06f);
+    const double step = 2 * M_PI * tone.hz / tone.rate;
+    for (int i = 0; i < samples; ++i) buffer[0][i] = tone.amplitude * float(std::sin(step * i));
     vorbis_analysis_wrote(&vd, samples);
     vorbis_analysis_wrote(&vd, 0);  // end of stream
     while (vorbis_analysis_blockout(&vd, &vb) == 1) {
@@ -116,10 +121,12 @@ void write_ogg(const std::string& path) {
     vorbis_info_clear(&vi);
 }
 
+void write_ogg(const std::string& path) { write_ogg(path, Tone{}); }
+
 Run run_in(const std::string& dir, const std::string& program, const std::string& args,
-           const std::string& setup) {
+           const std::string& setup, const std::string& env) {
     const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-    const std::string cmd = "cd '" + dir + "' && " + (setup.empty() ? "" : setup + " && ") + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 900 '" +
+    const std::string cmd = "cd '" + dir + "' && " + (setup.empty() ? "" : setup + " && ") + "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " timeout 900 '" +
                             std::string(ZOLM_BIN_DIR) + "/" + program + "' " + args + " >'" + out +
                             "' 2>'" + err + "'";
     const int raw = std::system(cmd.c_str());

@@ -1,20 +1,25 @@
 // test_audio.cpp — the music layer accepts exactly Ogg Vorbis files, with or without a device,
-// and names the file and the reason of every refusal.
+// and names the file and the reason of every refusal; music of any sample rate, and chained
+// files, play at their own speed through a real mixer (SDL's disk writer).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <sys/stat.h>  // mkfifo
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
-
-#include "app/audio.h"
-#include "app/music_file.h"
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "app/audio.h"
 #include "app/music_clock.h"
+#include "app/music_file.h"
 #include "tests/app/fixture.h"
 #include "tests/support/test_support.h"
 
@@ -46,7 +51,7 @@ TEST(Audio, OpensOnlyOggVorbisWithOrWithoutAMixer) {
         EXPECT_EQ(audio_music_time(heard), with_mixer == 1) << with_mixer;  // silent: no music clock
         for (int v : {-5, 0, 128, 255, 999}) audio_set_volume(v);
     }
-    SDL_Quit();
+    quit_sdl();
 }
 
 // Damaged and hostile music files: each refused with its reason, none blocking.
@@ -86,6 +91,102 @@ TEST(MusicFile, RefusesDamagedFilesWithTheReason) {
     const MusicCheck check = check_music_file(good.c_str());
     EXPECT_TRUE(check.ok) << check.why;
     EXPECT_NEAR(double(check.length_ms), 100.0, 1.0);  // the fixture's tone lasts 0.1 s
+    EXPECT_EQ(check.rate, 44100u);
+}
+
+// What the mixer wrote while a music file played to its end through the layer, with SDL's disk
+// writer as the device (a millisecond between buffers: faster than real time).
+struct Played {
+    int rate = 0;               // the rate the device was opened at
+    std::vector<int16_t> left;  // the left channel, from the device's start
+    bool ended = false;         // the music played to its end
+};
+
+Played play_through_disk_writer(const std::string& ogg, const std::string& raw) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    Played played;
+    std::string why;
+    if (!audio_start_music(ogg.c_str(), 32, why)) {
+        ADD_FAILURE() << why;
+        return played;
+    }
+    Uint16 format = 0;
+    int channels = 0;
+    Mix_QuerySpec(&played.rate, &format, &channels);
+    uint32_t heard = 0;
+    for (int i = 0; i < 6000 && !played.ended; ++i) {  // a minute at most
+        played.ended = !audio_music_time(heard);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(audio_close(60000));
+    EXPECT_EQ(format, AUDIO_S16SYS);
+    EXPECT_EQ(channels, 2);
+    const std::string bytes = zt::read_file(raw);
+    played.left.resize(bytes.size() / 4);
+    for (size_t i = 0; i < played.left.size(); ++i) std::memcpy(&played.left[i], bytes.data() + 4 * i, 2);
+    return played;
+}
+
+// The span [first, last) of samples louder than a quarter of full scale.
+std::pair<size_t, size_t> loud_span(const std::vector<int16_t>& s) {
+    size_t first = s.size(), last = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (std::abs(s[i]) > 8192) first = std::min(first, i), last = i + 1;
+    return {first, std::max(first, last)};
+}
+
+// The frequency (Hz) of a tone from its rising zero crossings over [from, to), placed between
+// samples by linear interpolation; 0 when there are fewer than two.
+double tone_frequency(const std::vector<int16_t>& s, size_t from, size_t to, int rate) {
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        if (!(s[i - 1] < 0 && s[i] >= 0)) continue;
+        const double at = double(i - 1) + double(-s[i - 1]) / double(s[i] - s[i - 1]);
+        if (first < 0) first = at;
+        last = at;
+        ++crossings;
+    }
+    return crossings < 2 ? 0 : (crossings - 1) * double(rate) / (last - first);
+}
+
+// A 1000 Hz tone at each rate must come out at 1000 Hz (before, the device ran at 44.1 kHz and
+// the mixer's conversion by powers of two played 48 kHz music 8 % slow).
+TEST(Audio, MusicOfEveryRatePlaysAtItsOwnSpeed) {
+    const std::string dir = zt::scratch_dir();
+    for (const int rate : {8000, 22050, 32000, 44100, 48000, 96000}) {
+        SCOPED_TRACE(rate);
+        const std::string ogg = dir + "/" + std::to_string(rate) + ".ogg";
+        fx::write_ogg(ogg, fx::Tone{rate, 1000, 1.0, 0.5f});
+        const Played played = play_through_disk_writer(ogg, dir + "/" + std::to_string(rate) + ".raw");
+        EXPECT_TRUE(played.ended);
+        EXPECT_EQ(played.rate, rate);
+        const auto [first, last] = loud_span(played.left);
+        const size_t margin = (last - first) / 10;  // away from the tone's edges
+        const double hz = tone_frequency(played.left, first + margin, last - margin, played.rate);
+        EXPECT_NEAR(hz, 1000.0, 5.0);
+        EXPECT_NEAR(double(last - first) / played.rate, 1.0, 0.05) << "the tone's length";
+    }
+    quit_sdl();
+}
+
+// Two files joined: the second link plays too, and at its own rate. The mixer's library leaks
+// a buffer when a new link starts; the sanitizer build's suppressions must cover it.
+TEST(Audio, ChainedFilePlaysToItsSecondLink) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_ogg(dir + "/a.ogg", fx::Tone{44100, 1000, 0.5, 0.5f});
+    fx::write_ogg(dir + "/b.ogg", fx::Tone{44100, 500, 0.5, 0.5f});
+    zt::write_file(dir + "/chained.ogg", zt::read_file(dir + "/a.ogg") + zt::read_file(dir + "/b.ogg"));
+    const Played played = play_through_disk_writer(dir + "/chained.ogg", dir + "/chained.raw");
+    EXPECT_TRUE(played.ended);
+    const auto [first, last] = loud_span(played.left);
+    ASSERT_GT(last - first, size_t(played.rate) * 9 / 10) << "both links are heard";
+    const size_t half = size_t(played.rate) / 2, margin = half / 10;
+    EXPECT_NEAR(tone_frequency(played.left, first + margin, first + half - margin, played.rate), 1000.0, 5.0);
+    EXPECT_NEAR(tone_frequency(played.left, first + half + margin, last - margin, played.rate), 500.0, 2.5);
+    quit_sdl();
 }
 
 // The music clock at 1000 frames a second (a frame per ms), 10-frame buffers, two queued:

@@ -4,6 +4,7 @@
 // 128 pictures), so the runs that get that far are few and each checks several things.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -72,12 +73,19 @@ TEST(EndToEnd, DemoPlaysToItsEndAndExits0) {
     EXPECT_GE(ms, 400);  // it played the whole schedule
 }
 
-TEST(EndToEnd, MusicIsOpenedWithTheDummyDeviceAndMissingMusicFails) {
+TEST(EndToEnd, MusicPlaysOrSaysWhyNotAndMissingMusicFails) {
     const std::string dir = zt::scratch_dir();
     fx::write_demo_folder(dir, "inst radial 0 100\n");
     fx::write_ogg(dir + "/data/music.ogg");
     fx::Run r = fx::run_in(dir, "zolm", "-w");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("no sound"), std::string::npos) << r.err;
+
+    // A driver that cannot be opened: one line says so and why, and the demo plays silently.
+    r = fx::run_in(dir, "zolm", "-w", "", "SDL_AUDIODRIVER=nosuch");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.rfind("no sound (SDL_AUDIODRIVER=nosuch): ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
     // -m twice plays music again; without the file start-up fails after the parts.
     std::filesystem::remove(dir + "/data/music.ogg");

@@ -1,5 +1,6 @@
 // test_signals.cpp — SIGINT and SIGTERM end the player and the live preview in order (exit
-// status 0), and a stopped video export leaves neither ffmpeg nor its partial file behind.
+// status 0), also while the sound device stalls, and a stopped video export leaves neither
+// ffmpeg nor its partial file behind.
 //
 // The programs run as children of the test in small demo folders; a signal is sent once the
 // child shows (in /proc) that it catches it. Waits are bounded so a hang fails the test.
@@ -26,10 +27,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Starts build/<program> in dir with SDL's dummy drivers, output into dir/stdout.txt and
-// dir/stderr.txt; path, when given, replaces PATH.
+// dir/stderr.txt; path, when given, replaces PATH; env is set last (over the drivers).
 pid_t spawn(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
-            const std::string& path = "") {
+            const std::string& path = "", const Environment& env = {}) {
     const std::string exe = std::string(ZOLM_BIN_DIR) + "/" + program;
     const pid_t pid = fork();
     if (pid != 0) return pid;
@@ -39,6 +42,7 @@ pid_t spawn(const std::string& dir, const std::string& program, const std::vecto
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!path.empty()) setenv("PATH", path.c_str(), 1);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -104,6 +108,51 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.program[4] == '-' ? "live" : "demo") +
                (info.param.signal_number == SIGINT ? "_SIGINT" : "_SIGTERM");
     });
+
+std::string keys_then_screenshot(int frames) {
+    std::string keys = "--keys=";
+    for (int i = 0; i < frames; ++i) keys += "wait,";
+    return keys + "s";
+}
+
+// A sound device that takes one buffer and then sleeps for a day (SDL's disk writer): the heard
+// music never moves, yet the picture must go on by the system clock, with one warning, and
+// SIGTERM must end the program (its fade and its closing of the device included).
+TEST(StalledSoundDevice, ThePictureGoesOnAndSIGTERMEndsIt) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        const char* drawing;  // on standard output once frames have gone on for a while
+    } cases[] = {
+        {"zolm", {"-w"}, "fps: "},  // the frame-rate line comes after two seconds of demo time
+        // The hidden key switch pushes one key per frame drawn: a screenshot after 40 of them.
+        {"zolm-live", {keys_then_screenshot(40)}, "screenshot shot-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string dir = zt::scratch_dir() + "/" + c.program;
+        fx::write_demo_folder(dir, "inst tunnel 0 600000\n");
+        fx::write_ogg(dir + "/data/music.ogg");
+        const pid_t pid = spawn(dir, c.program, c.args, "",
+                                {{"SDL_AUDIODRIVER", "disk"},
+                                 {"SDL_DISKAUDIODELAY", "86400000"},
+                                 {"SDL_DISKAUDIOFILE", dir + "/sound.raw"}});
+        const auto shows = [&](const char* file, const char* text) {
+            return zt::read_file(dir + "/" + file).find(text) != std::string::npos;
+        };
+        const bool going_on =
+            eventually([&] { return shows("stdout.txt", c.drawing) && shows("stderr.txt", "WARNING: the sound device"); });
+        kill(pid, SIGTERM);
+        const int status = wait_for(pid);
+        const std::string err = zt::read_file(dir + "/stderr.txt");
+        EXPECT_TRUE(going_on) << zt::read_file(dir + "/stdout.txt") << err;
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << err;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        const size_t warning = err.find("WARNING: the sound device is not keeping up; the picture follows the system clock");
+        EXPECT_NE(warning, std::string::npos) << err;
+        EXPECT_EQ(err.find("WARNING: the sound device", warning + 1), std::string::npos) << "said once: " << err;
+    }
+}
 
 class VideoSignal : public testing::TestWithParam<int> {};
 

@@ -8,6 +8,7 @@
 
 #include "demo/demo.h"
 #include "demo/demoscript.h"
+#include "image/diagnostics.h"
 #include "tests/live/stand_ins.h"
 #include "tests/support/test_support.h"
 #include "tools/live/session.h"
@@ -95,6 +96,60 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     EXPECT_TRUE(session.errors.empty());
     EXPECT_EQ(session.transport.end, 10000u);
     EXPECT_FALSE(session.transport.looping);  // its end lay beyond the new demo end
+    play_schedule(Schedule{}, SlideCache{});
+}
+
+// The sound device's heard position, as the heard hook reports it; a seek moves it at once.
+uint32_t device_heard = 0;
+bool heard(uint32_t& ms) {
+    ms = device_heard;
+    return true;
+}
+void device_seek(uint32_t ms) {
+    seek(ms);
+    device_heard = ms;
+}
+
+// A stalled device: the picture goes on by the clock with one warning; when the device plays
+// again the music is moved to the picture, which never goes back.
+TEST(Session, ThePictureGoesOnWhileTheSoundStallsAndTheMusicCatchesUp) {
+    live_test::register_stand_ins();
+    Session session;
+    set_screen(Screen{lock_screen, nullptr, nullptr});
+    play_schedule(Schedule{}, SlideCache{});
+    add_part_inst("tunnel", 0, 60000, false);
+    end_demo_at(scheduled_end());
+    const DiagnosticCapture said;
+    const auto warnings = [&] {
+        std::vector<std::string> texts;
+        for (const Diagnostic& d : said.diagnostics())
+            if (d.severity == Severity::warning) texts.push_back(d.text);
+        return texts;
+    };
+    uint32_t now = 5000;
+    session_start(session, zt::scratch_dir() + "/demoscript", Music{device_seek, pause, resume, volume, heard}, now);
+    calls.clear();
+    device_heard = 700;  // it stalls at 0.7 s
+    uint32_t shown = 0;
+    const auto play_until = [&](uint32_t end, bool device_plays) {
+        for (; now < end; now += 25) {
+            session_frame(session, now);
+            ASSERT_GE(session_time(session, now), shown) << "the picture went back";
+            shown = session_time(session, now);
+            if (device_plays) device_heard += 25;
+        }
+    };
+    play_until(7000, false);
+    EXPECT_GE(shown, 1500u) << "the picture goes on";
+    EXPECT_EQ(warnings(), std::vector<std::string>{sound_stall_warning});
+    EXPECT_TRUE(calls.empty());
+
+    play_until(7500, true);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("seek ", 0), 0u);
+    EXPECT_GT(std::stoul(calls[0].substr(5)), 1500u) << "moved to where the picture is";
+    EXPECT_EQ(session_time(session, now), device_heard) << "on the sound again";
+    EXPECT_EQ(warnings().size(), 1u);
     play_schedule(Schedule{}, SlideCache{});
 }
 

@@ -26,13 +26,8 @@ void print_now(const Diagnostic& d) {
     std::fflush(d.stream == Stream::out ? stdout : stderr);
 }
 
-bool start_music(std::string& why) {
-    audio_init(44100, 32);  // no device: silent, but a missing or broken file still fails
-    AudioStream* stream = audio_open_stream("data/music.ogg", &why);
-    if (!stream) return false;
-    audio_play(stream);
-    return true;
-}
+// At the file's own rate; no device: silent, but a missing or broken file still fails.
+bool start_music(std::string& why) { return audio_start_music("data/music.ogg", 32, why) != nullptr; }
 
 // The position of the music being heard, for the picture to follow; false when none plays.
 bool music_heard(uint32_t& ms) { return audio_music_time(ms); }
@@ -150,7 +145,7 @@ int main(int argc, char* argv[]) {
     if (!open_sdl_screen(args.fullscreen, "ZOLM live")) return 1;
 
     if (!init_with_script(args.script.c_str(), args.music ? start_music : nullptr)) {
-        SDL_Quit();
+        quit_sdl();
         return 1;
     }
     // From here the overlay is drawn between composition and flip: the loop unlocks and flips.
@@ -160,6 +155,6 @@ int main(int argc, char* argv[]) {
     Session session;
     session_start(session, args.script, hooks, SDL_GetTicks());
     const int status = run(session, args);
-    SDL_Quit();
+    quit_sdl();
     return status;
 }

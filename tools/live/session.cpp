@@ -35,6 +35,7 @@ void music_follow(Session& s, uint32_t now) {
 // that smear their past frames, so the picture after it is the one continuous play shows.
 void jump(Session& s, const Transport& to, uint32_t now, bool in_time_order = false) {
     s.transport = to;
+    follow_start(s.follow, now, transport_time(to, now));
     s.dirty = s.recompose = true;
     s.warm_pending = s.warm_pending || !in_time_order;
     music_follow(s, now);
@@ -117,6 +118,8 @@ void session_start(Session& s, const std::string& path, const Music& hooks, uint
     s.script = path;
     s.music = hooks;
     s.transport = transport_start(now, get_demo_end());
+    s.follow = SoundFollow{};
+    follow_start(s.follow, now);
     s.spans = instance_spans(current_schedule());
     watch(s, stamp_files(script_files(s.script)));
     s.started = s.last_check = now;
@@ -157,11 +160,15 @@ void session_command(Session& s, Command command, uint32_t now) {
 }
 
 // While playing, the demo time follows the music being heard (the transport's own clock and
-// the sound card's may drift apart, and sound lags its mixing).
+// the sound card's may drift apart, and sound lags its mixing), unless the device stops
+// keeping pace: the transport's clock then runs on, and the music is moved to it on recovery.
 void follow_music(Session& s, uint32_t now) {
     uint32_t heard = 0;
-    if (!s.transport.paused && s.music.heard && s.music.heard(heard))
-        s.transport = transport_seek(s.transport, now, heard);
+    if (s.transport.paused || !s.music.heard || !s.music.heard(heard)) return;
+    const FollowStep step = follow_step(s.follow, now, heard);
+    if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning);
+    if (step.seek && s.music.seek) s.music.seek(*step.seek);
+    s.transport = transport_seek(s.transport, now, step.demo);
 }
 
 bool session_frame(Session& s, uint32_t now) {

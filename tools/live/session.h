@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sound_follow.h"
 #include "demo/demo.h"  // frame_pixels
 #include "image/image.h"
 #include "tools/live/transport.h"
@@ -50,6 +51,7 @@ struct Session {
     std::string script;
     Music music;
     Transport transport;
+    SoundFollow follow;  // whether the picture follows the heard music or the clock (a stalled device)
     std::vector<InstanceSpan> spans;  // the schedule in force, for PageUp/PageDown, L and the status line
     std::vector<FileStamp> stamps;    // the script, its includes and the slides' pictures as last read
     // Lines shown in red at the top: what the last reading of the script reported (errors of a
