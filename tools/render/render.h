@@ -28,12 +28,19 @@ const Image& headless_frame();
 // Reads a demo time in ms: decimal digits only, at most 2^32 - 1. False for anything else.
 bool parse_demo_time(const char* text, uint32_t& ms);
 
-// The arguments of the whole-demo modes: an output file and "--fps N" (1..1000), in any order.
+// The frame rates the modes take with --fps N.
+constexpr uint32_t min_fps = 1, max_fps = 1000;
+// Reads N of "--fps N", the "--fps" standing at argv[i], and moves i onto N. False, after
+// the reason on standard error, when N is missing or not a whole number in range.
+bool parse_fps(int argc, char** argv, int& i, uint32_t& fps);
+
+// The arguments of the whole-demo modes: an output file and "--fps N", in any order.
 struct SequenceArgs {
     const char* out = nullptr;
     uint32_t fps = paced_fps;  // the demo's own pace: one frame per 25 ms
 };
-// False when the output is missing, an argument is unknown or N is out of range.
+// False when the output is missing, an argument is unknown or N is bad (said on standard
+// error).
 bool parse_sequence_args(int argc, char** argv, SequenceArgs& args);
 
 // Frame i of a whole-demo sequence shows demo time i * 1000 / fps (integer ms); the sequence
