@@ -6,6 +6,7 @@
 // frame. Stateful parts see the frames in the order they are composed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,22 @@ uint32_t soak_time(uint32_t i, uint32_t demo_end);
 // the slime ring's 110 zero-filled pictures become resident over its first 110 frames.
 constexpr uint32_t soak_min_warm_up = 120;
 uint32_t soak_warm_up(const std::vector<InstanceSpan>& spans, uint32_t demo_end);
+
+// The progress of a whole-demo mode on standard error: one line rewritten in place at most
+// four times a second on a terminal, otherwise a line at every tenth of the frames.
+class Progress {
+public:
+    explicit Progress(uint32_t total);
+    void update(uint32_t done);  // done of total frames composed
+    double seconds_since_start() const;
+
+private:
+    uint32_t total_;
+    bool tty_;
+    double shown_ = -1;
+    uint32_t shown_tenth_ = ~0u;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 // Modes: each gets the arguments after the mode word and returns the exit status.
 int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm> [--fps N] [--cold]

@@ -10,10 +10,9 @@
 #include <poll.h>      // waiting for room in the pipe
 #include <signal.h>    // SIGPIPE is ignored, so a dead ffmpeg shows as a write error
 #include <sys/wait.h>  // waitpid, WIFEXITED: ffmpeg's outcome
-#include <unistd.h>    // fork, exec, pipe, write, access, isatty
+#include <unistd.h>    // fork, exec, pipe, write, access
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,36 +166,6 @@ bool music_for_video(uint32_t demo_end) {
                      music_path, seconds_text(music.length_ms).c_str(), seconds_text(demo_end).c_str());
     return true;
 }
-
-// One progress line, rewritten in place on a terminal and printed every tenth otherwise.
-class Progress {
-public:
-    explicit Progress(uint32_t total) : total_(total), tty_(isatty(STDERR_FILENO)) {}
-
-    void update(uint32_t done) {
-        const double elapsed = seconds_since_start();
-        const bool last = done == total_;
-        if (tty_ ? (elapsed - shown_ < 0.25 && !last) : (done * 10 / total_ == shown_tenth_ && !last)) return;
-        shown_ = elapsed;
-        shown_tenth_ = done * 10 / total_;
-        const double rate = elapsed > 0 ? done / elapsed : 0;
-        const int left = rate > 0 ? int((total_ - done) / rate + 0.5) : 0;
-        std::fprintf(stderr, "%szolm-render: frame %u/%u  %.1f fps  %d:%02d left   %s", tty_ ? "\r" : "",
-                     unsigned(done), unsigned(total_), rate, left / 60, left % 60, tty_ && !last ? "" : "\n");
-        std::fflush(stderr);
-    }
-
-    double seconds_since_start() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-private:
-    uint32_t total_;
-    bool tty_;
-    double shown_ = -1;
-    uint32_t shown_tenth_ = ~0u;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 }  // namespace
 
