@@ -16,6 +16,7 @@ namespace {
 TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
     const std::string dir = zt::scratch_dir();
     std::filesystem::create_directory(dir + "/folder.ppm");
+    std::filesystem::create_directory(dir + "/folder.mp4");
     const struct {
         const char* args;
         const char* err;
@@ -30,7 +31,7 @@ TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
         {"profile chart.ppm", "zolm-render: chart.ppm: the chart is a PNG; name it .png\n"},
         {"profile nowhere/chart.png",
          "zolm-render: cannot write nowhere/chart.png: the folder nowhere does not exist\n"},
-        {"video folder.ppm", "zolm-render: folder.ppm is a folder, not a file name\n"},
+        {"video folder.mp4", "zolm-render: folder.mp4 is a folder, not a file name\n"},
         {"video nowhere/out.mp4", "zolm-render: cannot write nowhere/out.mp4: the folder nowhere does not exist\n"},
     };
     for (const auto& c : cases) {
@@ -123,6 +124,7 @@ TEST(RenderOutput, VideoSaysWhenItHasNoSoundOrLessSoundThanPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(music);
+        std::filesystem::remove(dir + "/out.mp4");  // the stand-in's file is no MP4 to replace
         c.make(music);
         const fx::Run r =
             fx::run_in(dir, "zolm-render", "video out.mp4 --fps 10", "export PATH='" + dir + "/bin':/usr/bin:/bin");

@@ -1,7 +1,8 @@
 // test_video.cpp — zolm-render's exports: a short fixture script becomes an MP4 with every
 // frame and the faded music; a missing or failing ffmpeg is reported and leaves no file
-// behind; a screenshot named .png is a PNG.
+// behind; only an MP4 is ever replaced; a screenshot named .png is a PNG.
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,15 @@ std::string fixture_run_dir() {
     zt::write_file(dir + "/demoscript", kFixtureScript);
     fs::create_directory_symlink(content_test::generated_dir() + "/data", dir + "/data");
     return dir;
+}
+
+// Puts an executable bin/ffmpeg running script into dir; the returned prefix runs a command
+// with it first on PATH.
+std::string stand_in_ffmpeg(const std::string& dir, const std::string& script) {
+    fs::create_directory(dir + "/bin");
+    zt::write_file(dir + "/bin/ffmpeg", "#!/bin/sh\n" + script);
+    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    return "env PATH='" + dir + "/bin':/usr/bin:/bin ";
 }
 
 std::string probe(const std::string& file, const std::string& query) {
@@ -137,21 +147,16 @@ TEST(FrameExport, EqualsTheVideoExportsFrameAndColdDoesNot) {
     zt::write_file(dir + "/demoscript",
                    "inst slimy 0 4000 local\ninst radial 3500 4500\ninst slimy 4500 7000 local\n");
     fs::create_directory_symlink(content_test::generated_dir() + "/data", dir + "/data");
-    fs::create_directory(dir + "/bin");
-    zt::write_file(dir + "/bin/ffmpeg", "#!/bin/sh\n"
-                                        "for a; do last=$a; done\n"
-                                        "dd bs=" + std::to_string(kFrameBytes) + " skip=" + std::to_string(kIndex) +
-                                            " count=1 iflag=fullblock of=\"$last\" 2>/dev/null\n"
-                                            "cat > /dev/null\n");
-    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    const std::string path = stand_in_ffmpeg(dir, "for a; do last=$a; done\n"
+                                                  "dd bs=" + std::to_string(kFrameBytes) + " skip=" +
+                                                      std::to_string(kIndex) +
+                                                      " count=1 iflag=fullblock of=\"$last\" 2>/dev/null\n"
+                                                      "cat > /dev/null\n");
     const std::string render = "cd '" + dir + "' && " + tool("zolm-render");
     std::string out;
-    ASSERT_EQ(run("env PATH=" + dir + "/bin:/usr/bin:/bin sh -c \"" + render + " video out.raw --fps " +
-                      std::to_string(kFrameFps) + "\"",
-                  &out),
-              0)
+    ASSERT_EQ(run(path + "sh -c \"" + render + " video out.mp4 --fps " + std::to_string(kFrameFps) + "\"", &out), 0)
         << out;
-    const std::string raw = zt::read_file(dir + "/out.raw");
+    const std::string raw = zt::read_file(dir + "/out.mp4");
     ASSERT_EQ(raw.size(), kFrameBytes);
     std::string exported;  // B, G, R, x in memory: as R, G, B like a PPM
     for (size_t p = 0; p < raw.size(); p += 4) exported += {raw[p + 2], raw[p + 1], raw[p]};
@@ -165,6 +170,66 @@ TEST(FrameExport, EqualsTheVideoExportsFrameAndColdDoesNot) {
     EXPECT_TRUE(warm.substr(header.size()) == exported) << "the frame differs from the export's";
     EXPECT_EQ(cold.size(), warm.size());
     EXPECT_FALSE(cold == warm) << "a cold frame has no past frames to smear";
+}
+
+// A mistyped name must not destroy the script, a picture or the music: only a name ending in
+// .mp4 is taken, and a file already there only when it is an MP4 itself.
+TEST(VideoExport, ReplacesNothingButAnMp4) {
+    const std::string dir = zt::scratch_dir();
+    zt::write_file(dir + "/demoscript", kFixtureScript);
+    // data/ of its own, with a copy of the music: were the music overwritten, the shared data
+    // would stay intact.
+    fs::create_directory(dir + "/data");
+    for (const fs::directory_entry& e : fs::directory_iterator(content_test::generated_dir() + "/data")) {
+        const fs::path to = dir + "/data/" + e.path().filename().string();
+        if (e.path().filename() == "music.ogg")
+            fs::copy_file(e.path(), to);
+        else
+            fs::create_symlink(e.path(), to);
+    }
+    const std::string mp4 = std::string("\0\0\0\x18" "ftypisom", 12) + "rest of a video";
+    zt::write_file(dir + "/x.ppm", "P6\n1 1\n255\nabc");
+    zt::write_file(dir + "/notes.mp4", "not a video\n");
+    zt::write_file(dir + "/X.MP4", mp4);
+    ASSERT_EQ(mkfifo((dir + "/pipe.mp4").c_str(), 0600), 0);
+    const std::string music = zt::read_file(dir + "/data/music.ogg");
+    const std::string path = stand_in_ffmpeg(dir, "for a; do last=$a; done\n"
+                                                  "cat > /dev/null\n"
+                                                  "echo encoded > \"$last\"\n");
+    const struct {
+        const char* name;
+        const char* refusal;  // the whole output, or null when the export goes ahead
+    } cases[] = {
+        {"demoscript", "zolm-render: demoscript: the video is an MP4; name it .mp4\n"},
+        {"x.ppm", "zolm-render: x.ppm: the video is an MP4; name it .mp4\n"},
+        {"x.avi", "zolm-render: x.avi: the video is an MP4; name it .mp4\n"},
+        {"data/music.ogg", "zolm-render: data/music.ogg: the video is an MP4; name it .mp4\n"},
+        {"notes.mp4", "zolm-render: notes.mp4 exists and is not an MP4 video; it is left as it is\n"},
+        {"pipe.mp4", "zolm-render: pipe.mp4 exists and is not an MP4 video; it is left as it is\n"},
+        {"X.MP4", nullptr},
+        {"new.Mp4", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir + "/" + c.name;
+        const std::string before = fs::is_regular_file(file) ? zt::read_file(file) : "";
+        std::string out;
+        // timeout: a FIFO opened for its header would block forever.
+        const int status =
+            run("cd '" + dir + "' && " + path + "timeout 120 " + tool("zolm-render") + " video " + c.name, &out);
+        if (c.refusal) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(out, c.refusal);
+            if (fs::is_regular_file(file)) {
+                EXPECT_EQ(zt::read_file(file), before);
+            }
+        } else {
+            EXPECT_EQ(status, 0) << out;
+            EXPECT_EQ(zt::read_file(file), "encoded\n");
+        }
+    }
+    EXPECT_EQ(zt::read_file(dir + "/data/music.ogg"), music);
+    EXPECT_EQ(zt::read_file(dir + "/demoscript"), kFixtureScript);
 }
 
 TEST(VideoExport, BadArgumentsPrintTheUsage) {

@@ -53,6 +53,14 @@ uint32_t sequence_frames(uint32_t demo_end, uint32_t fps);
 // files. False after "zolm-render: ..." on standard error.
 bool check_output_path(const char* path);
 
+// A video's name must end in .mp4, in any case. False after "zolm-render: ..." on standard
+// error.
+bool check_video_name(const char* path);
+// An existing file under a video's name is replaced only when it is an MP4 file itself (it
+// has the ftyp box up front), so a mistyped name never destroys a script, a picture or the
+// music. False after "zolm-render: ..." on standard error.
+bool check_replaceable_video(const char* path);
+
 // The picture format a file name asks for, by its extension in any case.
 enum class PictureFormat { png, ppm, unknown };
 PictureFormat picture_format(const char* path);

@@ -175,7 +175,7 @@ int render_video_main(int argc, char** argv) {
         std::fputs("usage: zolm-render video <out.mp4> [--fps N]\n", stderr);
         return 1;
     }
-    if (!check_output_path(args.out)) return 1;
+    if (!check_video_name(args.out) || !check_output_path(args.out) || !check_replaceable_video(args.out)) return 1;
     const std::string ffmpeg = find_ffmpeg();
     if (ffmpeg.empty()) {
         std::fputs("zolm-render: ffmpeg not found on PATH; install it (Debian package ffmpeg) to export video\n",
