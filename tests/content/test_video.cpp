@@ -1,6 +1,7 @@
 // test_video.cpp — zolm-render's exports: a short fixture script becomes an MP4 with every
 // frame and the faded music; a missing or failing ffmpeg is reported and leaves no file
-// behind; only an MP4 is ever replaced; a screenshot named .png is a PNG.
+// behind; only an MP4 is ever replaced; an empty demo is refused; a screenshot named .png
+// is a PNG.
 #include <gtest/gtest.h>
 #include <sys/stat.h>  // mkfifo
 
@@ -230,6 +231,21 @@ TEST(VideoExport, ReplacesNothingButAnMp4) {
     }
     EXPECT_EQ(zt::read_file(dir + "/data/music.ogg"), music);
     EXPECT_EQ(zt::read_file(dir + "/demoscript"), kFixtureScript);
+}
+
+// A script that schedules no part would make a video of one black frame: refused before
+// ffmpeg is started (the stand-in would leave a mark).
+TEST(VideoExport, AnEmptyDemoIsRefused) {
+    const std::string dir = fixture_run_dir();
+    zt::write_file(dir + "/demoscript", "flash r1g1b1 1000 200\nslide data/slide_end.ppm 0 500 500 0 0 100 100\n");
+    const std::string path = stand_in_ffmpeg(dir, "touch started\ncat > /dev/null\n");
+    std::string out;
+    EXPECT_EQ(run("cd '" + dir + "' && " + path + tool("zolm-render") + " video out.mp4", &out), 1);
+    EXPECT_NE(out.find("zolm-render: demoscript schedules no part (no inst line): there is no video to make\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(dir + "/started"));
+    EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
 }
 
 TEST(VideoExport, BadArgumentsPrintTheUsage) {

@@ -167,6 +167,14 @@ bool music_for_video(uint32_t demo_end) {
     return true;
 }
 
+// Whether anything is scheduled: a script without instances would make a video of one black
+// frame.
+bool demo_has_parts() {
+    if (scheduled_end() > 0) return true;
+    std::fputs("zolm-render: demoscript schedules no part (no inst line): there is no video to make\n", stderr);
+    return false;
+}
+
 }  // namespace
 
 int render_video_main(int argc, char** argv) {
@@ -183,7 +191,7 @@ int render_video_main(int argc, char** argv) {
         return 1;
     }
     catch_stop_signals({SIGINT, SIGTERM, SIGHUP});
-    if (!headless_startup()) return 1;
+    if (!headless_startup() || !demo_has_parts()) return 1;
     const uint32_t demo_end = get_demo_end();
     const bool with_music = music_for_video(demo_end);
     const uint32_t frames = sequence_frames(demo_end, args.fps);
