@@ -1,15 +1,24 @@
 // test_video.cpp — zolm-render's exports: a short fixture script becomes an MP4 with every
 // frame and the faded music; a missing or failing ffmpeg is reported and leaves no file
-// behind; only an MP4 is ever replaced; an empty demo is refused; a screenshot named .png
-// is a PNG.
+// behind, a killed export leaves no ffmpeg behind; only an MP4 is ever replaced; an empty
+// demo is refused; a screenshot named .png is a PNG.
 #include <gtest/gtest.h>
+#include <fcntl.h>     // open: the killed export's log
+#include <signal.h>    // kill
 #include <sys/stat.h>  // mkfifo
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // fork, exec
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/content/content_fixture.h"
 #include "tests/support/test_support.h"
@@ -99,21 +108,16 @@ TEST(VideoExport, MissingFfmpegIsReportedBeforeAnyWork) {
 
 // An ffmpeg that writes a little and dies: the broken pipe is an error, and neither the
 // truncated file nor anything under the final name is left.
-TEST(VideoExport, AFailingEncoderLeavesNoFile) {
+TEST(VideoExport, AFailingEncoderLeavesNoFileAndSaysWhy) {
     const std::string dir = fixture_run_dir();
-    fs::create_directory(dir + "/bin");
-    zt::write_file(dir + "/bin/ffmpeg",
-                   "#!/bin/sh\n"
-                   "for a; do last=$a; done\n"
-                   "head -c 1000 /dev/zero > \"$last\"\n"
-                   "exit 3\n");
-    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    const std::string path = stand_in_ffmpeg(dir,
+                                             "for a; do last=$a; done\n"
+                                             "head -c 1000 /dev/zero > \"$last\"\n"
+                                             "echo 'Conversion failed!' >&2\n"
+                                             "exit 3\n");
     std::string out;
-    EXPECT_EQ(run("cd '" + dir + "' && env PATH=" + dir + "/bin:/usr/bin:/bin " + tool("zolm-render") +
-                      " video out.mp4",
-                  &out),
-              1);
-    EXPECT_NE(out.find("ffmpeg failed (exit status 3)"), std::string::npos) << out;
+    EXPECT_EQ(run("cd '" + dir + "' && " + path + tool("zolm-render") + " video out.mp4", &out), 1);
+    EXPECT_NE(out.find("Conversion failed!\nzolm-render: ffmpeg failed (exit status 3)"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
     EXPECT_FALSE(fs::exists(dir + "/out.mp4.part"));
 }
@@ -246,6 +250,65 @@ TEST(VideoExport, AnEmptyDemoIsRefused) {
         << out;
     EXPECT_FALSE(fs::exists(dir + "/started"));
     EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
+}
+
+// The processes whose command line has path as one of its arguments.
+std::vector<pid_t> processes_naming(const std::string& path) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(it->path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t start = 0;
+        for (size_t nul; (nul = cmdline.find('\0', start)) != std::string::npos; start = nul + 1)
+            if (cmdline.compare(start, nul - start, path) == 0) found.push_back(pid_t(std::stoi(name)));
+    }
+    return found;
+}
+
+// Polls until pred holds or the limit passes; whether it held.
+template <typename Pred>
+bool wait_for(Pred pred, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// SIGKILL gives the program no chance to stop ffmpeg, which then used to run on by itself.
+// The stand-in reads nothing and never ends on its own: only its parent's death ends it.
+TEST(VideoExport, AKilledExportTakesFfmpegWithIt) {
+    const std::string dir = fixture_run_dir();
+    stand_in_ffmpeg(dir, "while :; do sleep 1; done\n");
+    const std::string out = dir + "/out.mp4", part = out + ".part";  // absolute: unique to this test
+    const std::string program = tool("zolm-render"), env_path = "PATH=" + dir + "/bin:/usr/bin:/bin",
+                      log = dir + "/log.txt";
+    const char* const argv[] = {program.c_str(), "video", out.c_str(), "--fps", "10", nullptr};
+    const char* const envp[] = {env_path.c_str(), nullptr};
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(dir.c_str()) != 0 || fd < 0) _exit(127);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+        _exit(127);
+    }
+    const bool started = wait_for([&] { return !processes_naming(part).empty(); }, std::chrono::seconds(300));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(started) << "ffmpeg was never started: " << zt::read_file(log);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const bool gone = wait_for([&] { return processes_naming(part).empty(); }, std::chrono::seconds(10));
+    EXPECT_TRUE(gone) << "ffmpeg outlived the killed export";
+    for (const pid_t left : processes_naming(part)) kill(left, SIGKILL);  // not to outlive a failed test
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(VideoExport, BadArgumentsPrintTheUsage) {
