@@ -145,7 +145,7 @@ TEST(EndToEnd, RenderUsageErrors) {
                              "frame 4294967296 out.ppm", "frame 10 out.ppm extra"}) {
         const fx::Run r = fx::run_in(dir, "zolm-render", args);
         EXPECT_EQ(r.status, 1) << args;
-        EXPECT_EQ(r.err.rfind("usage:", 0), 0u) << args << ": " << r.err;
+        EXPECT_NE(r.err.find("usage: zolm-render"), std::string::npos) << args << ": " << r.err;
     }
 }
 

@@ -16,6 +16,7 @@ namespace {
 TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
     const std::string dir = zt::scratch_dir();
     std::filesystem::create_directory(dir + "/folder.ppm");
+    std::filesystem::create_directory(dir + "/folder.mp4");
     const struct {
         const char* args;
         const char* err;
@@ -30,13 +31,46 @@ TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
         {"profile chart.ppm", "zolm-render: chart.ppm: the chart is a PNG; name it .png\n"},
         {"profile nowhere/chart.png",
          "zolm-render: cannot write nowhere/chart.png: the folder nowhere does not exist\n"},
-        {"video folder.ppm", "zolm-render: folder.ppm is a folder, not a file name\n"},
+        {"video folder.mp4", "zolm-render: folder.mp4 is a folder, not a file name\n"},
         {"video nowhere/out.mp4", "zolm-render: cannot write nowhere/out.mp4: the folder nowhere does not exist\n"},
     };
     for (const auto& c : cases) {
         const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
+    }
+}
+
+// A bad demo time or frame rate is named with the reason, then the mode's usage follows.
+TEST(RenderOutput, BadTimesAndFrameRatesSayWhy) {
+    const std::string dir = zt::scratch_dir();
+    const std::string frame = "usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold]\n",
+                      video = "usage: zolm-render video <out.mp4> [--fps N]\n",
+                      profile = "usage: zolm-render profile <out.png> [--fps N]\n";
+    const struct {
+        const char* args;
+        std::string err;
+    } cases[] = {
+        {"frame 1.5 out.png", "zolm-render: 1.5: not a time in milliseconds\n" + frame},
+        {"frame -40 out.png", "zolm-render: -40: not a time in milliseconds\n" + frame},
+        {"frame 4294967296 out.png", "zolm-render: 4294967296: not a time in milliseconds\n" + frame},
+        {"frame out.png", "zolm-render: out.png: not a time in milliseconds\n" + frame},
+        {"frame 100 out.png --fps 0", "zolm-render: --fps 0: must be a whole number from 1 to 1000\n" + frame},
+        {"frame 100 out.png --fps", "zolm-render: --fps needs a number from 1 to 1000\n" + frame},
+        {"video out.mp4 --fps 1001", "zolm-render: --fps 1001: must be a whole number from 1 to 1000\n" + video},
+        {"video --fps x out.mp4", "zolm-render: --fps x: must be a whole number from 1 to 1000\n" + video},
+        {"profile chart.png --fps 2.5", "zolm-render: --fps 2.5: must be a whole number from 1 to 1000\n" + profile},
+        {"profile chart.png --fps", "zolm-render: --fps needs a number from 1 to 1000\n" + profile},
+    };
+    for (const auto& c : cases) {
+        const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    // The ends of the range are taken: the start-up is reached and fails for want of data.
+    for (const char* args : {"frame 0 out.png --fps 1", "frame 0 out.png --fps 1000"}) {
+        const fx::Run r = fx::run_in(dir, "zolm-render", args);
+        EXPECT_NE(r.err.find("zolm-render: start-up failed\n"), std::string::npos) << args << ": " << r.err;
     }
 }
 
@@ -90,6 +124,7 @@ TEST(RenderOutput, VideoSaysWhenItHasNoSoundOrLessSoundThanPicture) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(music);
+        std::filesystem::remove(dir + "/out.mp4");  // the stand-in's file is no MP4 to replace
         c.make(music);
         const fx::Run r =
             fx::run_in(dir, "zolm-render", "video out.mp4 --fps 10", "export PATH='" + dir + "/bin':/usr/bin:/bin");

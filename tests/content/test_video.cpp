@@ -1,13 +1,24 @@
 // test_video.cpp — zolm-render's exports: a short fixture script becomes an MP4 with every
 // frame and the faded music; a missing or failing ffmpeg is reported and leaves no file
-// behind; a screenshot named .png is a PNG.
+// behind, a killed export leaves no ffmpeg behind; only an MP4 is ever replaced; an empty
+// demo is refused; a screenshot named .png is a PNG.
 #include <gtest/gtest.h>
+#include <fcntl.h>     // open: the killed export's log
+#include <signal.h>    // kill
+#include <sys/stat.h>  // mkfifo
+#include <sys/wait.h>  // waitpid
+#include <unistd.h>    // fork, exec
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/content/content_fixture.h"
 #include "tests/support/test_support.h"
@@ -33,6 +44,15 @@ std::string fixture_run_dir() {
     zt::write_file(dir + "/demoscript", kFixtureScript);
     fs::create_directory_symlink(content_test::generated_dir() + "/data", dir + "/data");
     return dir;
+}
+
+// Puts an executable bin/ffmpeg running script into dir; the returned prefix runs a command
+// with it first on PATH.
+std::string stand_in_ffmpeg(const std::string& dir, const std::string& script) {
+    fs::create_directory(dir + "/bin");
+    zt::write_file(dir + "/bin/ffmpeg", "#!/bin/sh\n" + script);
+    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    return "env PATH='" + dir + "/bin':/usr/bin:/bin ";
 }
 
 std::string probe(const std::string& file, const std::string& query) {
@@ -88,21 +108,16 @@ TEST(VideoExport, MissingFfmpegIsReportedBeforeAnyWork) {
 
 // An ffmpeg that writes a little and dies: the broken pipe is an error, and neither the
 // truncated file nor anything under the final name is left.
-TEST(VideoExport, AFailingEncoderLeavesNoFile) {
+TEST(VideoExport, AFailingEncoderLeavesNoFileAndSaysWhy) {
     const std::string dir = fixture_run_dir();
-    fs::create_directory(dir + "/bin");
-    zt::write_file(dir + "/bin/ffmpeg",
-                   "#!/bin/sh\n"
-                   "for a; do last=$a; done\n"
-                   "head -c 1000 /dev/zero > \"$last\"\n"
-                   "exit 3\n");
-    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    const std::string path = stand_in_ffmpeg(dir,
+                                             "for a; do last=$a; done\n"
+                                             "head -c 1000 /dev/zero > \"$last\"\n"
+                                             "echo 'Conversion failed!' >&2\n"
+                                             "exit 3\n");
     std::string out;
-    EXPECT_EQ(run("cd '" + dir + "' && env PATH=" + dir + "/bin:/usr/bin:/bin " + tool("zolm-render") +
-                      " video out.mp4",
-                  &out),
-              1);
-    EXPECT_NE(out.find("ffmpeg failed (exit status 3)"), std::string::npos) << out;
+    EXPECT_EQ(run("cd '" + dir + "' && " + path + tool("zolm-render") + " video out.mp4", &out), 1);
+    EXPECT_NE(out.find("Conversion failed!\nzolm-render: ffmpeg failed (exit status 3)"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
     EXPECT_FALSE(fs::exists(dir + "/out.mp4.part"));
 }
@@ -137,21 +152,16 @@ TEST(FrameExport, EqualsTheVideoExportsFrameAndColdDoesNot) {
     zt::write_file(dir + "/demoscript",
                    "inst slimy 0 4000 local\ninst radial 3500 4500\ninst slimy 4500 7000 local\n");
     fs::create_directory_symlink(content_test::generated_dir() + "/data", dir + "/data");
-    fs::create_directory(dir + "/bin");
-    zt::write_file(dir + "/bin/ffmpeg", "#!/bin/sh\n"
-                                        "for a; do last=$a; done\n"
-                                        "dd bs=" + std::to_string(kFrameBytes) + " skip=" + std::to_string(kIndex) +
-                                            " count=1 iflag=fullblock of=\"$last\" 2>/dev/null\n"
-                                            "cat > /dev/null\n");
-    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    const std::string path = stand_in_ffmpeg(dir, "for a; do last=$a; done\n"
+                                                  "dd bs=" + std::to_string(kFrameBytes) + " skip=" +
+                                                      std::to_string(kIndex) +
+                                                      " count=1 iflag=fullblock of=\"$last\" 2>/dev/null\n"
+                                                      "cat > /dev/null\n");
     const std::string render = "cd '" + dir + "' && " + tool("zolm-render");
     std::string out;
-    ASSERT_EQ(run("env PATH=" + dir + "/bin:/usr/bin:/bin sh -c \"" + render + " video out.raw --fps " +
-                      std::to_string(kFrameFps) + "\"",
-                  &out),
-              0)
+    ASSERT_EQ(run(path + "sh -c \"" + render + " video out.mp4 --fps " + std::to_string(kFrameFps) + "\"", &out), 0)
         << out;
-    const std::string raw = zt::read_file(dir + "/out.raw");
+    const std::string raw = zt::read_file(dir + "/out.mp4");
     ASSERT_EQ(raw.size(), kFrameBytes);
     std::string exported;  // B, G, R, x in memory: as R, G, B like a PPM
     for (size_t p = 0; p < raw.size(); p += 4) exported += {raw[p + 2], raw[p + 1], raw[p]};
@@ -165,6 +175,140 @@ TEST(FrameExport, EqualsTheVideoExportsFrameAndColdDoesNot) {
     EXPECT_TRUE(warm.substr(header.size()) == exported) << "the frame differs from the export's";
     EXPECT_EQ(cold.size(), warm.size());
     EXPECT_FALSE(cold == warm) << "a cold frame has no past frames to smear";
+}
+
+// A mistyped name must not destroy the script, a picture or the music: only a name ending in
+// .mp4 is taken, and a file already there only when it is an MP4 itself.
+TEST(VideoExport, ReplacesNothingButAnMp4) {
+    const std::string dir = zt::scratch_dir();
+    zt::write_file(dir + "/demoscript", kFixtureScript);
+    // data/ of its own, with a copy of the music: were the music overwritten, the shared data
+    // would stay intact.
+    fs::create_directory(dir + "/data");
+    for (const fs::directory_entry& e : fs::directory_iterator(content_test::generated_dir() + "/data")) {
+        const fs::path to = dir + "/data/" + e.path().filename().string();
+        if (e.path().filename() == "music.ogg")
+            fs::copy_file(e.path(), to);
+        else
+            fs::create_symlink(e.path(), to);
+    }
+    const std::string mp4 = std::string("\0\0\0\x18" "ftypisom", 12) + "rest of a video";
+    zt::write_file(dir + "/x.ppm", "P6\n1 1\n255\nabc");
+    zt::write_file(dir + "/notes.mp4", "not a video\n");
+    zt::write_file(dir + "/X.MP4", mp4);
+    ASSERT_EQ(mkfifo((dir + "/pipe.mp4").c_str(), 0600), 0);
+    const std::string music = zt::read_file(dir + "/data/music.ogg");
+    const std::string path = stand_in_ffmpeg(dir, "for a; do last=$a; done\n"
+                                                  "cat > /dev/null\n"
+                                                  "echo encoded > \"$last\"\n");
+    const struct {
+        const char* name;
+        const char* refusal;  // the whole output, or null when the export goes ahead
+    } cases[] = {
+        {"demoscript", "zolm-render: demoscript: the video is an MP4; name it .mp4\n"},
+        {"x.ppm", "zolm-render: x.ppm: the video is an MP4; name it .mp4\n"},
+        {"x.avi", "zolm-render: x.avi: the video is an MP4; name it .mp4\n"},
+        {"data/music.ogg", "zolm-render: data/music.ogg: the video is an MP4; name it .mp4\n"},
+        {"notes.mp4", "zolm-render: notes.mp4 exists and is not an MP4 video; it is left as it is\n"},
+        {"pipe.mp4", "zolm-render: pipe.mp4 exists and is not an MP4 video; it is left as it is\n"},
+        {"X.MP4", nullptr},
+        {"new.Mp4", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir + "/" + c.name;
+        const std::string before = fs::is_regular_file(file) ? zt::read_file(file) : "";
+        std::string out;
+        // timeout: a FIFO opened for its header would block forever.
+        const int status =
+            run("cd '" + dir + "' && " + path + "timeout 120 " + tool("zolm-render") + " video " + c.name, &out);
+        if (c.refusal) {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(out, c.refusal);
+            if (fs::is_regular_file(file)) {
+                EXPECT_EQ(zt::read_file(file), before);
+            }
+        } else {
+            EXPECT_EQ(status, 0) << out;
+            EXPECT_EQ(zt::read_file(file), "encoded\n");
+        }
+    }
+    EXPECT_EQ(zt::read_file(dir + "/data/music.ogg"), music);
+    EXPECT_EQ(zt::read_file(dir + "/demoscript"), kFixtureScript);
+}
+
+// A script that schedules no part would make a video of one black frame: refused before
+// ffmpeg is started (the stand-in would leave a mark).
+TEST(VideoExport, AnEmptyDemoIsRefused) {
+    const std::string dir = fixture_run_dir();
+    zt::write_file(dir + "/demoscript", "flash r1g1b1 1000 200\nslide data/slide_end.ppm 0 500 500 0 0 100 100\n");
+    const std::string path = stand_in_ffmpeg(dir, "touch started\ncat > /dev/null\n");
+    std::string out;
+    EXPECT_EQ(run("cd '" + dir + "' && " + path + tool("zolm-render") + " video out.mp4", &out), 1);
+    EXPECT_NE(out.find("zolm-render: demoscript schedules no part (no inst line): there is no video to make\n"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(fs::exists(dir + "/started"));
+    EXPECT_FALSE(fs::exists(dir + "/out.mp4"));
+}
+
+// The processes whose command line has path as one of its arguments.
+std::vector<pid_t> processes_naming(const std::string& path) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(it->path() / "cmdline", std::ios::binary);
+        const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t start = 0;
+        for (size_t nul; (nul = cmdline.find('\0', start)) != std::string::npos; start = nul + 1)
+            if (cmdline.compare(start, nul - start, path) == 0) found.push_back(pid_t(std::stoi(name)));
+    }
+    return found;
+}
+
+// Polls until pred holds or the limit passes; whether it held.
+template <typename Pred>
+bool wait_for(Pred pred, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// SIGKILL gives the program no chance to stop ffmpeg, which then used to run on by itself.
+// The stand-in reads nothing and never ends on its own: only its parent's death ends it.
+TEST(VideoExport, AKilledExportTakesFfmpegWithIt) {
+    const std::string dir = fixture_run_dir();
+    stand_in_ffmpeg(dir, "while :; do sleep 1; done\n");
+    const std::string out = dir + "/out.mp4", part = out + ".part";  // absolute: unique to this test
+    const std::string program = tool("zolm-render"), env_path = "PATH=" + dir + "/bin:/usr/bin:/bin",
+                      log = dir + "/log.txt";
+    const char* const argv[] = {program.c_str(), "video", out.c_str(), "--fps", "10", nullptr};
+    const char* const envp[] = {env_path.c_str(), nullptr};
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(dir.c_str()) != 0 || fd < 0) _exit(127);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+        _exit(127);
+    }
+    const bool started = wait_for([&] { return !processes_naming(part).empty(); }, std::chrono::seconds(300));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(started) << "ffmpeg was never started: " << zt::read_file(log);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const bool gone = wait_for([&] { return processes_naming(part).empty(); }, std::chrono::seconds(10));
+    EXPECT_TRUE(gone) << "ffmpeg outlived the killed export";
+    for (const pid_t left : processes_naming(part)) kill(left, SIGKILL);  // not to outlive a failed test
+    EXPECT_FALSE(fs::exists(out));
 }
 
 TEST(VideoExport, BadArgumentsPrintTheUsage) {

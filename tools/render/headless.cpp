@@ -38,10 +38,22 @@ bool parse_demo_time(const char* text, uint32_t& ms) {
     return true;
 }
 
+bool parse_fps(int argc, char** argv, int& i, uint32_t& fps) {
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "zolm-render: --fps needs a number from %u to %u\n", unsigned(min_fps), unsigned(max_fps));
+        return false;
+    }
+    const char* text = argv[++i];
+    if (parse_demo_time(text, fps) && fps >= min_fps && fps <= max_fps) return true;
+    std::fprintf(stderr, "zolm-render: --fps %s: must be a whole number from %u to %u\n", text, unsigned(min_fps),
+                 unsigned(max_fps));
+    return false;
+}
+
 bool parse_sequence_args(int argc, char** argv, SequenceArgs& args) {
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
-            if (!parse_demo_time(argv[++i], args.fps) || args.fps == 0 || args.fps > 1000) return false;
+        if (std::strcmp(argv[i], "--fps") == 0) {
+            if (!parse_fps(argc, argv, i, args.fps)) return false;
         } else if (!args.out && argv[i][0] != '-') {
             args.out = argv[i];
         } else {

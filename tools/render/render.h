@@ -6,6 +6,7 @@
 // frame. Stateful parts see the frames in the order they are composed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -28,12 +29,19 @@ const Image& headless_frame();
 // Reads a demo time in ms: decimal digits only, at most 2^32 - 1. False for anything else.
 bool parse_demo_time(const char* text, uint32_t& ms);
 
-// The arguments of the whole-demo modes: an output file and "--fps N" (1..1000), in any order.
+// The frame rates the modes take with --fps N.
+constexpr uint32_t min_fps = 1, max_fps = 1000;
+// Reads N of "--fps N", the "--fps" standing at argv[i], and moves i onto N. False, after
+// the reason on standard error, when N is missing or not a whole number in range.
+bool parse_fps(int argc, char** argv, int& i, uint32_t& fps);
+
+// The arguments of the whole-demo modes: an output file and "--fps N", in any order.
 struct SequenceArgs {
     const char* out = nullptr;
     uint32_t fps = paced_fps;  // the demo's own pace: one frame per 25 ms
 };
-// False when the output is missing, an argument is unknown or N is out of range.
+// False when the output is missing, an argument is unknown or N is bad (said on standard
+// error).
 bool parse_sequence_args(int argc, char** argv, SequenceArgs& args);
 
 // Frame i of a whole-demo sequence shows demo time i * 1000 / fps (integer ms); the sequence
@@ -44,6 +52,14 @@ uint32_t sequence_frames(uint32_t demo_end, uint32_t fps);
 // Checks an output file before any work: not a folder, in a folder that exists and takes new
 // files. False after "zolm-render: ..." on standard error.
 bool check_output_path(const char* path);
+
+// A video's name must end in .mp4, in any case. False after "zolm-render: ..." on standard
+// error.
+bool check_video_name(const char* path);
+// An existing file under a video's name is replaced only when it is an MP4 file itself (it
+// has the ftyp box up front), so a mistyped name never destroys a script, a picture or the
+// music. False after "zolm-render: ..." on standard error.
+bool check_replaceable_video(const char* path);
 
 // The picture format a file name asks for, by its extension in any case.
 enum class PictureFormat { png, ppm, unknown };
@@ -58,6 +74,22 @@ uint32_t soak_time(uint32_t i, uint32_t demo_end);
 // the slime ring's 110 zero-filled pictures become resident over its first 110 frames.
 constexpr uint32_t soak_min_warm_up = 120;
 uint32_t soak_warm_up(const std::vector<InstanceSpan>& spans, uint32_t demo_end);
+
+// The progress of a whole-demo mode on standard error: one line rewritten in place at most
+// four times a second on a terminal, otherwise a line at every tenth of the frames.
+class Progress {
+public:
+    explicit Progress(uint32_t total);
+    void update(uint32_t done);  // done of total frames composed
+    double seconds_since_start() const;
+
+private:
+    uint32_t total_;
+    bool tty_;
+    double shown_ = -1;
+    uint32_t shown_tenth_ = ~0u;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 // Modes: each gets the arguments after the mode word and returns the exit status.
 int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm> [--fps N] [--cold]

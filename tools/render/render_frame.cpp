@@ -20,15 +20,20 @@ struct FrameArgs {
     bool cold = false;
 };
 
-// <ms> <out> first, then --fps N and --cold in any order.
+// <ms> <out> first, then --fps N and --cold in any order. A bad time or N is said on
+// standard error.
 bool parse_frame_args(int argc, char** argv, FrameArgs& args) {
-    if (argc < 2 || !parse_demo_time(argv[0], args.time) || argv[1][0] == '-') return false;
+    if (argc >= 1 && !parse_demo_time(argv[0], args.time)) {
+        std::fprintf(stderr, "zolm-render: %s: not a time in milliseconds\n", argv[0]);
+        return false;
+    }
+    if (argc < 2 || argv[1][0] == '-') return false;
     args.out = argv[1];
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cold") == 0) {
             args.cold = true;
-        } else if (std::strcmp(argv[i], "--fps") == 0 && i + 1 < argc) {
-            if (!parse_demo_time(argv[++i], args.fps) || args.fps == 0 || args.fps > 1000) return false;
+        } else if (std::strcmp(argv[i], "--fps") == 0) {
+            if (!parse_fps(argc, argv, i, args.fps)) return false;
         } else {
             return false;
         }

@@ -15,16 +15,19 @@
 
 namespace {
 
-// Composes frames at i * 1000 / fps ms up to the demo end, timing each.
+// Composes frames at i * 1000 / fps ms up to the demo end, timing each; the progress line is
+// written between the timed compositions.
 std::vector<FrameSample> measure(uint32_t fps) {
     std::vector<FrameSample> frames;
     const uint32_t count = sequence_frames(get_demo_end(), fps);
+    Progress progress(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t t = sequence_time(i, fps);
         const auto begin = std::chrono::steady_clock::now();
         if (!headless_compose(t)) break;
         const auto spent = std::chrono::steady_clock::now() - begin;
         frames.push_back(FrameSample{t, std::chrono::duration<double, std::milli>(spent).count()});
+        progress.update(i + 1);
     }
     return frames;
 }

@@ -5,15 +5,17 @@
 // demo's own pacing would draw them (40 fps is one frame per 25 ms). The music gets the same
 // two-second fade as the picture. The file appears under its name only when ffmpeg has
 // finished successfully; until then it is written beside it under a temporary name. SIGINT,
-// SIGTERM and SIGHUP stop ffmpeg and remove that file.
-#include <fcntl.h>     // O_NONBLOCK on our end of the pipe
-#include <poll.h>      // waiting for room in the pipe
-#include <signal.h>    // SIGPIPE is ignored, so a dead ffmpeg shows as a write error
-#include <sys/wait.h>  // waitpid, WIFEXITED: ffmpeg's outcome
-#include <unistd.h>    // fork, exec, pipe, write, access, isatty
+// SIGTERM and SIGHUP stop ffmpeg and remove that file; ffmpeg dies with the program however
+// the program ends. ffmpeg's own messages are kept aside and shown only when it fails.
+#include <fcntl.h>      // O_NONBLOCK on our end of the pipe
+#include <poll.h>       // waiting for room in the pipe
+#include <signal.h>     // SIGPIPE is ignored, so a dead ffmpeg shows as a write error
+#include <sys/mman.h>   // memfd_create: where ffmpeg's messages are kept
+#include <sys/prctl.h>  // PR_SET_PDEATHSIG: ffmpeg is killed when the program dies
+#include <sys/wait.h>   // waitpid, WIFEXITED: ffmpeg's outcome
+#include <unistd.h>     // fork, exec, pipe, write, access
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +57,8 @@ std::string seconds_text(uint64_t ms) {
 // ffmpeg's command line: raw frames on standard input, the music as a second input.
 std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const SequenceArgs& args, uint32_t frames,
                                         uint32_t demo_end, bool with_music, const std::string& tmp) {
-    std::vector<std::string> cmd = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
+    // -nostdin: standard input carries the frames, never keys.
+    std::vector<std::string> cmd = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-nostdin", "-y",
                                     // Pixels are 0xAARRGGBB in memory order B, G, R, A; A is ignored.
                                     "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", "640x480",
                                     "-framerate", std::to_string(args.fps), "-i", "pipe:0"};
@@ -76,32 +79,63 @@ std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const Sequenc
 
 struct Child {
     pid_t pid = -1;
-    int input = -1;  // the write end of ffmpeg's standard input
+    int input = -1;     // the write end of ffmpeg's standard input
+    int messages = -1;  // ffmpeg's standard output and error, or -1 when they are ours
 };
+
+// In the child, before exec: only async-signal-safe calls. ffmpeg gets SIGKILL when the
+// program dies, even by SIGKILL; the parent may have died before that was set up, and then the
+// child is already someone else's. Its own process group keeps a terminal's Ctrl-C away from
+// it: the program stops it, and its complaints about being stopped are not shown.
+[[noreturn]] void exec_child(char** argv, int input, int unused, int messages, pid_t parent) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+    setpgid(0, 0);
+    dup2(input, STDIN_FILENO);
+    if (messages >= 0) {
+        dup2(messages, STDOUT_FILENO);
+        dup2(messages, STDERR_FILENO);
+    }
+    if (input != STDIN_FILENO) close(input);
+    close(unused);
+    execv(argv[0], argv);
+    _exit(127);
+}
 
 bool spawn(const std::vector<std::string>& cmd, Child& child) {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    // In memory, so nothing is left on disk; without it ffmpeg speaks on our standard error.
+    const int messages = memfd_create("ffmpeg-messages", MFD_CLOEXEC);
     std::vector<char*> argv;
     for (const std::string& s : cmd) argv.push_back(const_cast<char*>(s.c_str()));
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
+    if (pid == 0) exec_child(argv.data(), fds[0], fds[1], messages, parent);
+    close(fds[0]);
     if (pid < 0) {
-        close(fds[0]);
+        const int error = errno;
         close(fds[1]);
+        if (messages >= 0) close(messages);
+        errno = error;
         return false;
     }
-    if (pid == 0) {
-        dup2(fds[0], STDIN_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[0]);
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);  // our end only
-    child = Child{pid, fds[1]};
+    child = Child{pid, fds[1], messages};
     return true;
+}
+
+// Copies what ffmpeg said to standard error: when it fails, its lines say why.
+void show_messages(const Child& child) {
+    if (child.messages < 0) return;
+    char buffer[4096];
+    ssize_t n;
+    off_t at = 0;
+    while ((n = pread(child.messages, buffer, sizeof buffer, at)) > 0) {
+        std::fwrite(buffer, 1, size_t(n), stderr);
+        at += n;
+    }
+    std::fflush(stderr);
 }
 
 // Writes all of the frame; false when ffmpeg no longer reads (it exited or failed) or a stop
@@ -137,12 +171,18 @@ int finish(Child& child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void release(Child& child) {
+    if (child.messages >= 0) close(child.messages);
+    child.messages = -1;
+}
+
 // A stop signal arrived: ffmpeg is stopped, its partial file removed. The exit status is the
 // shell's for a death by that signal.
 int interrupted(Child* child, const std::string& tmp, uint32_t done, uint32_t frames) {
     if (child) {
         kill(child->pid, SIGTERM);
         finish(*child);
+        release(*child);  // what it says about being stopped is no news
     }
     std::remove(tmp.c_str());
     const int s = stop_signal();
@@ -168,35 +208,13 @@ bool music_for_video(uint32_t demo_end) {
     return true;
 }
 
-// One progress line, rewritten in place on a terminal and printed every tenth otherwise.
-class Progress {
-public:
-    explicit Progress(uint32_t total) : total_(total), tty_(isatty(STDERR_FILENO)) {}
-
-    void update(uint32_t done) {
-        const double elapsed = seconds_since_start();
-        const bool last = done == total_;
-        if (tty_ ? (elapsed - shown_ < 0.25 && !last) : (done * 10 / total_ == shown_tenth_ && !last)) return;
-        shown_ = elapsed;
-        shown_tenth_ = done * 10 / total_;
-        const double rate = elapsed > 0 ? done / elapsed : 0;
-        const int left = rate > 0 ? int((total_ - done) / rate + 0.5) : 0;
-        std::fprintf(stderr, "%szolm-render: frame %u/%u  %.1f fps  %d:%02d left   %s", tty_ ? "\r" : "",
-                     unsigned(done), unsigned(total_), rate, left / 60, left % 60, tty_ && !last ? "" : "\n");
-        std::fflush(stderr);
-    }
-
-    double seconds_since_start() const {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    }
-
-private:
-    uint32_t total_;
-    bool tty_;
-    double shown_ = -1;
-    uint32_t shown_tenth_ = ~0u;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
+// Whether anything is scheduled: a script without instances would make a video of one black
+// frame.
+bool demo_has_parts() {
+    if (scheduled_end() > 0) return true;
+    std::fputs("zolm-render: demoscript schedules no part (no inst line): there is no video to make\n", stderr);
+    return false;
+}
 
 }  // namespace
 
@@ -206,7 +224,7 @@ int render_video_main(int argc, char** argv) {
         std::fputs("usage: zolm-render video <out.mp4> [--fps N]\n", stderr);
         return 1;
     }
-    if (!check_output_path(args.out)) return 1;
+    if (!check_video_name(args.out) || !check_output_path(args.out) || !check_replaceable_video(args.out)) return 1;
     const std::string ffmpeg = find_ffmpeg();
     if (ffmpeg.empty()) {
         std::fputs("zolm-render: ffmpeg not found on PATH; install it (Debian package ffmpeg) to export video\n",
@@ -214,7 +232,7 @@ int render_video_main(int argc, char** argv) {
         return 1;
     }
     catch_stop_signals({SIGINT, SIGTERM, SIGHUP});
-    if (!headless_startup()) return 1;
+    if (!headless_startup() || !demo_has_parts()) return 1;
     const uint32_t demo_end = get_demo_end();
     const bool with_music = music_for_video(demo_end);
     const uint32_t frames = sequence_frames(demo_end, args.fps);
@@ -238,7 +256,10 @@ int render_video_main(int argc, char** argv) {
     }
     if (stop_signal()) return interrupted(&child, tmp, done, frames);
     const int status = finish(child);
-    if (done != frames || status != 0) {
+    const bool failed = done != frames || status != 0;
+    if (failed) show_messages(child);
+    release(child);
+    if (failed) {
         std::remove(tmp.c_str());
         if (status != 0)
             std::fprintf(stderr, "zolm-render: ffmpeg failed (exit status %d) after %u of %u frames; no video written\n",
