@@ -62,6 +62,16 @@ bool truncate_low32(double v, uint32_t& out) {
 
 enum class LineEnd { normal, too_long };
 
+// After a carriage return: a line feed belongs to the same line end, so that a file from an
+// editor that writes CR LF is numbered as the editor numbers it.
+void skip_line_feed(FILE* file, uint64_t& bytes) {
+    const int next = std::fgetc(file);
+    if (next == '\n')
+        ++bytes;
+    else if (next != EOF)
+        std::ungetc(next, file);
+}
+
 // Reads the next line's tokens, at most limit bytes before its line end; bytes counts what
 // was consumed.
 LineEnd read_tokens(FILE* file, size_t limit, std::vector<std::string>& tokens, uint64_t& bytes) {
@@ -82,7 +92,10 @@ LineEnd read_tokens(FILE* file, size_t limit, std::vector<std::string>& tokens, 
         }
         if (!token.empty()) tokens.push_back(std::move(token));
         token.clear();
-        if (cls == CharClass::line_end) break;
+        if (cls == CharClass::line_end) {
+            if (c == '\r') skip_line_feed(file, bytes);
+            break;
+        }
     }
     if (!token.empty()) tokens.push_back(std::move(token));
     if (!tokens.empty() && tokens[0][0] == '#') tokens.clear();
@@ -93,6 +106,54 @@ std::string joined(const std::vector<std::string>& tokens) {
     std::string s;
     for (const std::string& t : tokens) s += (s.empty() ? "" : " ") + t;
     return s;
+}
+
+// What the bytes of a script file say about how it was saved. Editors may save text as
+// UTF-16 (a NUL beside every ASCII byte) or put a UTF-8 byte-order mark first; read as bytes,
+// the first would become a page of warnings and the second hides in the first command name.
+struct TextForm {
+    enum class Kind { text, utf16, nul } kind = Kind::text;
+    long mark = 0;          // bytes of a UTF-8 byte-order mark to skip
+    uint32_t nul_line = 0;  // the line of the first NUL byte, counted as the reader counts
+};
+
+// Whether the first bytes are a UTF-16 byte-order mark, or one NUL beside an ASCII byte as
+// UTF-16 without a mark begins.
+bool looks_utf16(const unsigned char* head, size_t size) {
+    if (size < 2) return false;
+    if ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)) return true;
+    return (head[0] == 0) != (head[1] == 0);
+}
+
+// Reads the file once (at most max_script_bytes + 1 bytes) and leaves it where reading starts:
+// after a UTF-8 byte-order mark, or at its beginning.
+TextForm scan_text(FILE* file) {
+    TextForm form;
+    unsigned char head[3] = {0, 0, 0};
+    unsigned char buffer[1 << 14];
+    size_t total = 0;
+    uint32_t line = 1;
+    int previous = EOF;
+    while (total <= size_t(max_script_bytes)) {
+        const size_t got = std::fread(buffer, 1, sizeof buffer, file);
+        if (got == 0) break;
+        for (size_t i = 0; i < got; ++i, ++total) {
+            const int c = buffer[i];
+            if (total < 3) head[total] = buffer[i];
+            if (c == 0 && form.nul_line == 0) form.nul_line = line;
+            if (c == '\r' || (c == '\n' && previous != '\r')) ++line;
+            previous = c;
+        }
+    }
+    if (looks_utf16(head, total))
+        form.kind = TextForm::Kind::utf16;
+    else if (form.nul_line != 0)
+        form.kind = TextForm::Kind::nul;
+    else if (total >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
+        form.mark = 3;
+    std::clearerr(file);
+    std::fseek(file, form.mark, SEEK_SET);
+    return form;
 }
 
 using Args = std::vector<std::string>;  // the tokens after the command name
@@ -155,6 +216,8 @@ private:
     bool run_line(size_t level, const std::vector<std::string>& tokens);
     bool run_script_file(FILE* file);
     void report_unreadable(const char* path, const std::string& why);
+    bool refuse_file(const char* path, const std::string& why);
+    bool readable_text(const char* path, FILE* file, Source& src);
 
     const PartNames& names_;
     uint32_t time_frame_;
@@ -378,6 +441,35 @@ void ScriptReader::report_unreadable(const char* path, const std::string& why) {
         say(Severity::error, place() + ": include " + path + ": " + why);
 }
 
+// Refuses a file with "ERROR: <path>: <why>", followed by the include line when included.
+bool ScriptReader::refuse_file(const char* path, const std::string& why) {
+    if (reading_.empty()) {
+        const std::string text = "ERROR: " + std::string(path) + ": " + why;
+        diagnostics.push_back(Diagnostic{Severity::error, Stream::out, path, 0, text});
+    } else {
+        say(Severity::error, "ERROR: " + std::string(path) + ": " + why);
+        unplaced();
+    }
+    return false;
+}
+
+// Whether the file is text the reader can read (UTF-8 or ASCII), positioned after a UTF-8
+// byte-order mark if it has one; otherwise one error for the whole file.
+bool ScriptReader::readable_text(const char* path, FILE* file, Source& src) {
+    const TextForm form = scan_text(file);
+    if (form.kind == TextForm::Kind::utf16)
+        return refuse_file(path, "saved as UTF-16; save it as UTF-8 or plain ASCII");
+    if (form.kind == TextForm::Kind::nul) {
+        const std::string where = src.path + ":" + std::to_string(form.nul_line);
+        const std::string text = "ERROR: " + where + ": holds a NUL byte; save it as UTF-8 or plain ASCII text";
+        diagnostics.push_back(Diagnostic{Severity::error, Stream::out, src.path, form.nul_line, text});
+        return false;
+    }
+    src.bytes = uint64_t(form.mark);
+    total_bytes_ += uint64_t(form.mark);
+    return true;
+}
+
 bool ScriptReader::read_file(const char* path) {
     if (reading_.empty()) total_bytes_ = 0;
     std::string why;
@@ -408,6 +500,10 @@ bool ScriptReader::read_file(const char* path) {
     src.path = path;
     src.dev = st.st_dev;
     src.ino = st.st_ino;
+    if (!readable_text(path, file, src)) {
+        std::fclose(file);
+        return false;
+    }
     reading_.push_back(std::move(src));
     const bool ok = run_script_file(file);
     reading_.pop_back();

@@ -9,6 +9,10 @@
 // ("WARNING: ...") do not. A message that does not name its place is followed by
 // "<file>:<line>: <the line>". Times are resolved to demo milliseconds as they are read.
 //
+// Scripts are UTF-8 or ASCII text: a UTF-8 byte-order mark at the start of a file is skipped,
+// and a file saved as UTF-16 or holding a NUL byte is refused with one error. A carriage
+// return, a line feed and the pair of them each end one line.
+//
 // Only regular files are read (a FIFO or a device is refused), a file may hold at most
 // max_script_bytes, a line at most max_script_line_bytes, and one reading with all its
 // included files at most max_script_total_bytes: a hostile file cannot hang the reader or
@@ -39,8 +43,8 @@ struct ScriptReading {
 
 // Reads a script file (tframe base 0 at its start) with part names looked up in names. Not ok
 // when it cannot be opened ("<path>: <reason>", or "<file>:<line>: include <path>: <reason>"
-// for an included file) or a line is rejected (after its ERROR line); included files follow
-// the same rule.
+// for an included file), is not text (its ERROR line) or a line is rejected (after its ERROR
+// line); included files follow the same rule.
 ScriptReading read_demo_script(const std::string& path, const PartNames& names);
 
 // Reads a script file as above into the timeline's schedule in force (appended to what it

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/demo/timeline_fixture.h"
 #include "tests/support/test_support.h"
@@ -32,6 +33,9 @@ protected:
     static const PartSchedule& part(int i) { return current_schedule().parts[size_t(i)]; }
     std::string dir;
 };
+
+// Appended to cases that are about other lines, so that the script shows something.
+const std::string shown = "inst glow 0 1\n";
 
 TEST_F(ScriptTest, CommandsScheduleWithTimeBase) {
     const Result r = run(
@@ -281,6 +285,61 @@ TEST_F(ScriptTest, TimeForms) {
         EXPECT_EQ(read_time(c.token, c.relative), c.ms) << c.token;
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, *c.warning ? std::string("WARNING: ") + c.token + ": " + c.warning + "\n" : "");
+    }
+}
+
+// What editors save: a UTF-8 byte-order mark is skipped; UTF-16 (either byte order, with or
+// without a mark) and NUL bytes refuse the file with one error, read as the script itself and
+// as an included file; nothing of a refused file is scheduled.
+TEST_F(ScriptTest, TextFormsOfOtherEditors) {
+    const auto utf16 = [](const std::string& mark, const std::string& text, bool big_endian) {
+        std::string s = mark;
+        for (const char c : text) s += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+        return s;
+    };
+    const std::string line = "inst tunnel 0 10\r\n";
+    const std::string utf16_error = "ERROR: %f: saved as UTF-16; save it as UTF-8 or plain ASCII\n";
+    const std::string nul_error = "ERROR: %f:3: holds a NUL byte; save it as UTF-8 or plain ASCII text\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string error;  // "%f" standing for the file's path; empty: read
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + line, ""},
+        {"UTF-8 with a mark, later marks are text", "\xEF\xBB\xBF" + line + "#\xEF\xBB\xBF\n", ""},
+        {"UTF-16 LE with a mark", utf16("\xFF\xFE", line, false), utf16_error},
+        {"UTF-16 BE with a mark", utf16("\xFE\xFF", line, true), utf16_error},
+        {"UTF-16 LE without a mark", utf16("", line, false), utf16_error},
+        {"UTF-16 BE without a mark", utf16("", line, true), utf16_error},
+        {"a NUL byte on the third line", line + "# a\r\n" + std::string("inst\0tunnel 1 2\n", 17), nul_error},
+        {"a NUL byte after lone CRs", "#\r#\r" + std::string("\0", 1), nul_error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        play_schedule(Schedule{}, SlideCache{});
+        const std::string file = path("form" + std::to_string(&c - cases));
+        const Result direct = run(c.bytes, "form" + std::to_string(&c - cases));
+        const Result included = run("include " + file + "\n" + shown, "main");
+        std::string error = c.error;
+        if (!error.empty()) error.replace(error.find("%f"), 2, file);
+        EXPECT_EQ(direct.ok, error.empty());
+        EXPECT_EQ(included.ok, error.empty());
+        EXPECT_EQ(direct.out, error);
+        // Only the UTF-16 message does not name a line: the include line follows it.
+        const bool unplaced = c.error == utf16_error;
+        EXPECT_EQ(included.out, error + (unplaced ? path("main") + ":1: include " + file + "\n" : ""));
+        const std::vector<uint32_t> starts = error.empty() ? std::vector<uint32_t>{0, 0} : std::vector<uint32_t>{};
+        EXPECT_EQ(part(0).inst_start, starts);
+    }
+}
+
+// CR LF is one line end for line numbers, and so is a lone CR.
+TEST_F(ScriptTest, LineNumbersCountEachLineEndOnce) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        const Result r = run("inst tunnel 0 10" + end + end + "param radial 0 1x" + end + "param radial 0 2x");
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.out, "WARNING: " + path("demoscript") + ":3: 1x: not a whole number, read as 1\n" + "WARNING: " +
+                             path("demoscript") + ":4: 2x: not a whole number, read as 2\n");
     }
 }
 
