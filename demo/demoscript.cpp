@@ -376,7 +376,11 @@ bool ScriptReader::slide_cmd(const Args& a) {
     const uint32_t start = read_time(a[1], true), end = read_time(a[2], true);
     const uint32_t hold = read_time(a[3], false);
     const int32_t x0 = read_int(a[4]), y0 = read_int(a[5]), x1 = read_int(a[6]), y1 = read_int(a[7]);
-    schedule.slides.push_back(Slide{a[0], Image{}, start, end, hold, x0, y0, x1, y1});
+    Slide slide{a[0], Image{}, start, end, hold, x0, y0, x1, y1, ScriptLine{}};
+    // Its picture is read later, away from the script: the failure names this line.
+    if (!reading_.empty())
+        slide.origin = ScriptLine{reading_.back().path, reading_.back().line, "slide " + joined(a)};
+    schedule.slides.push_back(std::move(slide));
     return true;
 }
 

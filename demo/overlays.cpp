@@ -39,6 +39,10 @@ bool load_slides(std::vector<Slide>& slides, SlideCache& cache) {
         const Image* image = get_slide(cache, s.file);
         if (!image) {
             report(Diagnostic{Severity::error, Stream::out, s.file, 0, "Failed loading image: " + s.file});
+            const ScriptLine& o = s.origin;
+            if (!o.file.empty())
+                report(Diagnostic{Severity::note, Stream::out, o.file, o.line,
+                                  o.file + ":" + std::to_string(o.line) + ": " + o.text});
             return false;
         }
         s.image = *image;

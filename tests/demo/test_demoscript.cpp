@@ -80,7 +80,8 @@ TEST_F(ScriptTest, SlideCommandSchedulesASlide) {
     EXPECT_FALSE(load_slides());
     const std::string out = ::testing::internal::GetCapturedStdout();
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, "Failed loading image: " + path("nope.ppm") + "\n");
+    EXPECT_EQ(out, "Failed loading image: " + path("nope.ppm") + "\n" + path("demoscript") + ":2: slide " +
+                       path("nope.ppm") + " 1s 2s 300 1 2 3 4\n");
 }
 
 TEST_F(ScriptTest, LineMessages) {
@@ -452,7 +453,7 @@ TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
     add_instance(read, 0, 0, 1000, false);
     add_instance(read, 1, 2000, 2010, false);
     read.flashes.push_back(Flash{2500, 100, Color(255, 0, 0)});
-    read.slides.push_back(Slide{"p.ppm", Image{}, 2000, 2001, 0, 0, 0, 0, 0});
+    read.slides.push_back(Slide{"p.ppm", Image{}, 2000, 2001, 0, 0, 0, 0, 0, ScriptLine{}});
     EXPECT_EQ(r.schedule, read);
 
     // A second reading starts from base 0 again: nothing carries over between values.
