@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>  // fstat: identifies a script file to catch include cycles, and its size
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "demo/demo.h"  // the timeline the named entry points read into
+#include "demo/overlays.h"
 #include "image/regular_file.h"
 
 namespace {
@@ -163,6 +165,7 @@ class ScriptReader {
 public:
     ScriptReader(const PartNames& names, uint32_t base) : names_(names), time_frame_(base) {}
 
+    bool read_script(const char* path);
     bool read_file(const char* path);
     bool process_cmd(const std::vector<std::string>& tokens);
     uint32_t read_time(const std::string& token, bool relative);
@@ -202,6 +205,8 @@ private:
     int32_t read_int(const std::string& token);
     void check_time_range(const std::string& token, int64_t exact, uint32_t ms);
     bool seconds_time(const std::string& token, uint32_t& ms);
+    void warn_ends_before(const std::string& token, const char* what, uint32_t start, uint32_t end);
+    void warn_unseen_flash(const Args& a, uint32_t time, uint32_t dur);
     uint32_t ms_time(const std::string& token);
     const unsigned* find_part(const std::string& name) const;
 
@@ -323,6 +328,27 @@ uint32_t ScriptReader::ms_time(const std::string& token) {
     return ms;
 }
 
+// "<token>: the <what> ends at <end> ms, before its start at <start> ms", when it does.
+void ScriptReader::warn_ends_before(const std::string& token, const char* what, uint32_t start, uint32_t end) {
+    if (end < start)
+        warn(token, std::string("the ") + what + " ends at " + std::to_string(end) + " ms, before its start at " +
+                        std::to_string(start) + " ms");
+}
+
+// A flash that flash_weight never makes active is kept as written (frames do not change),
+// but the person who wrote it is told why it does not show.
+void ScriptReader::warn_unseen_flash(const Args& a, uint32_t time, uint32_t dur) {
+    if (flash_ever_shown(time, dur)) return;
+    const uint32_t half = dur / 2;
+    if (half == 0)
+        warn(a[2], "a flash shorter than 2 ms is never shown");
+    else if (half > time)
+        warn(a[1], "the flash is never shown: its centre at " + std::to_string(time) +
+                       " ms is less than half its length (" + std::to_string(dur) + " ms) after time 0");
+    else
+        warn(a[1], "the flash is never shown: it would end after " + std::to_string(UINT32_MAX) + " ms");
+}
+
 const unsigned* ScriptReader::find_part(const std::string& name) const {
     const auto it = names_.find(name);
     return it == names_.end() ? nullptr : &it->second;
@@ -339,9 +365,7 @@ bool ScriptReader::inst_cmd(const Args& a) {
         }
     }
     const uint32_t start = read_time(a[1], true), end = read_time(a[2], true);
-    if (end < start)
-        warn(a[2], "the instance ends at " + std::to_string(end) + " ms, before its start at " +
-                       std::to_string(start) + " ms");
+    warn_ends_before(a[2], "instance", start, end);
     const unsigned* part = find_part(a[0]);
     if (!part) return warn_unknown_part(a[0]);
     add_instance(schedule, *part, start, end, local);
@@ -361,6 +385,7 @@ bool ScriptReader::flash_cmd(const Args& a) {
     const Color colour = read_color(a[0]);
     const uint32_t time = read_time(a[1], true);
     const uint32_t dur = read_time(a[2], false);
+    warn_unseen_flash(a, time, dur);
     schedule.flashes.push_back(Flash{time, dur, colour});
     return true;
 }
@@ -374,6 +399,7 @@ bool ScriptReader::include_cmd(const Args& a) { return read_file(a[0].c_str()); 
 
 bool ScriptReader::slide_cmd(const Args& a) {
     const uint32_t start = read_time(a[1], true), end = read_time(a[2], true);
+    warn_ends_before(a[2], "slide", start, end);
     const uint32_t hold = read_time(a[3], false);
     const int32_t x0 = read_int(a[4]), y0 = read_int(a[5]), x1 = read_int(a[6]), y1 = read_int(a[7]);
     Slide slide{a[0], Image{}, start, end, hold, x0, y0, x1, y1, ScriptLine{}};
@@ -474,6 +500,19 @@ bool ScriptReader::readable_text(const char* path, FILE* file, Source& src) {
     return true;
 }
 
+// Reads the script with its included files, then warns when the whole of it shows nothing.
+bool ScriptReader::read_script(const char* path) {
+    if (!read_file(path)) return false;
+    const bool shows = std::any_of(schedule.parts.begin(), schedule.parts.end(),
+                                   [](const PartSchedule& p) { return !p.inst_start.empty(); });
+    if (!shows) {
+        const std::string text = "WARNING: " + std::string(path) +
+                                 ": no instance is scheduled (no inst line naming a part), so the demo ends at once";
+        diagnostics.push_back(Diagnostic{Severity::warning, Stream::out, path, 0, text});
+    }
+    return true;
+}
+
 bool ScriptReader::read_file(const char* path) {
     if (reading_.empty()) total_bytes_ = 0;
     std::string why;
@@ -524,6 +563,8 @@ bool ScriptReader::process_cmd(const std::vector<std::string>& tokens) {
         if (!count_ok) {
             say(Severity::error, std::string("ERROR: ") + cmd.label + " command does not take " +
                                      std::to_string(int(args.size())) + " arguments");
+            if (cmd.run == &ScriptReader::include_cmd && args.size() > 1)
+                say(Severity::note, "a file name cannot contain blanks or tabs: rename the file");
             unplaced();
             return false;
         }
@@ -588,7 +629,7 @@ auto on_timeline(Work work) {
 ScriptReading read_demo_script(const std::string& path, const PartNames& names) {
     ScriptReader reader(names, 0);
     ScriptReading reading;
-    reading.ok = reader.read_file(path.c_str());
+    reading.ok = reader.read_script(path.c_str());
     reading.schedule = std::move(reader.schedule);
     reading.diagnostics = std::move(reader.diagnostics);
     reading.time_frame = reader.time_frame();
@@ -616,7 +657,7 @@ std::vector<std::string> read_line(FILE* file) {
 
 bool process_demo_script(const char* path) {
     time_frame = 0;  // each script read starts from base 0
-    return on_timeline([&](ScriptReader& r) { return r.read_file(path); });
+    return on_timeline([&](ScriptReader& r) { return r.read_script(path); });
 }
 
 bool process_cmd(const std::vector<std::string>& tokens) {

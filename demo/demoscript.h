@@ -44,7 +44,8 @@ struct ScriptReading {
 // Reads a script file (tframe base 0 at its start) with part names looked up in names. Not ok
 // when it cannot be opened ("<path>: <reason>", or "<file>:<line>: include <path>: <reason>"
 // for an included file), is not text (its ERROR line) or a line is rejected (after its ERROR
-// line); included files follow the same rule.
+// line); included files follow the same rule. A reading that is ok but schedules no instance,
+// included files counted, ends with a warning: the demo would end at once.
 ScriptReading read_demo_script(const std::string& path, const PartNames& names);
 
 // Reads a script file as above into the timeline's schedule in force (appended to what it

@@ -76,6 +76,11 @@ int flash_weight(uint32_t time, uint32_t dur, uint32_t t) {
     return intensity <= 0.0f ? 0 : (intensity >= 255.0f ? 255 : int(intensity));
 }
 
+bool flash_ever_shown(uint32_t time, uint32_t dur) {
+    const uint32_t half = dur / 2;
+    return uint32_t(time - half) < uint32_t(time + half);
+}
+
 void draw_slides(Image& frame, const std::vector<Slide>& slides, uint32_t t) {
     for (const Slide& s : slides) {
         int x = 0, y = 0;

@@ -60,6 +60,9 @@ bool load_slides(std::vector<Slide>& slides, SlideCache& cache);
 bool slide_position(const Slide& slide, uint32_t t, int& x, int& y);
 // A flash's mixing weight 0..255 at demo time t, or -1 when it is not active at t.
 int flash_weight(uint32_t time, uint32_t dur, uint32_t t);
+// Whether flash_weight is active at any time: not when the flash is shorter than 2 ms, starts
+// before time 0 or ends after the last 32-bit ms (its span wraps and is empty).
+bool flash_ever_shown(uint32_t time, uint32_t dur);
 
 // Draws the slides active at t onto frame (pure red transparent), in list order.
 void draw_slides(Image& frame, const std::vector<Slide>& slides, uint32_t t);

@@ -31,6 +31,11 @@ protected:
         return Result{ok, ::testing::internal::GetCapturedStdout()};
     }
     static const PartSchedule& part(int i) { return current_schedule().parts[size_t(i)]; }
+    // "WARNING: <path>: ..." for a whole reading that schedules no instance.
+    std::string nothing_shown(const std::string& name = "demoscript") const {
+        return "WARNING: " + path(name) +
+               ": no instance is scheduled (no inst line naming a part), so the demo ends at once\n";
+    }
     std::string dir;
 };
 
@@ -98,6 +103,9 @@ TEST_F(ScriptTest, LineMessages) {
         {"tframe", false, "ERROR: tframe command does not take 0 arguments\n"},
         {"tframe 1 2", false, "ERROR: tframe command does not take 2 arguments\n"},
         {"include", false, "ERROR: include c command does not take 0 arguments\n"},
+        {"include my intro.dsc", false,
+         "ERROR: include c command does not take 2 arguments\n"
+         "a file name cannot contain blanks or tabs: rename the file\n"},
         {"Inst tunnel 0 10", true, "WARNING: ignoring unknown command Inst\n"},
         {"inst tunnel 0 10 extra", true, "WARNING: extra: ignoring unexpected token\n"},
         {"inst tunnel 0 10 # note", true,
@@ -110,7 +118,7 @@ TEST_F(ScriptTest, LineMessages) {
     };
     // Those messages do not say where: the file, line number and line follow them.
     for (const auto& c : cases) {
-        const Result r = run(std::string(c.line) + "\n");
+        const Result r = run(std::string(c.line) + "\n" + shown);
         const std::string place = *c.out ? path("demoscript") + ":1: " + c.line + "\n" : "";
         EXPECT_EQ(r.ok, c.ok) << c.line;
         EXPECT_EQ(r.out, c.out + place) << c.line;
@@ -197,7 +205,7 @@ TEST_F(ScriptTest, UnreadableFilesAreNamedWithTheReason) {
 
 TEST_F(ScriptTest, LimitsAreInclusive) {
     // A line of exactly the limit (a comment) and a file of exactly the limit are read.
-    std::string file = "#" + std::string(max_script_line_bytes - 1, 'c') + "\n";
+    std::string file = "#" + std::string(max_script_line_bytes - 1, 'c') + "\n" + shown;
     while (file.size() + 1000 <= size_t(max_script_bytes)) file += "#" + std::string(998, 'x') + "\n";
     file += std::string(size_t(max_script_bytes) - file.size() - 1, '#') + "\n";
     ASSERT_EQ(file.size(), size_t(max_script_bytes));
@@ -239,14 +247,14 @@ TEST_F(ScriptTest, NumbersThatDoNotParseOrFitWarnWithTheirPlace) {
         {"2147483648", INT32_MIN, "does not fit in 32 bits, read as -2147483648"},
     };
     for (const auto& c : cases) {
-        const Result r = run("\nparam radial 0 " + std::string(c.token) + "\n");
+        const Result r = run("\nparam radial 0 " + std::string(c.token) + "\n" + shown);
         ASSERT_TRUE(r.ok) << c.token;
         EXPECT_EQ(part(1).param_value.back(), c.value) << c.token;
         const std::string expected =
             *c.warning ? "WARNING: " + path("demoscript") + ":2: " + c.token + ": " + c.warning + "\n" : "";
         EXPECT_EQ(r.out, expected) << c.token;
     }
-    const Result slide = run("slide x.ppm 0 1 2 3 4x 5 6\n");
+    const Result slide = run("slide x.ppm 0 1 2 3 4x 5 6\n" + shown);
     EXPECT_EQ(slide.out, "WARNING: " + path("demoscript") + ":1: 4x: not a whole number, read as 4\n");
     // An instance that ends before it starts is still scheduled as written.
     const Result inst = run("tframe 100\ninst radial 50 20\n");
@@ -342,6 +350,64 @@ TEST_F(ScriptTest, LineNumbersCountEachLineEndOnce) {
         EXPECT_EQ(r.out, "WARNING: " + path("demoscript") + ":3: 1x: not a whole number, read as 1\n" + "WARNING: " +
                              path("demoscript") + ":4: 2x: not a whole number, read as 2\n");
     }
+}
+
+// Lines that are read and kept as written, but never show what they seem to ask for: each
+// warns with its place, and the schedule holds them unchanged.
+TEST_F(ScriptTest, WhatNeverShowsIsNamed) {
+    const struct {
+        const char* line;
+        const char* warning;  // after "WARNING: <file>:1: "; empty: none
+    } cases[] = {
+        {"flash r1g1b1 200 1000",
+         "200: the flash is never shown: its centre at 200 ms is less than half its length (1000 ms) after time 0"},
+        {"flash r1g1b1 500 1000", ""},  // starts at time 0
+        {"flash r1g1b1 5000 1", "1: a flash shorter than 2 ms is never shown"},
+        {"flash r1g1b1 5000 2", ""},
+        {"flash r1g1b1 4294967000 1000", "4294967000: the flash is never shown: it would end after 4294967295 ms"},
+        {"flash r1g1b1 4294966795 1000", ""},  // its last ms is the last one there is
+        {"slide x.ppm 2s 1s 0 0 0 0 0", "1s: the slide ends at 1000 ms, before its start at 2000 ms"},
+        {"slide x.ppm 1s 1s 500 0 0 0 0", ""},  // only holds: a slide may do that
+    };
+    for (const auto& c : cases) {
+        play_schedule(Schedule{}, SlideCache{});
+        const Result r = run(std::string(c.line) + "\n" + shown);
+        EXPECT_TRUE(r.ok) << c.line;
+        EXPECT_EQ(r.out, *c.warning ? "WARNING: " + path("demoscript") + ":1: " + c.warning + "\n" : "") << c.line;
+        EXPECT_EQ(current_schedule().flashes.size() + current_schedule().slides.size(), 1u) << c.line;
+    }
+    // A flash that never shows keeps its place in the schedule as written.
+    ASSERT_TRUE(run("flash r1g1b1 200 1000\n" + shown).ok);
+    EXPECT_EQ(current_schedule().flashes.back().time, 200u);
+    EXPECT_EQ(current_schedule().flashes.back().dur, 1000u);
+}
+
+// The whole reading, included files too, decides whether anything is shown.
+TEST_F(ScriptTest, AScriptThatSchedulesNoInstanceWarns) {
+    zt::write_file(path("parts.dsc"), "inst tunnel 0 1s\n");
+    zt::write_file(path("empty.dsc"), "# nothing\n");
+    const struct {
+        std::string script;
+        bool warns;
+    } cases[] = {
+        {"param radial 0 1\nflash r1g1b1 1s 100\n", true},
+        {"", true},
+        {"inst nosuch 0 1s\n", true},  // its own warning, then this one
+        {"include " + path("parts.dsc") + "\n", false},
+        {"include " + path("empty.dsc") + "\n" + shown, false},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.script);
+        EXPECT_TRUE(r.ok) << c.script;
+        const size_t at = r.out.find(nothing_shown());
+        EXPECT_EQ(at != std::string::npos, c.warns) << c.script << r.out;
+        if (c.warns) {
+            EXPECT_EQ(at + nothing_shown().size(), r.out.size()) << "last: " << r.out;
+        }
+    }
+    // A rejected script has its error, not this warning.
+    EXPECT_EQ(run("tframe\n").out,
+              "ERROR: tframe command does not take 0 arguments\n" + path("demoscript") + ":1: tframe\n");
 }
 
 TEST_F(ScriptTest, ColourForms) {
