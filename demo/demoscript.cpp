@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "demo/demo.h"  // the timeline the named entry points read into
@@ -59,6 +60,79 @@ Parsed parse_long(const std::string& token) {
 bool truncate_low32(double v, uint32_t& out) {
     if (!(v > -9.2e18 && v < 9.2e18)) return false;
     out = uint32_t(uint64_t(int64_t(v)));
+    return true;
+}
+
+// A number of seconds as a person writes it: optional sign, decimal digits with at most one
+// point, optional exponent. Hexadecimal, "inf" and "nan" convert too, but are not meant.
+struct Decimal {
+    bool negative = false;
+    std::string digits;  // without the point
+    long point = 0;      // how many of digits stand before the point, exponent applied
+};
+
+bool scan_digits(const std::string& text, size_t& i, std::string& digits) {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
+    return i > from;
+}
+
+std::optional<Decimal> plain_decimal(const std::string& text) {
+    Decimal d;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
+    bool any = scan_digits(text, i, d.digits);
+    d.point = long(d.digits.size());
+    if (i < text.size() && text[i] == '.') any = scan_digits(text, ++i, d.digits) || any;
+    if (!any) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool minus = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::string exponent;
+        if (!scan_digits(text, i, exponent)) return std::nullopt;
+        const long e = exponent.size() > 6 ? 1000000 : std::stol(exponent);  // beyond any time anyway
+        d.point += minus ? -e : e;
+    }
+    if (i != text.size()) return std::nullopt;
+    return d;
+}
+
+// A non-negative decimal of seconds as exact ms: the whole ms and the digits of the fraction
+// of a ms. False when the whole ms have more than 12 digits (far beyond 32 bits).
+bool exact_ms(const Decimal& d, uint64_t& whole, std::string& fraction) {
+    const size_t first = d.digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        whole = 0;
+        fraction.clear();
+        return true;
+    }
+    const std::string digits = d.digits.substr(first);
+    const long point = d.point + 3 - long(first);  // digits before the point of the ms
+    if (point > 12) return false;
+    if (point <= 0) {
+        whole = 0;
+        // Far below a ms only the leading zeros matter, not how many there are.
+        fraction = std::string(size_t(std::min(-point, 4L)), '0') + digits;
+        return true;
+    }
+    std::string head = digits.substr(0, std::min(digits.size(), size_t(point)));
+    head.resize(size_t(point), '0');
+    whole = std::stoull(head);
+    fraction = digits.size() > size_t(point) ? digits.substr(size_t(point)) : "";
+    return true;
+}
+
+// Whether ms, read from the seconds in single precision, is more than half a ms away from
+// the exact time whole.fraction; rounded is the exact time rounded to the nearest ms.
+bool lost_precision(int64_t ms, uint64_t whole, const std::string& fraction, uint64_t& rounded) {
+    const bool below_half = fraction.empty() || fraction[0] < '5';
+    const bool above_half =
+        !below_half && (fraction[0] > '5' || fraction.find_first_not_of('0', 1) != std::string::npos);
+    rounded = whole + (below_half ? 0 : 1);
+    const int64_t diff = ms - int64_t(whole);
+    if (diff == 0) return above_half;
+    if (diff == 1) return below_half;
     return true;
 }
 
@@ -205,6 +279,7 @@ private:
     int32_t read_int(const std::string& token);
     void check_time_range(const std::string& token, int64_t exact, uint32_t ms);
     bool seconds_time(const std::string& token, uint32_t& ms);
+    bool warn_seconds_form(const std::string& token, int64_t exact, uint32_t ms);
     void warn_ends_before(const std::string& token, const char* what, uint32_t start, uint32_t end);
     void warn_unseen_flash(const Args& a, uint32_t time, uint32_t dur);
     uint32_t ms_time(const std::string& token);
@@ -311,8 +386,27 @@ bool ScriptReader::seconds_time(const std::string& token, uint32_t& ms) {
     if (!truncate_low32(exact, ms)) return false;
     if (size_t(used) + 1 != token.size())
         warn(token, "not a number of seconds, read as " + std::to_string(ms) + " ms");
-    else
+    else if (!warn_seconds_form(token, int64_t(exact), ms))
         check_time_range(token, int64_t(exact), ms);
+    return true;
+}
+
+// Warns about a seconds number that is read, but not as the person meant it: written in a
+// form other than decimal, or more exact than single precision keeps (the time read is then
+// more than half a ms from the time written, though the time written fits in 32 bits).
+bool ScriptReader::warn_seconds_form(const std::string& token, int64_t exact, uint32_t ms) {
+    const std::optional<Decimal> d = plain_decimal(token.substr(0, token.size() - 1));
+    if (!d) {
+        warn(token, "not a decimal number of seconds, read as " + std::to_string(ms) + " ms");
+        return true;
+    }
+    uint64_t whole = 0, rounded = 0;
+    std::string fraction;
+    if (d->negative || !exact_ms(*d, whole, fraction) || !lost_precision(exact, whole, fraction, rounded) ||
+        rounded > UINT32_MAX)
+        return false;
+    warn(token, "seconds are read to single precision (about 7 digits), read as " + std::to_string(ms) +
+                    " ms; write " + std::to_string(rounded) + " (ms) for the exact time");
     return true;
 }
 

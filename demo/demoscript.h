@@ -64,11 +64,12 @@ std::vector<std::string> read_line(FILE* file);
 // reading left it; false when the line is rejected.
 bool process_cmd(const std::vector<std::string>& tokens);
 
-// A time token in ms: "<number>s" is seconds (rounded to the nearest ms), anything else whole
-// ms; relative times have the tframe base added. A seconds token whose number does not parse,
-// or is too large to convert, reads as 0 after a warning. A token that is not wholly a number
-// (20000x, 1.5 as ms, 1500ms), a negative time or one beyond 32 bits keeps the value it reads
-// as, after a warning naming the token.
+// A time token in ms: "<number>s" is seconds (read in single precision, rounded to the nearest
+// ms), anything else whole ms; relative times have the tframe base added. A seconds token whose
+// number does not parse, or is too large to convert, reads as 0 after a warning. A token that
+// is not wholly a number (20000x, 1.5 as ms, 1500ms), seconds not written in decimal (0x10s),
+// seconds read more than half a ms from the time written (86400.001s), a negative time or one
+// beyond 32 bits keeps the value it reads as, after a warning naming the token.
 uint32_t read_time(const std::string& token, bool relative);
 
 // A colour token "r<x>g<y>b<z>": each number * 255 truncated, low 8 bits, into bytes 0, 1, 2

@@ -288,6 +288,23 @@ TEST_F(ScriptTest, TimeForms) {
         {"s", false, 0, "not a time, read as 0"},     // no number before the "s"
         {"xs", true, 1000, "not a time, read as 0"},  // read as 0, then the base
         {"1e30s", false, 0, "not a time, read as 0"},  // too large to convert
+        // Forms the conversion accepts but nobody means: read as before, with a warning.
+        {"0x10s", false, 16000, "not a decimal number of seconds, read as 16000 ms"},
+        {"0x1p4s", false, 16000, "not a decimal number of seconds, read as 16000 ms"},
+        {"1.5e1s", false, 15000, ""},
+        {".5s", false, 500, ""},
+        {"+2s", false, 2000, ""},
+        // Single precision keeps about 7 digits: when the time read is more than half a ms
+        // from the time written, the exact ms are suggested (a tie at half a ms is not a loss).
+        {"86400.001s", false, 86400000,
+         "seconds are read to single precision (about 7 digits), read as 86400000 ms; "
+         "write 86400001 (ms) for the exact time"},
+        {"4294967.295s", false, 204,  // 4294967.5 s: beyond 32 bits, the low bits kept
+         "seconds are read to single precision (about 7 digits), read as 204 ms; "
+         "write 4294967295 (ms) for the exact time"},
+        {"4294967.296s", false, 204, "does not fit in 32 bits, read as 204 ms"},  // no exact time fits either
+        {"16777.217s", false, 16777217, ""},
+        {"1e-3s", false, 1, ""},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStdout();
