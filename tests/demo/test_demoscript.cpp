@@ -2,6 +2,7 @@
 #include <sys/stat.h>  // mkfifo
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -425,6 +426,27 @@ TEST_F(ScriptTest, AScriptThatSchedulesNoInstanceWarns) {
     // A rejected script has its error, not this warning.
     EXPECT_EQ(run("tframe\n").out,
               "ERROR: tframe command does not take 0 arguments\n" + path("demoscript") + ":1: tframe\n");
+}
+
+// The example in README.md is read exactly as written there, without a single message.
+TEST(ReadmeExample, ReadsWithoutAMessage) {
+    std::ifstream readme(std::string(ZOLM_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::string line, example;
+    bool in_section = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0) in_section = line == "## Writing a demo script";
+        const bool code = line.rfind("    ", 0) == 0;
+        if (in_section && code) example += line.substr(4) + "\n";
+        if (in_section && !code && !example.empty()) break;  // the first code block only
+    }
+    ASSERT_NE(example.find("inst "), std::string::npos) << "no example found in the script section";
+    const std::string file = zt::scratch_dir() + "/readme_example";
+    zt::write_file(file, example);
+    const PartNames names{{"slimy", 0}, {"tunnel", 1}, {"radial", 2}, {"amiga", 3}, {"glow", 4}, {"eclipse", 5}};
+    const ScriptReading reading = read_demo_script(file, names);
+    EXPECT_TRUE(reading.ok);
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << d.text;
 }
 
 TEST_F(ScriptTest, ColourForms) {
