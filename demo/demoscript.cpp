@@ -282,6 +282,7 @@ private:
     bool warn_seconds_form(const std::string& token, int64_t exact, uint32_t ms);
     void warn_ends_before(const std::string& token, const char* what, uint32_t start, uint32_t end);
     void warn_unseen_flash(const Args& a, uint32_t time, uint32_t dur);
+    void hint_comment(const Args& a, size_t first);
     uint32_t ms_time(const std::string& token);
     const unsigned* find_part(const std::string& name) const;
 
@@ -448,6 +449,17 @@ const unsigned* ScriptReader::find_part(const std::string& name) const {
     return it == names_.end() ? nullptr : &it->second;
 }
 
+// A "#" after a command is a token like any other, though people write it as a comment:
+// when one among the arguments from first on made trouble, say so once.
+void ScriptReader::hint_comment(const Args& a, size_t first) {
+    for (size_t i = first; i < a.size(); ++i) {
+        if (a[i][0] == '#') {
+            say(Severity::note, "a # after a command does not begin a comment: put comments on lines of their own");
+            return;
+        }
+    }
+}
+
 bool ScriptReader::inst_cmd(const Args& a) {
     bool local = false;
     for (size_t i = 3; i < a.size(); ++i) {
@@ -458,6 +470,7 @@ bool ScriptReader::inst_cmd(const Args& a) {
             unplaced();
         }
     }
+    hint_comment(a, 3);
     const uint32_t start = read_time(a[1], true), end = read_time(a[2], true);
     warn_ends_before(a[2], "instance", start, end);
     const unsigned* part = find_part(a[0]);
@@ -659,6 +672,7 @@ bool ScriptReader::process_cmd(const std::vector<std::string>& tokens) {
                                      std::to_string(int(args.size())) + " arguments");
             if (cmd.run == &ScriptReader::include_cmd && args.size() > 1)
                 say(Severity::note, "a file name cannot contain blanks or tabs: rename the file");
+            hint_comment(args, 0);
             unplaced();
             return false;
         }

@@ -110,7 +110,11 @@ TEST_F(ScriptTest, LineMessages) {
         {"Inst tunnel 0 10", true, "WARNING: ignoring unknown command Inst\n"},
         {"inst tunnel 0 10 extra", true, "WARNING: extra: ignoring unexpected token\n"},
         {"inst tunnel 0 10 # note", true,
-         "WARNING: #: ignoring unexpected token\nWARNING: note: ignoring unexpected token\n"},
+         "WARNING: #: ignoring unexpected token\nWARNING: note: ignoring unexpected token\n"
+         "a # after a command does not begin a comment: put comments on lines of their own\n"},
+        {"param tunnel 0 1 # note", false,
+         "ERROR: param command does not take 5 arguments\n"
+         "a # after a command does not begin a comment: put comments on lines of their own\n"},
         {"inst tunnel 0 10 local more", true, "WARNING: more: ignoring unexpected token\n"},
         {"inst nosuch 0 10", true, "WARNING: nosuch: unknown part\n"},
         {"param nosuch 0 1", true, "WARNING: nosuch: unknown part\n"},
