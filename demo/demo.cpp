@@ -205,7 +205,7 @@ bool set_part_param(const std::string& name, uint32_t time, int32_t value) {
 
 void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
                int32_t y0, int32_t x1, int32_t y1) {
-    timeline.schedule.slides.push_back(Slide{file, Image{}, start, end, hold, x0, y0, x1, y1});
+    timeline.schedule.slides.push_back(Slide{file, Image{}, start, end, hold, x0, y0, x1, y1, ScriptLine{}});
 }
 
 void add_flash(uint32_t time, uint32_t dur, Color colour) {

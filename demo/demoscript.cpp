@@ -6,14 +6,17 @@
 
 #include <sys/stat.h>  // fstat: identifies a script file to catch include cycles, and its size
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "demo/demo.h"  // the timeline the named entry points read into
+#include "demo/overlays.h"
 #include "image/regular_file.h"
 
 namespace {
@@ -60,7 +63,90 @@ bool truncate_low32(double v, uint32_t& out) {
     return true;
 }
 
+// A number of seconds as a person writes it: optional sign, decimal digits with at most one
+// point, optional exponent. Hexadecimal, "inf" and "nan" convert too, but are not meant.
+struct Decimal {
+    bool negative = false;
+    std::string digits;  // without the point
+    long point = 0;      // how many of digits stand before the point, exponent applied
+};
+
+bool scan_digits(const std::string& text, size_t& i, std::string& digits) {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits += text[i++];
+    return i > from;
+}
+
+std::optional<Decimal> plain_decimal(const std::string& text) {
+    Decimal d;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) d.negative = text[i++] == '-';
+    bool any = scan_digits(text, i, d.digits);
+    d.point = long(d.digits.size());
+    if (i < text.size() && text[i] == '.') any = scan_digits(text, ++i, d.digits) || any;
+    if (!any) return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool minus = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::string exponent;
+        if (!scan_digits(text, i, exponent)) return std::nullopt;
+        const long e = exponent.size() > 6 ? 1000000 : std::stol(exponent);  // beyond any time anyway
+        d.point += minus ? -e : e;
+    }
+    if (i != text.size()) return std::nullopt;
+    return d;
+}
+
+// A non-negative decimal of seconds as exact ms: the whole ms and the digits of the fraction
+// of a ms. False when the whole ms have more than 12 digits (far beyond 32 bits).
+bool exact_ms(const Decimal& d, uint64_t& whole, std::string& fraction) {
+    const size_t first = d.digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        whole = 0;
+        fraction.clear();
+        return true;
+    }
+    const std::string digits = d.digits.substr(first);
+    const long point = d.point + 3 - long(first);  // digits before the point of the ms
+    if (point > 12) return false;
+    if (point <= 0) {
+        whole = 0;
+        // Far below a ms only the leading zeros matter, not how many there are.
+        fraction = std::string(size_t(std::min(-point, 4L)), '0') + digits;
+        return true;
+    }
+    std::string head = digits.substr(0, std::min(digits.size(), size_t(point)));
+    head.resize(size_t(point), '0');
+    whole = std::stoull(head);
+    fraction = digits.size() > size_t(point) ? digits.substr(size_t(point)) : "";
+    return true;
+}
+
+// Whether ms, read from the seconds in single precision, is more than half a ms away from
+// the exact time whole.fraction; rounded is the exact time rounded to the nearest ms.
+bool lost_precision(int64_t ms, uint64_t whole, const std::string& fraction, uint64_t& rounded) {
+    const bool below_half = fraction.empty() || fraction[0] < '5';
+    const bool above_half =
+        !below_half && (fraction[0] > '5' || fraction.find_first_not_of('0', 1) != std::string::npos);
+    rounded = whole + (below_half ? 0 : 1);
+    const int64_t diff = ms - int64_t(whole);
+    if (diff == 0) return above_half;
+    if (diff == 1) return below_half;
+    return true;
+}
+
 enum class LineEnd { normal, too_long };
+
+// After a carriage return: a line feed belongs to the same line end, so that a file from an
+// editor that writes CR LF is numbered as the editor numbers it.
+void skip_line_feed(FILE* file, uint64_t& bytes) {
+    const int next = std::fgetc(file);
+    if (next == '\n')
+        ++bytes;
+    else if (next != EOF)
+        std::ungetc(next, file);
+}
 
 // Reads the next line's tokens, at most limit bytes before its line end; bytes counts what
 // was consumed.
@@ -82,7 +168,10 @@ LineEnd read_tokens(FILE* file, size_t limit, std::vector<std::string>& tokens, 
         }
         if (!token.empty()) tokens.push_back(std::move(token));
         token.clear();
-        if (cls == CharClass::line_end) break;
+        if (cls == CharClass::line_end) {
+            if (c == '\r') skip_line_feed(file, bytes);
+            break;
+        }
     }
     if (!token.empty()) tokens.push_back(std::move(token));
     if (!tokens.empty() && tokens[0][0] == '#') tokens.clear();
@@ -95,6 +184,54 @@ std::string joined(const std::vector<std::string>& tokens) {
     return s;
 }
 
+// What the bytes of a script file say about how it was saved. Editors may save text as
+// UTF-16 (a NUL beside every ASCII byte) or put a UTF-8 byte-order mark first; read as bytes,
+// the first would become a page of warnings and the second hides in the first command name.
+struct TextForm {
+    enum class Kind { text, utf16, nul } kind = Kind::text;
+    long mark = 0;          // bytes of a UTF-8 byte-order mark to skip
+    uint32_t nul_line = 0;  // the line of the first NUL byte, counted as the reader counts
+};
+
+// Whether the first bytes are a UTF-16 byte-order mark, or one NUL beside an ASCII byte as
+// UTF-16 without a mark begins.
+bool looks_utf16(const unsigned char* head, size_t size) {
+    if (size < 2) return false;
+    if ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)) return true;
+    return (head[0] == 0) != (head[1] == 0);
+}
+
+// Reads the file once (at most max_script_bytes + 1 bytes) and leaves it where reading starts:
+// after a UTF-8 byte-order mark, or at its beginning.
+TextForm scan_text(FILE* file) {
+    TextForm form;
+    unsigned char head[3] = {0, 0, 0};
+    unsigned char buffer[1 << 14];
+    size_t total = 0;
+    uint32_t line = 1;
+    int previous = EOF;
+    while (total <= size_t(max_script_bytes)) {
+        const size_t got = std::fread(buffer, 1, sizeof buffer, file);
+        if (got == 0) break;
+        for (size_t i = 0; i < got; ++i, ++total) {
+            const int c = buffer[i];
+            if (total < 3) head[total] = buffer[i];
+            if (c == 0 && form.nul_line == 0) form.nul_line = line;
+            if (c == '\r' || (c == '\n' && previous != '\r')) ++line;
+            previous = c;
+        }
+    }
+    if (looks_utf16(head, total))
+        form.kind = TextForm::Kind::utf16;
+    else if (form.nul_line != 0)
+        form.kind = TextForm::Kind::nul;
+    else if (total >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
+        form.mark = 3;
+    std::clearerr(file);
+    std::fseek(file, form.mark, SEEK_SET);
+    return form;
+}
+
 using Args = std::vector<std::string>;  // the tokens after the command name
 
 // Reads scripts into a schedule; every message becomes a diagnostic, in the order it arose.
@@ -102,6 +239,7 @@ class ScriptReader {
 public:
     ScriptReader(const PartNames& names, uint32_t base) : names_(names), time_frame_(base) {}
 
+    bool read_script(const char* path);
     bool read_file(const char* path);
     bool process_cmd(const std::vector<std::string>& tokens);
     uint32_t read_time(const std::string& token, bool relative);
@@ -141,6 +279,10 @@ private:
     int32_t read_int(const std::string& token);
     void check_time_range(const std::string& token, int64_t exact, uint32_t ms);
     bool seconds_time(const std::string& token, uint32_t& ms);
+    bool warn_seconds_form(const std::string& token, int64_t exact, uint32_t ms);
+    void warn_ends_before(const std::string& token, const char* what, uint32_t start, uint32_t end);
+    void warn_unseen_flash(const Args& a, uint32_t time, uint32_t dur);
+    void hint_comment(const Args& a, size_t first);
     uint32_t ms_time(const std::string& token);
     const unsigned* find_part(const std::string& name) const;
 
@@ -155,6 +297,8 @@ private:
     bool run_line(size_t level, const std::vector<std::string>& tokens);
     bool run_script_file(FILE* file);
     void report_unreadable(const char* path, const std::string& why);
+    bool refuse_file(const char* path, const std::string& why);
+    bool readable_text(const char* path, FILE* file, Source& src);
 
     const PartNames& names_;
     uint32_t time_frame_;
@@ -243,8 +387,27 @@ bool ScriptReader::seconds_time(const std::string& token, uint32_t& ms) {
     if (!truncate_low32(exact, ms)) return false;
     if (size_t(used) + 1 != token.size())
         warn(token, "not a number of seconds, read as " + std::to_string(ms) + " ms");
-    else
+    else if (!warn_seconds_form(token, int64_t(exact), ms))
         check_time_range(token, int64_t(exact), ms);
+    return true;
+}
+
+// Warns about a seconds number that is read, but not as the person meant it: written in a
+// form other than decimal, or more exact than single precision keeps (the time read is then
+// more than half a ms from the time written, though the time written fits in 32 bits).
+bool ScriptReader::warn_seconds_form(const std::string& token, int64_t exact, uint32_t ms) {
+    const std::optional<Decimal> d = plain_decimal(token.substr(0, token.size() - 1));
+    if (!d) {
+        warn(token, "not a decimal number of seconds, read as " + std::to_string(ms) + " ms");
+        return true;
+    }
+    uint64_t whole = 0, rounded = 0;
+    std::string fraction;
+    if (d->negative || !exact_ms(*d, whole, fraction) || !lost_precision(exact, whole, fraction, rounded) ||
+        rounded > UINT32_MAX)
+        return false;
+    warn(token, "seconds are read to single precision (about 7 digits), read as " + std::to_string(ms) +
+                    " ms; write " + std::to_string(rounded) + " (ms) for the exact time");
     return true;
 }
 
@@ -260,9 +423,41 @@ uint32_t ScriptReader::ms_time(const std::string& token) {
     return ms;
 }
 
+// "<token>: the <what> ends at <end> ms, before its start at <start> ms", when it does.
+void ScriptReader::warn_ends_before(const std::string& token, const char* what, uint32_t start, uint32_t end) {
+    if (end < start)
+        warn(token, std::string("the ") + what + " ends at " + std::to_string(end) + " ms, before its start at " +
+                        std::to_string(start) + " ms");
+}
+
+// A flash that flash_weight never makes active is kept as written (frames do not change),
+// but the person who wrote it is told why it does not show.
+void ScriptReader::warn_unseen_flash(const Args& a, uint32_t time, uint32_t dur) {
+    if (flash_ever_shown(time, dur)) return;
+    const uint32_t half = dur / 2;
+    if (half == 0)
+        warn(a[2], "a flash shorter than 2 ms is never shown");
+    else if (half > time)
+        warn(a[1], "the flash is never shown: its centre at " + std::to_string(time) +
+                       " ms is less than half its length (" + std::to_string(dur) + " ms) after time 0");
+    else
+        warn(a[1], "the flash is never shown: it would end after " + std::to_string(UINT32_MAX) + " ms");
+}
+
 const unsigned* ScriptReader::find_part(const std::string& name) const {
     const auto it = names_.find(name);
     return it == names_.end() ? nullptr : &it->second;
+}
+
+// A "#" after a command is a token like any other, though people write it as a comment:
+// when one among the arguments from first on made trouble, say so once.
+void ScriptReader::hint_comment(const Args& a, size_t first) {
+    for (size_t i = first; i < a.size(); ++i) {
+        if (a[i][0] == '#') {
+            say(Severity::note, "a # after a command does not begin a comment: put comments on lines of their own");
+            return;
+        }
+    }
 }
 
 bool ScriptReader::inst_cmd(const Args& a) {
@@ -275,10 +470,9 @@ bool ScriptReader::inst_cmd(const Args& a) {
             unplaced();
         }
     }
+    hint_comment(a, 3);
     const uint32_t start = read_time(a[1], true), end = read_time(a[2], true);
-    if (end < start)
-        warn(a[2], "the instance ends at " + std::to_string(end) + " ms, before its start at " +
-                       std::to_string(start) + " ms");
+    warn_ends_before(a[2], "instance", start, end);
     const unsigned* part = find_part(a[0]);
     if (!part) return warn_unknown_part(a[0]);
     add_instance(schedule, *part, start, end, local);
@@ -298,6 +492,7 @@ bool ScriptReader::flash_cmd(const Args& a) {
     const Color colour = read_color(a[0]);
     const uint32_t time = read_time(a[1], true);
     const uint32_t dur = read_time(a[2], false);
+    warn_unseen_flash(a, time, dur);
     schedule.flashes.push_back(Flash{time, dur, colour});
     return true;
 }
@@ -311,9 +506,14 @@ bool ScriptReader::include_cmd(const Args& a) { return read_file(a[0].c_str()); 
 
 bool ScriptReader::slide_cmd(const Args& a) {
     const uint32_t start = read_time(a[1], true), end = read_time(a[2], true);
+    warn_ends_before(a[2], "slide", start, end);
     const uint32_t hold = read_time(a[3], false);
     const int32_t x0 = read_int(a[4]), y0 = read_int(a[5]), x1 = read_int(a[6]), y1 = read_int(a[7]);
-    schedule.slides.push_back(Slide{a[0], Image{}, start, end, hold, x0, y0, x1, y1});
+    Slide slide{a[0], Image{}, start, end, hold, x0, y0, x1, y1, ScriptLine{}};
+    // Its picture is read later, away from the script: the failure names this line.
+    if (!reading_.empty())
+        slide.origin = ScriptLine{reading_.back().path, reading_.back().line, "slide " + joined(a)};
+    schedule.slides.push_back(std::move(slide));
     return true;
 }
 
@@ -378,6 +578,48 @@ void ScriptReader::report_unreadable(const char* path, const std::string& why) {
         say(Severity::error, place() + ": include " + path + ": " + why);
 }
 
+// Refuses a file with "ERROR: <path>: <why>", followed by the include line when included.
+bool ScriptReader::refuse_file(const char* path, const std::string& why) {
+    if (reading_.empty()) {
+        const std::string text = "ERROR: " + std::string(path) + ": " + why;
+        diagnostics.push_back(Diagnostic{Severity::error, Stream::out, path, 0, text});
+    } else {
+        say(Severity::error, "ERROR: " + std::string(path) + ": " + why);
+        unplaced();
+    }
+    return false;
+}
+
+// Whether the file is text the reader can read (UTF-8 or ASCII), positioned after a UTF-8
+// byte-order mark if it has one; otherwise one error for the whole file.
+bool ScriptReader::readable_text(const char* path, FILE* file, Source& src) {
+    const TextForm form = scan_text(file);
+    if (form.kind == TextForm::Kind::utf16)
+        return refuse_file(path, "saved as UTF-16; save it as UTF-8 or plain ASCII");
+    if (form.kind == TextForm::Kind::nul) {
+        const std::string where = src.path + ":" + std::to_string(form.nul_line);
+        const std::string text = "ERROR: " + where + ": holds a NUL byte; save it as UTF-8 or plain ASCII text";
+        diagnostics.push_back(Diagnostic{Severity::error, Stream::out, src.path, form.nul_line, text});
+        return false;
+    }
+    src.bytes = uint64_t(form.mark);
+    total_bytes_ += uint64_t(form.mark);
+    return true;
+}
+
+// Reads the script with its included files, then warns when the whole of it shows nothing.
+bool ScriptReader::read_script(const char* path) {
+    if (!read_file(path)) return false;
+    const bool shows = std::any_of(schedule.parts.begin(), schedule.parts.end(),
+                                   [](const PartSchedule& p) { return !p.inst_start.empty(); });
+    if (!shows) {
+        const std::string text = "WARNING: " + std::string(path) +
+                                 ": no instance is scheduled (no inst line naming a part), so the demo ends at once";
+        diagnostics.push_back(Diagnostic{Severity::warning, Stream::out, path, 0, text});
+    }
+    return true;
+}
+
 bool ScriptReader::read_file(const char* path) {
     if (reading_.empty()) total_bytes_ = 0;
     std::string why;
@@ -408,6 +650,10 @@ bool ScriptReader::read_file(const char* path) {
     src.path = path;
     src.dev = st.st_dev;
     src.ino = st.st_ino;
+    if (!readable_text(path, file, src)) {
+        std::fclose(file);
+        return false;
+    }
     reading_.push_back(std::move(src));
     const bool ok = run_script_file(file);
     reading_.pop_back();
@@ -424,6 +670,9 @@ bool ScriptReader::process_cmd(const std::vector<std::string>& tokens) {
         if (!count_ok) {
             say(Severity::error, std::string("ERROR: ") + cmd.label + " command does not take " +
                                      std::to_string(int(args.size())) + " arguments");
+            if (cmd.run == &ScriptReader::include_cmd && args.size() > 1)
+                say(Severity::note, "a file name cannot contain blanks or tabs: rename the file");
+            hint_comment(args, 0);
             unplaced();
             return false;
         }
@@ -488,7 +737,7 @@ auto on_timeline(Work work) {
 ScriptReading read_demo_script(const std::string& path, const PartNames& names) {
     ScriptReader reader(names, 0);
     ScriptReading reading;
-    reading.ok = reader.read_file(path.c_str());
+    reading.ok = reader.read_script(path.c_str());
     reading.schedule = std::move(reader.schedule);
     reading.diagnostics = std::move(reader.diagnostics);
     reading.time_frame = reader.time_frame();
@@ -516,7 +765,7 @@ std::vector<std::string> read_line(FILE* file) {
 
 bool process_demo_script(const char* path) {
     time_frame = 0;  // each script read starts from base 0
-    return on_timeline([&](ScriptReader& r) { return r.read_file(path); });
+    return on_timeline([&](ScriptReader& r) { return r.read_script(path); });
 }
 
 bool process_cmd(const std::vector<std::string>& tokens) {

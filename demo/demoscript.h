@@ -9,6 +9,10 @@
 // ("WARNING: ...") do not. A message that does not name its place is followed by
 // "<file>:<line>: <the line>". Times are resolved to demo milliseconds as they are read.
 //
+// Scripts are UTF-8 or ASCII text: a UTF-8 byte-order mark at the start of a file is skipped,
+// and a file saved as UTF-16 or holding a NUL byte is refused with one error. A carriage
+// return, a line feed and the pair of them each end one line.
+//
 // Only regular files are read (a FIFO or a device is refused), a file may hold at most
 // max_script_bytes, a line at most max_script_line_bytes, and one reading with all its
 // included files at most max_script_total_bytes: a hostile file cannot hang the reader or
@@ -39,8 +43,9 @@ struct ScriptReading {
 
 // Reads a script file (tframe base 0 at its start) with part names looked up in names. Not ok
 // when it cannot be opened ("<path>: <reason>", or "<file>:<line>: include <path>: <reason>"
-// for an included file) or a line is rejected (after its ERROR line); included files follow
-// the same rule.
+// for an included file), is not text (its ERROR line) or a line is rejected (after its ERROR
+// line); included files follow the same rule. A reading that is ok but schedules no instance,
+// included files counted, ends with a warning: the demo would end at once.
 ScriptReading read_demo_script(const std::string& path, const PartNames& names);
 
 // Reads a script file as above into the timeline's schedule in force (appended to what it
@@ -59,11 +64,12 @@ std::vector<std::string> read_line(FILE* file);
 // reading left it; false when the line is rejected.
 bool process_cmd(const std::vector<std::string>& tokens);
 
-// A time token in ms: "<number>s" is seconds (rounded to the nearest ms), anything else whole
-// ms; relative times have the tframe base added. A seconds token whose number does not parse,
-// or is too large to convert, reads as 0 after a warning. A token that is not wholly a number
-// (20000x, 1.5 as ms, 1500ms), a negative time or one beyond 32 bits keeps the value it reads
-// as, after a warning naming the token.
+// A time token in ms: "<number>s" is seconds (read in single precision, rounded to the nearest
+// ms), anything else whole ms; relative times have the tframe base added. A seconds token whose
+// number does not parse, or is too large to convert, reads as 0 after a warning. A token that
+// is not wholly a number (20000x, 1.5 as ms, 1500ms), seconds not written in decimal (0x10s),
+// seconds read more than half a ms from the time written (86400.001s), a negative time or one
+// beyond 32 bits keeps the value it reads as, after a warning naming the token.
 uint32_t read_time(const std::string& token, bool relative);
 
 // A colour token "r<x>g<y>b<z>": each number * 255 truncated, low 8 bits, into bytes 0, 1, 2

@@ -39,6 +39,10 @@ bool load_slides(std::vector<Slide>& slides, SlideCache& cache) {
         const Image* image = get_slide(cache, s.file);
         if (!image) {
             report(Diagnostic{Severity::error, Stream::out, s.file, 0, "Failed loading image: " + s.file});
+            const ScriptLine& o = s.origin;
+            if (!o.file.empty())
+                report(Diagnostic{Severity::note, Stream::out, o.file, o.line,
+                                  o.file + ":" + std::to_string(o.line) + ": " + o.text});
             return false;
         }
         s.image = *image;
@@ -70,6 +74,11 @@ int flash_weight(uint32_t time, uint32_t dur, uint32_t t) {
     const float s = float(std::sin(double(elapsed) * 3.14159265 / double(dur)));
     const float intensity = s * 255;
     return intensity <= 0.0f ? 0 : (intensity >= 255.0f ? 255 : int(intensity));
+}
+
+bool flash_ever_shown(uint32_t time, uint32_t dur) {
+    const uint32_t half = dur / 2;
+    return uint32_t(time - half) < uint32_t(time + half);
 }
 
 void draw_slides(Image& frame, const std::vector<Slide>& slides, uint32_t t) {

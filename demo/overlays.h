@@ -17,6 +17,13 @@
 #include "image/image.h"
 #include "image/picture.h"
 
+// A script line as messages name it: "<file>:<line>: <the line>".
+struct ScriptLine {
+    std::string file;  // empty: not from a script
+    uint32_t line = 0;
+    std::string text;
+};
+
 struct Slide {
     std::string file;   // picture file as written in the script
     Image image;        // a view of the cached picture, once loaded (null pixels before)
@@ -24,6 +31,7 @@ struct Slide {
     uint32_t end = 0;   // ... to (x1, y1) at end
     uint32_t hold = 0;  // then stays at (x1, y1) for hold ms
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ScriptLine origin;  // the line that scheduled it, named when its picture cannot be read
 };
 
 struct Flash {
@@ -44,13 +52,17 @@ using SlideCache = std::map<std::string, CachedImage>;
 // The picture of file in cache, read on first use; null (after the reader's report) if unreadable.
 Image* get_slide(SlideCache& cache, const std::string& file);
 // Points every slide's image at its picture in cache. False after reporting "Failed loading
-// image: <file>" (standard output) for the first unreadable one.
+// image: <file>" (standard output) for the first unreadable one, followed by the script line
+// that scheduled it ("<script>:<line>: <the line>") when it came from a script.
 bool load_slides(std::vector<Slide>& slides, SlideCache& cache);
 
 // Where a slide shows at demo time t; false when it is not drawn at t.
 bool slide_position(const Slide& slide, uint32_t t, int& x, int& y);
 // A flash's mixing weight 0..255 at demo time t, or -1 when it is not active at t.
 int flash_weight(uint32_t time, uint32_t dur, uint32_t t);
+// Whether flash_weight is active at any time: not when the flash is shorter than 2 ms, starts
+// before time 0 or ends after the last 32-bit ms (its span wraps and is empty).
+bool flash_ever_shown(uint32_t time, uint32_t dur);
 
 // Draws the slides active at t onto frame (pure red transparent), in list order.
 void draw_slides(Image& frame, const std::vector<Slide>& slides, uint32_t t);

@@ -2,8 +2,10 @@
 #include <sys/stat.h>  // mkfifo
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/demo/timeline_fixture.h"
 #include "tests/support/test_support.h"
@@ -30,8 +32,16 @@ protected:
         return Result{ok, ::testing::internal::GetCapturedStdout()};
     }
     static const PartSchedule& part(int i) { return current_schedule().parts[size_t(i)]; }
+    // "WARNING: <path>: ..." for a whole reading that schedules no instance.
+    std::string nothing_shown(const std::string& name = "demoscript") const {
+        return "WARNING: " + path(name) +
+               ": no instance is scheduled (no inst line naming a part), so the demo ends at once\n";
+    }
     std::string dir;
 };
+
+// Appended to cases that are about other lines, so that the script shows something.
+const std::string shown = "inst glow 0 1\n";
 
 TEST_F(ScriptTest, CommandsScheduleWithTimeBase) {
     const Result r = run(
@@ -76,7 +86,8 @@ TEST_F(ScriptTest, SlideCommandSchedulesASlide) {
     EXPECT_FALSE(load_slides());
     const std::string out = ::testing::internal::GetCapturedStdout();
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, "Failed loading image: " + path("nope.ppm") + "\n");
+    EXPECT_EQ(out, "Failed loading image: " + path("nope.ppm") + "\n" + path("demoscript") + ":2: slide " +
+                       path("nope.ppm") + " 1s 2s 300 1 2 3 4\n");
 }
 
 TEST_F(ScriptTest, LineMessages) {
@@ -93,10 +104,17 @@ TEST_F(ScriptTest, LineMessages) {
         {"tframe", false, "ERROR: tframe command does not take 0 arguments\n"},
         {"tframe 1 2", false, "ERROR: tframe command does not take 2 arguments\n"},
         {"include", false, "ERROR: include c command does not take 0 arguments\n"},
+        {"include my intro.dsc", false,
+         "ERROR: include c command does not take 2 arguments\n"
+         "a file name cannot contain blanks or tabs: rename the file\n"},
         {"Inst tunnel 0 10", true, "WARNING: ignoring unknown command Inst\n"},
         {"inst tunnel 0 10 extra", true, "WARNING: extra: ignoring unexpected token\n"},
         {"inst tunnel 0 10 # note", true,
-         "WARNING: #: ignoring unexpected token\nWARNING: note: ignoring unexpected token\n"},
+         "WARNING: #: ignoring unexpected token\nWARNING: note: ignoring unexpected token\n"
+         "a # after a command does not begin a comment: put comments on lines of their own\n"},
+        {"param tunnel 0 1 # note", false,
+         "ERROR: param command does not take 5 arguments\n"
+         "a # after a command does not begin a comment: put comments on lines of their own\n"},
         {"inst tunnel 0 10 local more", true, "WARNING: more: ignoring unexpected token\n"},
         {"inst nosuch 0 10", true, "WARNING: nosuch: unknown part\n"},
         {"param nosuch 0 1", true, "WARNING: nosuch: unknown part\n"},
@@ -105,7 +123,7 @@ TEST_F(ScriptTest, LineMessages) {
     };
     // Those messages do not say where: the file, line number and line follow them.
     for (const auto& c : cases) {
-        const Result r = run(std::string(c.line) + "\n");
+        const Result r = run(std::string(c.line) + "\n" + shown);
         const std::string place = *c.out ? path("demoscript") + ":1: " + c.line + "\n" : "";
         EXPECT_EQ(r.ok, c.ok) << c.line;
         EXPECT_EQ(r.out, c.out + place) << c.line;
@@ -192,7 +210,7 @@ TEST_F(ScriptTest, UnreadableFilesAreNamedWithTheReason) {
 
 TEST_F(ScriptTest, LimitsAreInclusive) {
     // A line of exactly the limit (a comment) and a file of exactly the limit are read.
-    std::string file = "#" + std::string(max_script_line_bytes - 1, 'c') + "\n";
+    std::string file = "#" + std::string(max_script_line_bytes - 1, 'c') + "\n" + shown;
     while (file.size() + 1000 <= size_t(max_script_bytes)) file += "#" + std::string(998, 'x') + "\n";
     file += std::string(size_t(max_script_bytes) - file.size() - 1, '#') + "\n";
     ASSERT_EQ(file.size(), size_t(max_script_bytes));
@@ -234,14 +252,14 @@ TEST_F(ScriptTest, NumbersThatDoNotParseOrFitWarnWithTheirPlace) {
         {"2147483648", INT32_MIN, "does not fit in 32 bits, read as -2147483648"},
     };
     for (const auto& c : cases) {
-        const Result r = run("\nparam radial 0 " + std::string(c.token) + "\n");
+        const Result r = run("\nparam radial 0 " + std::string(c.token) + "\n" + shown);
         ASSERT_TRUE(r.ok) << c.token;
         EXPECT_EQ(part(1).param_value.back(), c.value) << c.token;
         const std::string expected =
             *c.warning ? "WARNING: " + path("demoscript") + ":2: " + c.token + ": " + c.warning + "\n" : "";
         EXPECT_EQ(r.out, expected) << c.token;
     }
-    const Result slide = run("slide x.ppm 0 1 2 3 4x 5 6\n");
+    const Result slide = run("slide x.ppm 0 1 2 3 4x 5 6\n" + shown);
     EXPECT_EQ(slide.out, "WARNING: " + path("demoscript") + ":1: 4x: not a whole number, read as 4\n");
     // An instance that ends before it starts is still scheduled as written.
     const Result inst = run("tframe 100\ninst radial 50 20\n");
@@ -275,6 +293,23 @@ TEST_F(ScriptTest, TimeForms) {
         {"s", false, 0, "not a time, read as 0"},     // no number before the "s"
         {"xs", true, 1000, "not a time, read as 0"},  // read as 0, then the base
         {"1e30s", false, 0, "not a time, read as 0"},  // too large to convert
+        // Forms the conversion accepts but nobody means: read as before, with a warning.
+        {"0x10s", false, 16000, "not a decimal number of seconds, read as 16000 ms"},
+        {"0x1p4s", false, 16000, "not a decimal number of seconds, read as 16000 ms"},
+        {"1.5e1s", false, 15000, ""},
+        {".5s", false, 500, ""},
+        {"+2s", false, 2000, ""},
+        // Single precision keeps about 7 digits: when the time read is more than half a ms
+        // from the time written, the exact ms are suggested (a tie at half a ms is not a loss).
+        {"86400.001s", false, 86400000,
+         "seconds are read to single precision (about 7 digits), read as 86400000 ms; "
+         "write 86400001 (ms) for the exact time"},
+        {"4294967.295s", false, 204,  // 4294967.5 s: beyond 32 bits, the low bits kept
+         "seconds are read to single precision (about 7 digits), read as 204 ms; "
+         "write 4294967295 (ms) for the exact time"},
+        {"4294967.296s", false, 204, "does not fit in 32 bits, read as 204 ms"},  // no exact time fits either
+        {"16777.217s", false, 16777217, ""},
+        {"1e-3s", false, 1, ""},
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStdout();
@@ -282,6 +317,140 @@ TEST_F(ScriptTest, TimeForms) {
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(out, *c.warning ? std::string("WARNING: ") + c.token + ": " + c.warning + "\n" : "");
     }
+}
+
+// What editors save: a UTF-8 byte-order mark is skipped; UTF-16 (either byte order, with or
+// without a mark) and NUL bytes refuse the file with one error, read as the script itself and
+// as an included file; nothing of a refused file is scheduled.
+TEST_F(ScriptTest, TextFormsOfOtherEditors) {
+    const auto utf16 = [](const std::string& mark, const std::string& text, bool big_endian) {
+        std::string s = mark;
+        for (const char c : text) s += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+        return s;
+    };
+    const std::string line = "inst tunnel 0 10\r\n";
+    const std::string utf16_error = "ERROR: %f: saved as UTF-16; save it as UTF-8 or plain ASCII\n";
+    const std::string nul_error = "ERROR: %f:3: holds a NUL byte; save it as UTF-8 or plain ASCII text\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string error;  // "%f" standing for the file's path; empty: read
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + line, ""},
+        {"UTF-8 with a mark, later marks are text", "\xEF\xBB\xBF" + line + "#\xEF\xBB\xBF\n", ""},
+        {"UTF-16 LE with a mark", utf16("\xFF\xFE", line, false), utf16_error},
+        {"UTF-16 BE with a mark", utf16("\xFE\xFF", line, true), utf16_error},
+        {"UTF-16 LE without a mark", utf16("", line, false), utf16_error},
+        {"UTF-16 BE without a mark", utf16("", line, true), utf16_error},
+        {"a NUL byte on the third line", line + "# a\r\n" + std::string("inst\0tunnel 1 2\n", 17), nul_error},
+        {"a NUL byte after lone CRs", "#\r#\r" + std::string("\0", 1), nul_error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        play_schedule(Schedule{}, SlideCache{});
+        const std::string file = path("form" + std::to_string(&c - cases));
+        const Result direct = run(c.bytes, "form" + std::to_string(&c - cases));
+        const Result included = run("include " + file + "\n" + shown, "main");
+        std::string error = c.error;
+        if (!error.empty()) error.replace(error.find("%f"), 2, file);
+        EXPECT_EQ(direct.ok, error.empty());
+        EXPECT_EQ(included.ok, error.empty());
+        EXPECT_EQ(direct.out, error);
+        // Only the UTF-16 message does not name a line: the include line follows it.
+        const bool unplaced = c.error == utf16_error;
+        EXPECT_EQ(included.out, error + (unplaced ? path("main") + ":1: include " + file + "\n" : ""));
+        const std::vector<uint32_t> starts = error.empty() ? std::vector<uint32_t>{0, 0} : std::vector<uint32_t>{};
+        EXPECT_EQ(part(0).inst_start, starts);
+    }
+}
+
+// CR LF is one line end for line numbers, and so is a lone CR.
+TEST_F(ScriptTest, LineNumbersCountEachLineEndOnce) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        const Result r = run("inst tunnel 0 10" + end + end + "param radial 0 1x" + end + "param radial 0 2x");
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.out, "WARNING: " + path("demoscript") + ":3: 1x: not a whole number, read as 1\n" + "WARNING: " +
+                             path("demoscript") + ":4: 2x: not a whole number, read as 2\n");
+    }
+}
+
+// Lines that are read and kept as written, but never show what they seem to ask for: each
+// warns with its place, and the schedule holds them unchanged.
+TEST_F(ScriptTest, WhatNeverShowsIsNamed) {
+    const struct {
+        const char* line;
+        const char* warning;  // after "WARNING: <file>:1: "; empty: none
+    } cases[] = {
+        {"flash r1g1b1 200 1000",
+         "200: the flash is never shown: its centre at 200 ms is less than half its length (1000 ms) after time 0"},
+        {"flash r1g1b1 500 1000", ""},  // starts at time 0
+        {"flash r1g1b1 5000 1", "1: a flash shorter than 2 ms is never shown"},
+        {"flash r1g1b1 5000 2", ""},
+        {"flash r1g1b1 4294967000 1000", "4294967000: the flash is never shown: it would end after 4294967295 ms"},
+        {"flash r1g1b1 4294966795 1000", ""},  // its last ms is the last one there is
+        {"slide x.ppm 2s 1s 0 0 0 0 0", "1s: the slide ends at 1000 ms, before its start at 2000 ms"},
+        {"slide x.ppm 1s 1s 500 0 0 0 0", ""},  // only holds: a slide may do that
+    };
+    for (const auto& c : cases) {
+        play_schedule(Schedule{}, SlideCache{});
+        const Result r = run(std::string(c.line) + "\n" + shown);
+        EXPECT_TRUE(r.ok) << c.line;
+        EXPECT_EQ(r.out, *c.warning ? "WARNING: " + path("demoscript") + ":1: " + c.warning + "\n" : "") << c.line;
+        EXPECT_EQ(current_schedule().flashes.size() + current_schedule().slides.size(), 1u) << c.line;
+    }
+    // A flash that never shows keeps its place in the schedule as written.
+    ASSERT_TRUE(run("flash r1g1b1 200 1000\n" + shown).ok);
+    EXPECT_EQ(current_schedule().flashes.back().time, 200u);
+    EXPECT_EQ(current_schedule().flashes.back().dur, 1000u);
+}
+
+// The whole reading, included files too, decides whether anything is shown.
+TEST_F(ScriptTest, AScriptThatSchedulesNoInstanceWarns) {
+    zt::write_file(path("parts.dsc"), "inst tunnel 0 1s\n");
+    zt::write_file(path("empty.dsc"), "# nothing\n");
+    const struct {
+        std::string script;
+        bool warns;
+    } cases[] = {
+        {"param radial 0 1\nflash r1g1b1 1s 100\n", true},
+        {"", true},
+        {"inst nosuch 0 1s\n", true},  // its own warning, then this one
+        {"include " + path("parts.dsc") + "\n", false},
+        {"include " + path("empty.dsc") + "\n" + shown, false},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.script);
+        EXPECT_TRUE(r.ok) << c.script;
+        const size_t at = r.out.find(nothing_shown());
+        EXPECT_EQ(at != std::string::npos, c.warns) << c.script << r.out;
+        if (c.warns) {
+            EXPECT_EQ(at + nothing_shown().size(), r.out.size()) << "last: " << r.out;
+        }
+    }
+    // A rejected script has its error, not this warning.
+    EXPECT_EQ(run("tframe\n").out,
+              "ERROR: tframe command does not take 0 arguments\n" + path("demoscript") + ":1: tframe\n");
+}
+
+// The example in README.md is read exactly as written there, without a single message.
+TEST(ReadmeExample, ReadsWithoutAMessage) {
+    std::ifstream readme(std::string(ZOLM_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::string line, example;
+    bool in_section = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0) in_section = line == "## Writing a demo script";
+        const bool code = line.rfind("    ", 0) == 0;
+        if (in_section && code) example += line.substr(4) + "\n";
+        if (in_section && !code && !example.empty()) break;  // the first code block only
+    }
+    ASSERT_NE(example.find("inst "), std::string::npos) << "no example found in the script section";
+    const std::string file = zt::scratch_dir() + "/readme_example";
+    zt::write_file(file, example);
+    const PartNames names{{"slimy", 0}, {"tunnel", 1}, {"radial", 2}, {"amiga", 3}, {"glow", 4}, {"eclipse", 5}};
+    const ScriptReading reading = read_demo_script(file, names);
+    EXPECT_TRUE(reading.ok);
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << d.text;
 }
 
 TEST_F(ScriptTest, ColourForms) {
@@ -393,7 +562,7 @@ TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
     add_instance(read, 0, 0, 1000, false);
     add_instance(read, 1, 2000, 2010, false);
     read.flashes.push_back(Flash{2500, 100, Color(255, 0, 0)});
-    read.slides.push_back(Slide{"p.ppm", Image{}, 2000, 2001, 0, 0, 0, 0, 0});
+    read.slides.push_back(Slide{"p.ppm", Image{}, 2000, 2001, 0, 0, 0, 0, 0, ScriptLine{}});
     EXPECT_EQ(r.schedule, read);
 
     // A second reading starts from base 0 again: nothing carries over between values.

@@ -1,8 +1,11 @@
 // test_overlays.cpp — slide motion and hold, colour key, picture cache; flash timing and mixing.
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "image/color.h"
+#include "image/diagnostics.h"
 #include "tests/demo/timeline_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -92,6 +95,40 @@ TEST_F(TimelineTest, MissingSlidePictureFailsInitDemo) {
     ::testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Failed loading image: "), std::string::npos) << out;
     EXPECT_NE(out.find("none.ppm\n"), std::string::npos) << out;
+}
+
+// The picture is read long after the script: the failure names the script line that asked
+// for it, when there is one, and only the first unreadable picture is reported.
+TEST(LoadSlides, AFailureNamesTheScriptLineOfTheSlide) {
+    const std::string file = zt::scratch_dir() + "/gone.ppm";
+    const std::string failed = "Failed loading image: " + file;
+    const std::string line = "slide " + file + " 0 10 0 0 0 0 0";
+    const struct {
+        const char* what;
+        ScriptLine origin;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"scheduled by a script", ScriptLine{"demoscript", 12, line}, {failed, "demoscript:12: " + line}},
+        {"scheduled by code", ScriptLine{}, {failed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Slide slide;
+        slide.file = file;
+        slide.origin = c.origin;
+        std::vector<Slide> slides{slide, slide};
+        SlideCache cache;
+        DiagnosticCapture capture;
+        EXPECT_FALSE(load_slides(slides, cache));
+        std::vector<std::string> texts;
+        for (const Diagnostic& d : capture.diagnostics())
+            if (d.stream == Stream::out) texts.push_back(d.text);  // the picture reader's own line is on stderr
+        EXPECT_EQ(texts, c.texts);
+        if (c.texts.size() == 2) {
+            EXPECT_EQ(capture.diagnostics().back().file, "demoscript");
+            EXPECT_EQ(capture.diagnostics().back().line, 12u);
+        }
+    }
 }
 
 TEST(FlashWeight, HalfSinePulse) {
