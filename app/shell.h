@@ -8,9 +8,12 @@
 
 #include <cstdint>
 
+#include "app/scaler.h"
+
 struct Options {
     bool fullscreen = true;  // "-f" (default) / "-w"
     bool music = true;       // "-m" toggles
+    ScalePolicy scale = ScalePolicy::sharp;  // "--scale sharp|integer|native"
 };
 
 enum class ArgsOutcome {
@@ -19,10 +22,12 @@ enum class ArgsOutcome {
     refused,     // "unrecognized argument: ..." and a usage line on standard error; exit with status 1
 };
 
-// Applies the switches in order. Any argument beginning with "-" other than "-f", "-w", "-m",
-// "-wexo", "--help" and "-help" is refused ("-h" with the whole usage after the line); words
-// without "-" are ignored. Nothing is applied unless every argument passes, and "--help" or a
-// refusal ends the parse at that argument. "-wexo" loads the hidden progress-bar picture.
+// Applies the switches in order. "--scale" takes the next argument as the policy (or
+// "--scale=<policy>"); a missing or unknown policy is refused with the three names. Any other
+// argument beginning with "-" than "-f", "-w", "-m", "-wexo", "--help" and "-help" is refused
+// ("-h" with the whole usage after the line); words without "-" are ignored. Nothing is
+// applied unless every argument passes, and "--help" or a refusal ends the parse at that
+// argument. "-wexo" loads the hidden progress-bar picture.
 ArgsOutcome parse_args(int argc, char** argv, Options& options);
 
 enum class FrameResult {
