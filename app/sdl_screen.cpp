@@ -29,6 +29,7 @@ struct SdlScreen {
     // Flips that still paint the borders black: after a mode change the surface's memory is
     // new, and the first update may not be the one that reaches the display.
     int borders_due = 0;
+    int refused_shrinks = 0;  // resizes below request.min_window set back in a row
 };
 
 SdlScreen screen;
@@ -118,9 +119,20 @@ void toggle_fullscreen() {
 
 void resize_window(int w, int h) {
     if (screen.fullscreen) return;
-    const Size size{std::max<int32_t>(w, screen.request.min_window.w), std::max<int32_t>(h, screen.request.min_window.h)};
-    if (size.w == screen.surface->w && size.h == screen.surface->h) return;
-    change_mode(size, false);
+    if (w == screen.surface->w && h == screen.surface->h) return;
+    const Size min = screen.request.min_window;
+    const bool too_small = w < min.w || h < min.h;
+    // Setting the mode again resizes the window back to its smallest size; a window manager
+    // that insists (a tiling one) gets its way on the third try, and the picture shrinks.
+    screen.refused_shrinks = too_small ? screen.refused_shrinks + 1 : 0;
+    const bool refuse = too_small && screen.refused_shrinks <= 2;
+    change_mode(refuse ? Size{std::max<int32_t>(w, min.w), std::max<int32_t>(h, min.h)} : Size{w, h}, false);
+}
+
+// SDL 1.2 now and then fails to reach an X server that other clients reach at once (about one
+// start in ten here); the video mode would then be set without the desktop's size known.
+void init_video() {
+    for (int tries = 0; tries < 5 && SDL_Init(SDL_INIT_VIDEO) != 0; ++tries) SDL_Delay(20);
 }
 
 }  // namespace
@@ -162,7 +174,7 @@ bool sdl_screen_event(const SDL_Event& event) {
 bool open_sdl_screen(const ScreenRequest& request) {
     // No SDL_INIT_TIMER: nothing here sets timers, and its thread would wake every millisecond
     // for nothing. SDL_GetTicks and SDL_Delay work without it.
-    SDL_Init(SDL_INIT_VIDEO);
+    init_video();
     screen.request = request;
     // Before the first mode is set SDL reports the desktop's own mode.
     if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) screen.desktop = {info->current_w, info->current_h};
