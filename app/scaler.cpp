@@ -102,15 +102,18 @@ Columns columns_of(int32_t src_w, int32_t factor, std::vector<Tap> taps) {
     return c;
 }
 
+// Four pixels stored at once (one vector register where the target has them).
+typedef uint32_t Quad __attribute__((vector_size(16)));
+
 // out has room for spare + 1 columns; scratch for a source row.
 void scale_row(const uint32_t* src, uint32_t* out, uint32_t* scratch, const Columns& columns) {
     const size_t n = columns.first.size();
     const int32_t* first = columns.first.data();
     const int32_t blocks = columns.blocks;
     for (size_t x = 0; x < n; ++x) {
-        const uint32_t v[4] = {src[x], src[x], src[x], src[x]};
+        const Quad v = {src[x], src[x], src[x], src[x]};
         uint32_t* o = out + first[x];
-        for (int32_t b = 0; b < blocks; ++b) std::memcpy(o + 4 * b, v, sizeof v);
+        for (int32_t b = 0; b < blocks; ++b) std::memcpy(o + 4 * b, &v, sizeof v);
     }
     if (!columns.by_edge) {
         for (size_t i = 0; i < columns.taps.size(); ++i) {
