@@ -154,6 +154,20 @@ TEST(Scaler, SmoothStepStaysWithinNeighboursAndKeepsBlocksCrisp) {
     }
 }
 
+// At 800 x 600 each source pixel spans 1.25 output pixels: an output pixel across an edge takes
+// each side by its share. Black and white stripes, across and down.
+TEST(Scaler, PixelsAcrossAnEdgeMixByTheirShare) {
+    const uint32_t expected[] = {0x000000u, 0xBFBFBFu, 0x7F7F7Fu, 0x3F3F3Fu, 0xFFFFFFu, 0x000000u, 0xBFBFBFu};
+    const Scaled across = scale(source_frame([](int32_t x, int32_t) { return x % 2 ? 0xFFFFFFu : 0u; }), {800, 600},
+                                ScalePolicy::sharp);
+    const Scaled down = scale(source_frame([](int32_t, int32_t y) { return y % 2 ? 0xFFFFFFu : 0u; }), {800, 600},
+                              ScalePolicy::sharp);
+    for (int32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(across.at(i, 300), expected[i]) << "column " << i;
+        EXPECT_EQ(down.at(400, i), expected[i]) << "row " << i;
+    }
+}
+
 TEST(Scaler, UniformFrameStaysUniformAndPolicyNames) {
     const std::vector<uint32_t> grey = source_frame([](int32_t, int32_t) { return 0x00808081u; });
     const Scaled s = scale(grey, {1000, 700}, ScalePolicy::sharp);
