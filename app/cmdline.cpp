@@ -67,6 +67,13 @@ std::optional<ScalePolicy> scale_at(int argc, char** argv, int& i) {
 
 }  // namespace
 
+std::optional<ScalePolicy> scale_policy_named(std::string_view name) {
+    if (name == "sharp") return ScalePolicy::sharp;
+    if (name == "integer") return ScalePolicy::integer;
+    if (name == "native") return ScalePolicy::native;
+    return std::nullopt;
+}
+
 ArgsOutcome parse_args(int argc, char** argv, Options& options) {
     // Every argument is looked at before any is applied, so a refusal or the usage opens no
     // file (the hidden switch reads a picture).

@@ -209,12 +209,6 @@ void fill(uint32_t* dst, int32_t pitch, int32_t x, int32_t y, int32_t w, int32_t
 
 }  // namespace
 
-std::optional<ScalePolicy> scale_policy_named(std::string_view name) {
-    if (name == "sharp") return ScalePolicy::sharp;
-    if (name == "integer") return ScalePolicy::integer;
-    if (name == "native") return ScalePolicy::native;
-    return std::nullopt;
-}
 
 ScaleLayout plan_scale(Size source, Size target, ScalePolicy policy) {
     ScaleLayout l;

@@ -7,17 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 enum class ScalePolicy {
     sharp,    // whole-pixel scaling by the largest multiple that fits, then a smooth step to fill
     integer,  // the largest whole multiple only, black borders around it
     native,   // the frame as it is (a 640 x 480 video mode on a display that has one)
 };
-
-// "sharp", "integer" or "native"; nothing for any other word.
-std::optional<ScalePolicy> scale_policy_named(std::string_view name);
 
 struct Size {
     int32_t w = 0;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "app/scaler.h"
 
@@ -29,6 +31,8 @@ enum class ArgsOutcome {
 // applied unless every argument passes, and "--help" or a refusal ends the parse at that
 // argument. "-wexo" loads the hidden progress-bar picture.
 ArgsOutcome parse_args(int argc, char** argv, Options& options);
+// The policy "--scale" names: "sharp", "integer" or "native"; nothing for any other word.
+std::optional<ScalePolicy> scale_policy_named(std::string_view name);
 
 enum class FrameResult {
     skipped,  // less than 25 ms since the last frame

@@ -168,19 +168,13 @@ TEST(Scaler, PixelsAcrossAnEdgeMixByTheirShare) {
     }
 }
 
-TEST(Scaler, UniformFrameStaysUniformAndPolicyNames) {
+TEST(Scaler, UniformFrameStaysUniform) {
     const std::vector<uint32_t> grey = source_frame([](int32_t, int32_t) { return 0x00808081u; });
     const Scaled s = scale(grey, {1000, 700}, ScalePolicy::sharp);
     const ScaleLayout& l = s.layout;
     EXPECT_EQ(s.at(l.x, l.y), 0x00808081u);
     EXPECT_EQ(s.at(l.x + l.w - 1, l.y + l.h - 1), 0x00808081u);
     EXPECT_EQ(s.at(l.x + l.w / 2, l.y + l.h / 3), 0x00808081u);
-
-    EXPECT_EQ(scale_policy_named("sharp"), ScalePolicy::sharp);
-    EXPECT_EQ(scale_policy_named("integer"), ScalePolicy::integer);
-    EXPECT_EQ(scale_policy_named("native"), ScalePolicy::native);
-    EXPECT_EQ(scale_policy_named("Sharp"), std::nullopt);
-    EXPECT_EQ(scale_policy_named(""), std::nullopt);
 }
 
 TEST(Scaler, ScreenSizes) {

@@ -12,6 +12,7 @@
 
 #include "app/audio.h"
 #include "app/sdl_screen.h"
+#include "app/shell.h"  // scale_policy_named
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"

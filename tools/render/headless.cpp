@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "app/startup.h"
 #include "demo/demo.h"
@@ -31,19 +30,6 @@ bool headless_compose(uint32_t t) { return !run_demo(t); }
 
 const Image& headless_frame() { return frame; }
 
-const Image& headless_frame_at(Size size) {
-    if (size.w == frame_width && size.h == frame_height) return frame;
-    static std::vector<uint32_t> enlarged;
-    static Image image;
-    const ScaleLayout layout = plan_scale({frame_width, frame_height}, size, ScalePolicy::integer);
-    if (image.width != size.w || image.height != size.h) {
-        enlarged.assign(size_t(size.w) * size_t(size.h), 0);
-        image = Image{size.w, size.h, enlarged.data()};
-        clear_borders(enlarged.data(), size.w, layout);
-    }
-    scale_frame(offscreen, enlarged.data(), size.w, layout);
-    return image;
-}
 
 bool parse_demo_time(const char* text, uint32_t& ms) {
     if (!text || *text < '0' || *text > '9') return false;
