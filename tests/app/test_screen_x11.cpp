@@ -196,11 +196,12 @@ TEST_F(ScreenX11, FullScreenFillsTheHeightWithTheSharpFrame) {
 
 // A 640 x 480 window (the largest whole multiple within 85 % of 1080 rows) shows the frame
 // as drawn; resized to 1280 x 960 it shows it doubled; F11 takes it to full screen, where the
-// integer policy doubles it inside black borders.
+// integer policy doubles it inside black borders. With no window manager to place it, a window
+// stays where it is put, also when it goes full screen (SDL2 under the compatibility layer), so
+// it is first moved to the corner.
 TEST_F(ScreenX11, WindowRescalesWhenResizedAndF11GoesFullScreen) {
-    const std::string steps = grab_step("window") +
-                              "; w=$(xdotool search --name 'ZOLM demo' | head -1)"
-                              "; xdotool windowsize --sync $w 1280 960; sleep 1; " +
+    const std::string steps = "w=$(xdotool search --name 'ZOLM demo' | head -1); xdotool windowmove --sync $w 0 0; " +
+                              grab_step("window") + "; xdotool windowsize --sync $w 1280 960; sleep 1; " +
                               grab_step("resized") + "; xdotool mousemove --sync 200 200 key F11; sleep 1; " +
                               grab_step("toggled");
     const fx::Run r = play("-w -m --scale integer", steps);
@@ -225,7 +226,7 @@ TEST_F(ScreenX11, WindowRescalesWhenResizedAndF11GoesFullScreen) {
 // The live preview's window is never made smaller than the frame, so its status text stays
 // readable; F11 takes it to full screen, scaled as the player's.
 TEST_F(ScreenX11, LivePreviewKeepsItsWindowReadableAndGoesFullScreen) {
-    const std::string steps = "w=$(xdotool search --name 'ZOLM live' | head -1)"
+    const std::string steps = "w=$(xdotool search --name 'ZOLM live' | head -1); xdotool windowmove --sync $w 0 0"
                               "; xdotool windowsize $w 400 300; sleep 1; " +
                               grab_step("shrunk") + "; xdotool mousemove --sync 200 200 key F11; sleep 1; " +
                               grab_step("toggled");
