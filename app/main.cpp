@@ -42,6 +42,7 @@ uint32_t demo_time() {
 }
 
 void handle_event(const SDL_Event& event) {
+    if (sdl_screen_event(event)) return;  // resized, F11, Alt+Enter: the demo's time runs on
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
         on_escape(demo_time());
     else if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_SPACE)
@@ -73,7 +74,7 @@ int main(int argc, char* argv[]) {
     // Ctrl-C and SIGTERM end the demo as Escape does (headless there is no key to press).
     catch_stop_signals({SIGINT, SIGTERM});
 
-    if (!open_sdl_screen(options.fullscreen, "ZOLM demo")) return 1;
+    if (!open_sdl_screen(ScreenRequest{options.fullscreen, options.scale, "ZOLM demo"})) return 1;
     SDL_ShowCursor(0);
 
     if (!init(options.music ? start_music : nullptr)) {

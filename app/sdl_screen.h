@@ -1,17 +1,37 @@
 // sdl_screen.h — the SDL 1.2 screen shared by the windowed front ends (zolm, zolm-live).
 //
-// Opens the 640 x 480 x 32 video mode and hands it to the core's composition as its Screen
-// (lock, unlock, flip). Main thread only; one screen per process.
+// The program always draws a 640 x 480 x 32 frame. Full screen opens at the desktop's own size
+// and a window at a whole multiple of the frame that fits the desktop; the frame is scaled onto
+// them by the chosen policy (app/scaler.h), centred on black. When the screen is 640 x 480
+// itself the program draws straight into it. The window can be resized, and F11 or Alt+Enter
+// switch between window and full screen; the last frame is shown again at once. Main thread
+// only; one screen per process.
 #pragma once
 
 #include <cstdint>
 
-// SDL_Init(video), then the video mode (full screen or windowed) with the caption,
-// installed with set_screen. False after "failed to init video" on standard error.
-bool open_sdl_screen(bool fullscreen, const char* caption);
+#include "app/scaler.h"
+
+union SDL_Event;
+
+struct ScreenRequest {
+    bool fullscreen = true;
+    ScalePolicy policy = ScalePolicy::sharp;
+    const char* caption = "";
+    Size min_window{1, 1};  // a window resized smaller is set back to this size
+};
+
+// SDL_Init(video), then the screen, installed with set_screen. False after "failed to init
+// video" and a line saying why on standard error.
+bool open_sdl_screen(const ScreenRequest& request);
+
+// Handles what concerns the screen: a window resized, F11 or Alt+Enter pressed, the window
+// uncovered. True when the event was one of those (the front end then ignores it).
+bool sdl_screen_event(const SDL_Event& event);
 
 // The hooks installed by open_sdl_screen, for a front end that draws over the composed
-// frame before showing it (it installs a Screen without unlock and flip, and calls them itself).
+// frame before showing it (it installs a Screen without unlock and flip, and calls them
+// itself). flip scales the frame onto the screen and shows it.
 uint32_t* lock_sdl_screen();
 void unlock_sdl_screen();
 void flip_sdl_screen();

@@ -7,10 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "app/scaler.h"
 
 struct Options {
     bool fullscreen = true;  // "-f" (default) / "-w"
     bool music = true;       // "-m" toggles
+    ScalePolicy scale = ScalePolicy::sharp;  // "--scale sharp|integer|native"
 };
 
 enum class ArgsOutcome {
@@ -19,11 +24,15 @@ enum class ArgsOutcome {
     refused,     // "unrecognized argument: ..." and a usage line on standard error; exit with status 1
 };
 
-// Applies the switches in order. Any argument beginning with "-" other than "-f", "-w", "-m",
-// "-wexo", "--help" and "-help" is refused ("-h" with the whole usage after the line); words
-// without "-" are ignored. Nothing is applied unless every argument passes, and "--help" or a
-// refusal ends the parse at that argument. "-wexo" loads the hidden progress-bar picture.
+// Applies the switches in order. "--scale" takes the next argument as the policy (or
+// "--scale=<policy>"); a missing or unknown policy is refused with the three names. Any other
+// argument beginning with "-" than "-f", "-w", "-m", "-wexo", "--help" and "-help" is refused
+// ("-h" with the whole usage after the line); words without "-" are ignored. Nothing is
+// applied unless every argument passes, and "--help" or a refusal ends the parse at that
+// argument. "-wexo" loads the hidden progress-bar picture.
 ArgsOutcome parse_args(int argc, char** argv, Options& options);
+// The policy "--scale" names: "sharp", "integer" or "native"; nothing for any other word.
+std::optional<ScalePolicy> scale_policy_named(std::string_view name);
 
 enum class FrameResult {
     skipped,  // less than 25 ms since the last frame

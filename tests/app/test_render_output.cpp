@@ -41,11 +41,11 @@ TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
     }
 }
 
-// A bad demo time or frame rate is named with the reason, then the mode's usage follows.
-TEST(RenderOutput, BadTimesAndFrameRatesSayWhy) {
+// A bad demo time, frame rate or size is named with the reason, then the mode's usage follows.
+TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
     const std::string dir = zt::scratch_dir();
-    const std::string frame = "usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold]\n",
-                      video = "usage: zolm-render video <out.mp4> [--fps N]\n",
+    const std::string frame = "usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k]\n",
+                      video = "usage: zolm-render video <out.mp4> [--fps N] [--size WxH|1080p|4k]\n",
                       profile = "usage: zolm-render profile <out.png> [--fps N]\n";
     const struct {
         const char* args;
@@ -61,6 +61,16 @@ TEST(RenderOutput, BadTimesAndFrameRatesSayWhy) {
         {"video --fps x out.mp4", "zolm-render: --fps x: must be a whole number from 1 to 1000\n" + video},
         {"profile chart.png --fps 2.5", "zolm-render: --fps 2.5: must be a whole number from 1 to 1000\n" + profile},
         {"profile chart.png --fps", "zolm-render: --fps needs a number from 1 to 1000\n" + profile},
+        {"frame 100 out.png --size", "zolm-render: --size needs WxH (e.g. 1920x1080), 1080p or 4k\n" + frame},
+        {"frame 100 out.png --size 1920", "zolm-render: --size 1920: give WxH (e.g. 1920x1080), 1080p or 4k\n" + frame},
+        {"video out.mp4 --size 1920X1080", "zolm-render: --size 1920X1080: give WxH (e.g. 1920x1080), 1080p or 4k\n" + video},
+        {"video out.mp4 --size 8k", "zolm-render: --size 8k: give WxH (e.g. 1920x1080), 1080p or 4k\n" + video},
+        {"video out.mp4 --size 639x480", "zolm-render: --size 639x480: must be from 640x480 to 7680x4320\n" + video},
+        {"frame 100 out.png --size 7680x4321", "zolm-render: --size 7680x4321: must be from 640x480 to 7680x4320\n" + frame},
+        {"video out.mp4 --size 4294967295x480", "zolm-render: --size 4294967295x480: must be from 640x480 to 7680x4320\n" + video},
+        // 4:2:0 video needs even sides; a picture does not.
+        {"video out.mp4 --size 1921x1080", "zolm-render: --size 1921x1080: a video's width and height must be even\n"},
+        {"profile chart.png --size 4k", profile},
     };
     for (const auto& c : cases) {
         const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
@@ -68,7 +78,8 @@ TEST(RenderOutput, BadTimesAndFrameRatesSayWhy) {
         EXPECT_EQ(r.err, c.err) << c.args;
     }
     // The ends of the range are taken: the start-up is reached and fails for want of data.
-    for (const char* args : {"frame 0 out.png --fps 1", "frame 0 out.png --fps 1000"}) {
+    for (const char* args : {"frame 0 out.png --fps 1", "frame 0 out.png --fps 1000", "frame 0 out.png --size 1921x1081",
+                             "frame 0 out.png --size 4K", "frame 0 out.png --size 7680x4320"}) {
         const fx::Run r = fx::run_in(dir, "zolm-render", args);
         EXPECT_NE(r.err.find("zolm-render: start-up failed\n"), std::string::npos) << args << ": " << r.err;
     }

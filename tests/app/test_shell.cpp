@@ -93,12 +93,49 @@ TEST(CommandLine, Switches) {
     }
 }
 
+TEST(CommandLine, ScalePolicy) {
+    const std::string hint = "usage: zolm [-f | -w] [-m]; zolm --help says more\n";
+    const struct {
+        std::vector<const char*> args;
+        ArgsOutcome outcome;
+        ScalePolicy scale;
+        bool fullscreen;
+        std::string err;
+    } cases[] = {
+        {{}, ArgsOutcome::run, ScalePolicy::sharp, true, ""},
+        {{"--scale", "integer", "-w"}, ArgsOutcome::run, ScalePolicy::integer, false, ""},
+        {{"--scale=native"}, ArgsOutcome::run, ScalePolicy::native, true, ""},
+        {{"--scale", "native", "--scale", "sharp"}, ArgsOutcome::run, ScalePolicy::sharp, true, ""},
+        // The policy is the argument after the switch, even one that looks like a switch.
+        {{"--scale", "-w"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
+         "--scale -w: the policy is sharp, integer or native\n" + hint},
+        {{"-w", "--scale"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
+         "--scale needs a policy: sharp, integer or native\n" + hint},
+        {{"--scale=", "-w"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
+         "--scale : the policy is sharp, integer or native\n" + hint},
+        {{"--scale", "smooth"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
+         "--scale smooth: the policy is sharp, integer or native\n" + hint},
+        {{"--scales", "sharp"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
+         "unrecognized argument: --scales\n" + hint},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const char* a : c.args) label += std::string(a) + " ";
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.outcome, c.outcome) << label;
+        EXPECT_EQ(p.err, c.err) << label;
+        EXPECT_EQ(p.options.scale, c.scale) << label;
+        EXPECT_EQ(p.options.fullscreen, c.fullscreen) << label;
+    }
+}
+
 // --help prints the usage on standard output; -h (a two-character switch that stays unknown)
 // gets the same after its refusal, on standard error.
 TEST(CommandLine, UsageNamesEverySwitchAndKey) {
     const Parsed help = parse({"--help"});
     EXPECT_EQ(help.err, "");
-    for (const char* word : {"usage: zolm", "-f ", "-w ", "-m ", "--help", "Escape", "Space"})
+    for (const char* word : {"usage: zolm", "-f ", "-w ", "-m ", "--scale sharp|integer|native", "--help", "Escape",
+                             "Space", "F11", "Alt+Enter"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     EXPECT_EQ(help.out.find("wexo"), std::string::npos) << "the hidden switch stays hidden";
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -316,6 +317,53 @@ TEST(VideoExport, BadArgumentsPrintTheUsage) {
     EXPECT_EQ(run(tool("zolm-render") + " video", &out), 1);
     EXPECT_NE(out.find("usage: zolm-render video <out.mp4> [--fps N]"), std::string::npos) << out;
     EXPECT_EQ(run(tool("zolm-render") + " video out.mp4 --fps 0", &out), 1);
+}
+
+// --size 1080p: the frame is doubled into the middle of a 1920 x 1080 picture (pillar bars
+// left and right, bands of 60 rows above and below). The frame mode's picture is exactly
+// that; the video's frame is within the codec's loss of it.
+TEST(VideoExport, EnlargedByWholePixelsForSharing) {
+    if (!content_test::on_path("ffmpeg") || !content_test::on_path("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg); make test installs it";
+    constexpr int kTime = 1500, kIndex = kTime * kFps / 1000;
+    const std::string dir = fixture_run_dir();
+    const std::string render = "cd '" + dir + "' && " + tool("zolm-render");
+    const std::string fps = " --fps " + std::to_string(kFps);
+    std::string out;
+    ASSERT_EQ(run(render + " video big.mp4 --size 1080p" + fps, &out), 0) << out;
+    EXPECT_EQ(probe(dir + "/big.mp4", "-select_streams v:0 -show_entries stream=width,height"), "1920,1080");
+    ASSERT_EQ(run(render + " frame " + std::to_string(kTime) + " small.ppm" + fps, &out), 0) << out;
+    ASSERT_EQ(run(render + " frame " + std::to_string(kTime) + " big.ppm --size 1080p" + fps, &out), 0) << out;
+    ASSERT_EQ(run("ffmpeg -v error -i '" + dir + "/big.mp4' -vf 'select=eq(n\\," + std::to_string(kIndex) +
+                      ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + dir + "/decoded.rgb'",
+                  &out),
+              0)
+        << out;
+
+    const std::string small = zt::read_file(dir + "/small.ppm").substr(15);  // after "P6\n640 480\n255\n"
+    const std::string big_file = zt::read_file(dir + "/big.ppm");
+    const std::string header = "P6\n1920 1080\n255\n";
+    ASSERT_EQ(big_file.substr(0, header.size()), header);
+    const std::string big = big_file.substr(header.size()), decoded = zt::read_file(dir + "/decoded.rgb");
+    ASSERT_EQ(small.size(), size_t(640 * 480 * 3));
+    ASSERT_EQ(big.size(), size_t(1920 * 1080 * 3));
+    ASSERT_EQ(decoded.size(), big.size());
+    size_t wrong = 0;
+    double picture_error = 0, border_error = 0;
+    for (int y = 0; y < 1080; ++y) {
+        for (int x = 0; x < 1920; ++x) {
+            const bool inside = x >= 320 && x < 1600 && y >= 60 && y < 1020;
+            for (int c = 0; c < 3; ++c) {
+                const size_t at = (size_t(y) * 1920 + size_t(x)) * 3 + size_t(c);
+                const uint8_t want = inside ? uint8_t(small[(size_t((y - 60) / 2) * 640 + size_t((x - 320) / 2)) * 3 + size_t(c)]) : 0;
+                wrong += uint8_t(big[at]) != want;
+                (inside ? picture_error : border_error) += std::abs(int(uint8_t(decoded[at])) - int(want));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "the frame mode's picture is not the doubled frame in the middle";
+    EXPECT_LT(picture_error / (1280.0 * 960 * 3), 2.0) << "mean difference of the video's picture";
+    EXPECT_LT(border_error / ((1920.0 * 1080 - 1280.0 * 960) * 3), 1.0) << "mean level of the video's bars";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/audio.h"
 #include "app/sdl_screen.h"
+#include "app/shell.h"  // scale_policy_named
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"
@@ -36,6 +37,7 @@ struct Args {
     std::string script = "demoscript";
     bool music = true;
     bool fullscreen = false;
+    ScalePolicy scale = ScalePolicy::sharp;
     std::vector<std::string> keys;  // hidden test switch: keys pushed one per frame
 };
 
@@ -53,6 +55,19 @@ bool parse(int argc, char** argv, Args& args) {
             args.music = !args.music;
         } else if (a == "-w" || a == "-f") {
             args.fullscreen = a == "-f";
+        } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
+            const bool joined = a.size() > 7;
+            if (!joined && i + 1 >= argc) {
+                std::fputs("--scale needs a policy: sharp, integer or native\n", stderr);
+                return false;
+            }
+            const std::string name = joined ? a.substr(8) : argv[++i];
+            const std::optional<ScalePolicy> policy = scale_policy_named(name);
+            if (!policy) {
+                std::fprintf(stderr, "--scale %s: the policy is sharp, integer or native\n", name.c_str());
+                return false;
+            }
+            args.scale = *policy;
         } else if (a.rfind("--keys=", 0) == 0) {
             args.keys = split_keys(a.substr(7));
         } else if (!a.empty() && a[0] == '-') {
@@ -76,6 +91,7 @@ constexpr KeyName key_names[] = {
     {"shift+left", SDLK_LEFT, true},    {"shift+right", SDLK_RIGHT, true},  {"home", SDLK_HOME, false},
     {"pageup", SDLK_PAGEUP, false},     {"pagedown", SDLK_PAGEDOWN, false}, {"l", SDLK_l, false},
     {"s", SDLK_s, false},               {"f1", SDLK_F1, false},             {"escape", SDLK_ESCAPE, false},
+    {"f11", SDLK_F11, false},
 };
 
 // Pushes the named key as if pressed; unknown names (e.g. "wait") push nothing.
@@ -110,6 +126,7 @@ std::optional<Command> command_for(const SDL_keysym& key) {
 // False when the program should end (Escape, or the window closed).
 bool handle_event(Session& session, const SDL_Event& event) {
     if (event.type == SDL_QUIT) return false;
+    if (sdl_screen_event(event)) return true;  // resized, F11, Alt+Enter: shown again at the new size
     if (event.type != SDL_KEYDOWN) return true;
     if (event.key.keysym.sym == SDLK_ESCAPE) return false;
     if (const auto command = command_for(event.key.keysym)) session_command(session, *command, SDL_GetTicks());
@@ -142,7 +159,9 @@ int main(int argc, char* argv[]) {
     if (!parse(argc, argv, args)) return 1;
     catch_stop_signals({SIGINT, SIGTERM});
 
-    if (!open_sdl_screen(args.fullscreen, "ZOLM live")) return 1;
+    // The window never gets smaller than the frame, so the status text stays readable.
+    if (!open_sdl_screen(ScreenRequest{args.fullscreen, args.scale, "ZOLM live", {frame_width, frame_height}}))
+        return 1;
 
     if (!init_with_script(args.script.c_str(), args.music ? start_music : nullptr)) {
         quit_sdl();

@@ -1,8 +1,10 @@
 // headless.cpp — the off-screen screen and the start-up every zolm-render mode shares.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/startup.h"
 #include "demo/demo.h"
@@ -28,6 +30,7 @@ bool headless_compose(uint32_t t) { return !run_demo(t); }
 
 const Image& headless_frame() { return frame; }
 
+
 bool parse_demo_time(const char* text, uint32_t& ms) {
     if (!text || *text < '0' || *text > '9') return false;
     char* end = nullptr;
@@ -50,10 +53,51 @@ bool parse_fps(int argc, char** argv, int& i, uint32_t& fps) {
     return false;
 }
 
+namespace {
+
+// "WxH" with two whole numbers (clamped far beyond any size taken, for the range check).
+bool parse_dimensions(const std::string& text, Size& size) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    uint32_t w = 0, h = 0;
+    if (!parse_demo_time(text.substr(0, x).c_str(), w) || !parse_demo_time(text.substr(x + 1).c_str(), h)) return false;
+    size = {int32_t(std::min<uint32_t>(w, 1u << 30)), int32_t(std::min<uint32_t>(h, 1u << 30))};
+    return true;
+}
+
+}  // namespace
+
+bool parse_size(int argc, char** argv, int& i, Size& size) {
+    if (i + 1 >= argc) {
+        std::fputs("zolm-render: --size needs WxH (e.g. 1920x1080), 1080p or 4k\n", stderr);
+        return false;
+    }
+    const std::string text = argv[++i];
+    Size read;
+    if (text == "1080p") {
+        read = {1920, 1080};
+    } else if (text == "4k" || text == "4K") {
+        read = {3840, 2160};
+    } else if (!parse_dimensions(text, read)) {
+        std::fprintf(stderr, "zolm-render: --size %s: give WxH (e.g. 1920x1080), 1080p or 4k\n", text.c_str());
+        return false;
+    }
+    if (read.w < min_output_size.w || read.h < min_output_size.h || read.w > max_output_size.w ||
+        read.h > max_output_size.h) {
+        std::fprintf(stderr, "zolm-render: --size %s: must be from %dx%d to %dx%d\n", text.c_str(),
+                     int(min_output_size.w), int(min_output_size.h), int(max_output_size.w), int(max_output_size.h));
+        return false;
+    }
+    size = read;
+    return true;
+}
+
 bool parse_sequence_args(int argc, char** argv, SequenceArgs& args) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fps") == 0) {
             if (!parse_fps(argc, argv, i, args.fps)) return false;
+        } else if (std::strcmp(argv[i], "--size") == 0) {
+            if (!parse_size(argc, argv, i, args.size)) return false;
         } else if (!args.out && argv[i][0] != '-') {
             args.out = argv[i];
         } else {

@@ -15,9 +15,9 @@ struct Mode {
 
 // One line per mode.
 constexpr Mode modes[] = {
-    {"frame", render_frame_main, "frame <ms> <out.ppm> [--fps N] [--cold]"},
+    {"frame", render_frame_main, "frame <ms> <out.ppm> [--fps N] [--cold] [--size WxH|1080p|4k]"},
     {"profile", render_profile_main, "profile <out.png> [--fps N]"},
-    {"video", render_video_main, "video <out.mp4> [--fps N]"},
+    {"video", render_video_main, "video <out.mp4> [--fps N] [--size WxH|1080p|4k]"},
     {"soak", render_soak_main, "soak <frames>"},
 };
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/scaler.h"  // Size
 #include "demo/demo.h"  // paced_fps
 #include "image/image.h"
 #include "tools/overlay/chart.h"  // InstanceSpan
@@ -25,6 +26,9 @@ bool headless_compose(uint32_t t);
 
 // The off-screen frame as last drawn (the loading screen until the first compose).
 const Image& headless_frame();
+// The same frame enlarged onto size by the largest whole multiple that fits, each pixel a
+// uniform block, centred on black (itself at 640 x 480). Valid until the next call.
+const Image& headless_frame_at(Size size);
 
 // Reads a demo time in ms: decimal digits only, at most 2^32 - 1. False for anything else.
 bool parse_demo_time(const char* text, uint32_t& ms);
@@ -35,10 +39,19 @@ constexpr uint32_t min_fps = 1, max_fps = 1000;
 // the reason on standard error, when N is missing or not a whole number in range.
 bool parse_fps(int argc, char** argv, int& i, uint32_t& fps);
 
-// The arguments of the whole-demo modes: an output file and "--fps N", in any order.
+// The output sizes --size takes: "WxH" from the frame's own size up to 7680x4320, "1080p"
+// (1920x1080) or "4k" (3840x2160).
+constexpr Size min_output_size{frame_width, frame_height}, max_output_size{7680, 4320};
+// Reads the size of "--size <size>", the "--size" standing at argv[i], and moves i onto it.
+// False, after the reason on standard error, when it is missing or not a size in range.
+bool parse_size(int argc, char** argv, int& i, Size& size);
+
+// The arguments of the whole-demo modes: an output file, "--fps N" and "--size <size>", in
+// any order.
 struct SequenceArgs {
     const char* out = nullptr;
     uint32_t fps = paced_fps;  // the demo's own pace: one frame per 25 ms
+    Size size = min_output_size;
 };
 // False when the output is missing, an argument is unknown or N is bad (said on standard
 // error).
@@ -92,7 +105,7 @@ private:
 };
 
 // Modes: each gets the arguments after the mode word and returns the exit status.
-int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm> [--fps N] [--cold]
+int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm> [--fps N] [--cold] [--size S]
 int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N]
-int render_video_main(int argc, char** argv);  // video <out.mp4> [--fps N]
+int render_video_main(int argc, char** argv);  // video <out.mp4> [--fps N] [--size S]
 int render_soak_main(int argc, char** argv);  // soak <frames>

@@ -2,7 +2,8 @@
 //
 // Parts whose picture depends on their past frames are first given the frames the video
 // export draws before that time (at its --fps pace), so the picture is the export's frame.
-// --cold composes the single frame with no such history.
+// --cold composes the single frame with no such history. --size enlarges it as the video export
+// does.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,9 +19,10 @@ struct FrameArgs {
     const char* out = nullptr;
     uint32_t fps = paced_fps;
     bool cold = false;
+    Size size = min_output_size;
 };
 
-// <ms> <out> first, then --fps N and --cold in any order. A bad time or N is said on
+// <ms> <out> first, then --fps N, --cold and --size <size> in any order. A bad time or N is said on
 // standard error.
 bool parse_frame_args(int argc, char** argv, FrameArgs& args) {
     if (argc >= 1 && !parse_demo_time(argv[0], args.time)) {
@@ -34,6 +36,8 @@ bool parse_frame_args(int argc, char** argv, FrameArgs& args) {
             args.cold = true;
         } else if (std::strcmp(argv[i], "--fps") == 0) {
             if (!parse_fps(argc, argv, i, args.fps)) return false;
+        } else if (std::strcmp(argv[i], "--size") == 0) {
+            if (!parse_size(argc, argv, i, args.size)) return false;
         } else {
             return false;
         }
@@ -46,7 +50,7 @@ bool parse_frame_args(int argc, char** argv, FrameArgs& args) {
 int render_frame_main(int argc, char** argv) {
     FrameArgs args;
     if (!parse_frame_args(argc, argv, args)) {
-        std::fputs("usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold]\n", stderr);
+        std::fputs("usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k]\n", stderr);
         return 1;
     }
     const PictureFormat format = picture_format(argv[1]);
@@ -64,7 +68,8 @@ int render_frame_main(int argc, char** argv) {
     if (!args.cold) warm_up(args.time, args.fps);
     headless_compose(args.time);
     const bool png = format == PictureFormat::png;
-    if (!(png ? save_png(headless_frame(), args.out) : save_image(headless_frame(), args.out))) {
+    const Image& picture = headless_frame_at(args.size);
+    if (!(png ? save_png(picture, args.out) : save_image(picture, args.out))) {
         std::fprintf(stderr, "zolm-render: cannot write %s\n", args.out);
         return 1;
     }

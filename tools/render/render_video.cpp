@@ -60,7 +60,8 @@ std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const Sequenc
     // -nostdin: standard input carries the frames, never keys.
     std::vector<std::string> cmd = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-nostdin", "-y",
                                     // Pixels are 0xAARRGGBB in memory order B, G, R, A; A is ignored.
-                                    "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", "640x480",
+                                    "-f", "rawvideo", "-pix_fmt", "bgr0", "-s",
+                                    std::to_string(args.size.w) + "x" + std::to_string(args.size.h),
                                     "-framerate", std::to_string(args.fps), "-i", "pipe:0"};
     if (with_music) {
         // The demo fades its sound with the picture over its end fade; afade does the same
@@ -71,8 +72,12 @@ std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const Sequenc
                                "-c:a", "aac", "-b:a", "192k"});
     }
     // veryfast costs the encoder about 8 ms of processor time a frame, well ahead of real
-    // time, and makes files a third the size of ultrafast's; crf 20 is visually clean.
-    cmd.insert(cmd.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p",
+    // time, and makes files a third the size of ultrafast's; crf 20 is visually clean. An
+    // enlarged video has up to 27 times the pixels: there ultrafast keeps the export ahead of
+    // real time (veryfast made 26 frames a second at 1080p here), and its larger file is
+    // re-encoded by the video sites anyway.
+    const bool enlarged = args.size.w != frame_width || args.size.h != frame_height;
+    cmd.insert(cmd.end(), {"-c:v", "libx264", "-preset", enlarged ? "ultrafast" : "veryfast", "-crf", "20", "-pix_fmt", "yuv420p",
                            "-t", seconds_text(uint64_t(frames) * 1000 / args.fps), "-f", "mp4", tmp});
     return cmd;
 }
@@ -221,7 +226,13 @@ bool demo_has_parts() {
 int render_video_main(int argc, char** argv) {
     SequenceArgs args;
     if (!parse_sequence_args(argc, argv, args)) {
-        std::fputs("usage: zolm-render video <out.mp4> [--fps N]\n", stderr);
+        std::fputs("usage: zolm-render video <out.mp4> [--fps N] [--size WxH|1080p|4k]\n", stderr);
+        return 1;
+    }
+    // 4:2:0 video has one colour sample per 2 x 2 pixels.
+    if (args.size.w % 2 != 0 || args.size.h % 2 != 0) {
+        std::fprintf(stderr, "zolm-render: --size %dx%d: a video's width and height must be even\n", int(args.size.w),
+                     int(args.size.h));
         return 1;
     }
     if (!check_video_name(args.out) || !check_output_path(args.out) || !check_replaceable_video(args.out)) return 1;
@@ -250,7 +261,7 @@ int render_video_main(int argc, char** argv) {
     for (; done < frames && !stop_signal(); ++done) {
         const uint32_t t = sequence_time(done, args.fps);
         if (!headless_compose(t)) break;
-        const Image& frame = headless_frame();
+        const Image& frame = headless_frame_at(args.size);
         if (!write_all(child.input, frame.pixels, size_t(frame.width) * size_t(frame.height) * 4)) break;
         progress.update(done + 1);
     }
