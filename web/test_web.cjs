@@ -193,6 +193,12 @@ async function checkFreeze(page) {
   await session.send('Page.setWebLifecycleState', { state: 'frozen' });
   await sleep(1000);
   await session.send('Page.setWebLifecycleState', { state: 'active' });
+  // Freezing hid the page, as browsers freeze only hidden ones; it shows again once another
+  // tab has had the front.
+  const other = await page.browser().newPage();
+  await other.bringToFront();
+  await other.close();
+  await page.bringToFront();
   await page.waitForFunction(() => stage() === 'playing' && !music.paused, { timeout: 10000 });
   const after = await pageValue(page, 'zolmClock()');
   await session.detach();
@@ -216,9 +222,11 @@ async function checkEndAndAgain(page) {
 }
 
 async function checkDemo(browser, base) {
+  let musicRequests = 0;
   await withPage(browser, `${base}/ok/index.html`, async (page, errors) => {
     await page.waitForSelector('#play:not([disabled])', { timeout: 120000 });
     if (await pageValue(page, 'document.activeElement.id') !== 'play') throw new Error('Play has no focus');
+    if (await page.$eval('#download', e => e.value) !== 1) throw new Error('Play before the downloads are complete');
     await checkScaling(page);
     await page.click('#play');
     await stageIs(page, 'playing', 300000);
@@ -239,20 +247,25 @@ async function checkDemo(browser, base) {
     await checkMusicPause(page);
     await checkFreeze(page);
     await checkEndAndAgain(page);
-  }).catch(e => fail(e.message));
+    if (musicRequests !== 1) throw new Error(`the music was requested ${musicRequests} times`);
+  }, page => page.on('request', r => { if (r.url().endsWith('/music.ogg')) ++musicRequests; }))
+    .catch(e => fail(e.message));
 }
 
 async function checkFrames(browser, base) {
   for (const ms of times) {
     const expected = nativeSha(ms);
+    let music = false;
     await withPage(browser, `${base}/ok/index.html?frame=${ms}`, async (page, errors) => {
       await page.waitForFunction(() => document.getElementById('frame-sha256').textContent.length === 64,
                                  { timeout: 300000 });
       const got = await page.$eval('#frame-sha256', e => e.textContent);
       if (got !== expected) throw new Error(`frame ${ms}: browser ${got}, native ${expected}`);
       if (errors.length) throw new Error(`frame ${ms}: console errors ${errors.join(' | ')}`);
+      if (music) throw new Error(`frame ${ms}: the music was fetched`);
       console.log(`ok   frame ${ms} ms ${got}`);
-    }).catch(e => fail(e.message));
+    }, page => page.on('request', r => { music = music || r.url().endsWith('/music.ogg'); }))
+      .catch(e => fail(e.message));
   }
 }
 
