@@ -14,6 +14,7 @@
 #include "demo/demoscript.h"
 #include "effects/eclipse.h"
 #include "effects/parts.h"
+#include "effects/perlin.h"
 #include "gl/gl.h"
 #include "image/diagnostics.h"
 #include "tools/render/render.h"
@@ -62,6 +63,35 @@ void loading_bar(float fraction) {
     progress(fraction);
 }
 
+// The corona pictures in pieces of rows, as many as fit in about 30 ms, so a slow machine still
+// gets short turns. The bar moves one 128th of its rest per picture, as in the program.
+constexpr int corona_rows = 25;
+int corona_picture = 0;
+int corona_row = 0;
+float corona_step = 0.0f;
+
+void render_corona() {
+    if (corona_picture == 0 && corona_row == 0) {
+        const double origin[3] = {0.0, 0.0, 0.0};
+        noise3(origin);  // fills the noise tables first, as the program's rendering does
+        corona_step = (1.0f - bar) / float(flame_count);
+    }
+    const double begin = emscripten_get_now();
+    do {
+        eclipse_render_rows(corona_picture, corona_row, corona_row + corona_rows);
+        corona_row += corona_rows;
+        if (corona_row == flame_size) {
+            corona_row = 0;
+            ++corona_picture;
+            loading_bar(bar + corona_step);
+        }
+    } while (corona_picture < flame_count && emscripten_get_now() - begin < 30.0);
+    if (corona_picture == flame_count) {
+        stage = Stage::waiting_for_music;
+        EM_ASM({ zolmStartClock(); });
+    }
+}
+
 // The steps of the program's start-up (app/startup.cpp), cut where the browser may paint.
 // The bar moves as the program's does: 0.05 per part, the corona pictures over the rest.
 bool start_up_step() {
@@ -89,7 +119,7 @@ bool start_up_step() {
                                 ? part.init_with_progress(LoadProgress{loading_bar, bar, next})
                                 : part.init_func();
             if (!ok) return false;
-            // The last part is the corona, whose pictures move the bar the rest of the way.
+            // The last part is the corona (deferred), whose pictures move the bar the rest of the way.
             if (!last) loading_bar(next);
             if (++next_part == parts.size()) stage = Stage::slides;
             return true;
@@ -100,10 +130,7 @@ bool start_up_step() {
             stage = Stage::corona;
             return true;
         case Stage::corona:
-            if (!eclipse_render_next()) {
-                stage = Stage::waiting_for_music;
-                EM_ASM({ zolmStartClock(); });
-            }
+            render_corona();
             return true;
         default:
             return true;
