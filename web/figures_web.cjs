@@ -47,7 +47,8 @@ async function main() {
     const [longest, first] = await page.evaluate(() => [
       Math.max(0, ...longTasks.filter(t => t.startTime >= clickedAt).map(t => t.duration)), firstFrameAt - clickedAt]);
     console.log(`transferred: ${(bytes / 1e6).toFixed(2)} MB`);
-    console.log(`longest task after the click: ${Math.round(longest)} ms`);
+    // The browser reports only tasks over 50 ms.
+    console.log(`longest task after the click: ${longest ? Math.round(longest) + ' ms' : 'none over 50 ms'}`);
     console.log(`click to first demo frame: ${Math.round(first)} ms`);
     const pid = browser.process().pid;
     console.log(`CPU playing, 20 s: ${(100 * await share(pid, 20)).toFixed(1)} % of a core`);

@@ -113,6 +113,13 @@ async function checkStartFailures(browser, base) {
       console.log(`ok   ${c.name}: said on the page`);
     }, c.prepare).catch(e => fail(`${c.name}: ${e.message}`));
   }
+  // A phone gets no hints about keys it does not have.
+  await withPage(browser, `${base}/ok/index.html`, async page => {
+    await page.waitForSelector('#play:not([disabled])', { timeout: 120000 });
+    if (await page.$eval('.keys', e => getComputedStyle(e).display !== 'none')) throw new Error('key hints shown');
+    console.log('ok   no key hints on a touch screen');
+  }, page => page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }))
+    .catch(e => fail(`touch screen: ${e.message}`));
   // Without Ogg Vorbis the demo runs silently, after a notice on the start screen.
   await withPage(browser, `${base}/ok/index.html`, async page => {
     await page.waitForSelector('#play:not([disabled])', { timeout: 120000 });
@@ -125,6 +132,8 @@ async function checkStartFailures(browser, base) {
 
 // The picture is drawn at a whole number of device pixels per pixel, on whole device pixels.
 async function checkScaling(page) {
+  const keysShown = () => page.$eval('.keys', e => getComputedStyle(e).display !== 'none');
+  if (!await keysShown()) throw new Error('no key hints with a mouse and keyboard');
   for (const [width, height, factor] of [[1920, 1080, 1], [1536, 864, 1.25], [1280, 720, 1.5], [960, 540, 2], [390, 844, 3]]) {
     await page.setViewport({ width, height, deviceScaleFactor: factor });
     // The page fits the picture on the resize and resolution events that follow.
@@ -237,7 +246,7 @@ async function checkDemo(browser, base) {
     console.log(`ok   the loading bar was painted in ${bars.length} rising steps`);
     const [longest, firstFrame] = await pageValue(page, `[Math.max(0, ...longTasks.filter(t => t.startTime >= clickedAt)
                                                           .map(t => t.duration)), firstFrameAt - clickedAt]`);
-    console.log(`     (figures: longest task after the click ${Math.round(longest)} ms, ` +
+    console.log(`     (figures: longest task after the click ${longest ? Math.round(longest) + ' ms' : 'none over 50 ms'}, ` +
                 `click to first demo frame ${Math.round(firstFrame)} ms)`);
     await sleep(1000);
     const text = (await messagesOf(page)).replace(/^the music could not start.*\n?/m, '');
