@@ -24,8 +24,8 @@ namespace {
 alignas(64) uint32_t screen_pixels[frame_pixels];
 alignas(64) uint32_t canvas_bytes[frame_pixels];  // R, G, B, A bytes as the canvas takes them
 
-// The start-up runs one step per browser turn, so the loading bar is painted between steps
-// and the page never stops answering for long.
+// The start-up runs in short steps, one per browser turn, so the loading bar is painted between
+// them and the page never stops answering for long.
 enum class Stage { idle, pictures, script, parts, slides, corona, waiting_for_music, playing, over, failed };
 Stage stage = Stage::idle;
 size_t next_part = 0;
@@ -47,7 +47,7 @@ void flip_screen() { show(screen_pixels); }
 // Demo time from the page's clock, which follows the music once it plays.
 uint32_t demo_time() { return uint32_t(EM_ASM_DOUBLE({ return zolmClock(); })); }
 
-// Every message goes to the page, which shows it and copies it to the console.
+// Every message goes to the page, which prints it on the console and shows warnings and errors.
 void page_sink(const Diagnostic& d) {
     EM_ASM({ zolmReport($0, $1, UTF8ToString($2)); }, int(d.severity), int(d.stream), d.text.c_str());
 }
