@@ -17,7 +17,7 @@ PACKAGES  := cmake g++ make pkg-config $(SDL_DEV) libsdl-mixer1.2-dev libvorbis-
              libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev \
              ffmpeg clang libclang-rt-14-dev valgrind xvfb x11-apps xdotool
 
-.PHONY: all deps build demo test test-release test-plain test-asan test-fuzz test-web web bench bench-web clean
+.PHONY: all deps build demo test test-release test-plain test-asan test-fuzz test-web web bench bench-web figures-web clean
 
 all: build
 
@@ -70,6 +70,11 @@ test-web: web
 # Milliseconds per frame of each part in headless chromium (index.html?bench).
 bench-web: web
 	node web/bench_web.cjs $(WEB) "$$(./web/puppeteer.sh $(BUILD))" 300
+
+# The page's transfer size, longest task after the click, time to the first demo frame and CPU
+# share playing and hidden, in headless chromium (printed, not judged).
+figures-web: web
+	node web/figures_web.cjs $(WEB) "$$(./web/puppeteer.sh $(BUILD))"
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done

@@ -30,13 +30,14 @@ bool deferred = false;  // the front end renders the pictures with eclipse_rende
 int next_picture = 0;
 LoadProgress deferred_progress;  // the loading bar's stretch, kept for the deferred pictures
 
-// Picture n, row by row: black inside the disc, the turbulent ramp outside it.
-void render_picture(int n, uint32_t* out) {
+// Rows first..end-1 of picture n: black inside the disc, the turbulent ramp outside it.
+void render_rows(int n, int first, int end, uint32_t* picture) {
     const float z = float(n * 0.045);
     const int32_t width = int32_t(ramp.size());
     const uint32_t* colours = ramp.data();
     const double half = flame_size / 2;
-    for (int i = 0; i < flame_size; ++i) {
+    uint32_t* out = picture + size_t(first) * flame_size;
+    for (int i = first; i < end; ++i) {
         const double y = (i - half) / half;
         for (int j = 0; j < flame_size; ++j, ++out) {
             const double x = (j - half) / half;
@@ -150,9 +151,11 @@ bool eclipse_load(const char* gradient_path) {
     return true;
 }
 
-void eclipse_render(int n) {
-    if (n < 0 || n >= flame_count || storage.empty()) return;
-    render_picture(n, flame[size_t(n)].pixels);
+void eclipse_render(int n) { eclipse_render_rows(n, 0, flame_size); }
+
+void eclipse_render_rows(int n, int first, int end) {
+    if (n < 0 || n >= flame_count || storage.empty() || first < 0 || end > flame_size) return;
+    render_rows(n, first, end, flame[size_t(n)].pixels);
 }
 
 void eclipse_render_all(unsigned threads, const LoadProgress& progress) {

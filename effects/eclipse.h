@@ -24,6 +24,9 @@ bool eclipse_load(const char* gradient_path);
 
 // Renders picture n (0..127) with the loaded ramp.
 void eclipse_render(int n);
+// Renders rows first..end-1 of picture n only (a front end that hands control back often);
+// the rows come out as eclipse_render makes them once the noise tables are filled (noise3).
+void eclipse_render_rows(int n, int first, int end);
 
 // Renders all pictures with up to `threads` workers (0: on the calling thread). After each
 // picture, in order and on the calling thread, the bar moves one 128th of the way from

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make test-web: the browser test over a finished make web. Installs what it needs
-# (web/puppeteer.sh), then runs web/test_web.cjs on frames of every part, crossfade and flash
-# kind.
+# (web/puppeteer.sh), then runs web/test_web.cjs: the published folder, the failures to start,
+# the demo played as a visitor would, and frames of every part, crossfade and flash kind.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)

@@ -1,10 +1,12 @@
 // test_eclipse.cpp — corona pictures, the 20-second crossfaded loop and the progress reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "effects/eclipse.h"
@@ -121,6 +123,22 @@ TEST(EclipsePicture, PicturesOneAtATime) {
         EXPECT_EQ(eclipse_picture(127).pixels[0], 0x654321u);
         EXPECT_FALSE(eclipse_render_next(LoadProgress{}));
     }
+}
+
+// In pieces of rows (the browser's loading screen), a picture comes out as it does whole.
+TEST(EclipsePicture, RowsMakeTheWholePicture) {
+    const std::string path = e2d::write_ppm(zt::scratch_dir(), "ecl_grad.ppm", 64, 1,
+                                            [](int x, int) { return uint32_t(x) * 0x030201u; });
+    ASSERT_TRUE(eclipse_load(path.c_str()));
+    const double origin[3] = {0.0, 0.0, 0.0};
+    noise3(origin);
+    eclipse_render(7);
+    const uint32_t* pixels = eclipse_picture(7).pixels;
+    const std::vector<uint32_t> whole(pixels, pixels + flame_size * flame_size);
+    ASSERT_TRUE(eclipse_load(path.c_str()));  // all black again
+    for (const auto& [first, end] : {std::pair{0, 1}, {1, 150}, {150, flame_size}}) eclipse_render_rows(7, first, end);
+    pixels = eclipse_picture(7).pixels;
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), pixels));
 }
 
 TEST(EclipsePicture, RampMustBeReadable) {
