@@ -138,12 +138,19 @@ bool start_up_step() {
 }
 
 void play_step() {
-    const FrameResult result = redraw(loop, demo_time());
+    const uint32_t t = demo_time();
+    const uint32_t due = loop.prev_frame + 25;
+    const FrameResult result = redraw(loop, t);
     if (result == FrameResult::over) {
         stage = Stage::over;
         emscripten_cancel_main_loop();
         EM_ASM({ zolmOver(); });
     } else if (result == FrameResult::drawn) {
+        // Animation frames come 16.7 ms apart on a 60 Hz display, so a frame is drawn up to one
+        // of them late. The next is due 25 ms after this one was due, not after it was drawn:
+        // the demo keeps its 40 frames a second (two in three animation frames) instead of
+        // falling to 30, and the slime's smear spans the same time as in the program.
+        if (t - due < 25) loop.prev_frame = due;
         EM_ASM({ zolmVolume($0); }, get_music_volume());
     }
 }
