@@ -23,6 +23,10 @@ protected:
     void SetUp() override {
         const std::string dir = zt::scratch_dir();
         ASSERT_TRUE(tunnel_load(e2d::write_ppm(dir, "tunnel.ppm", 512, 512, e2d::pattern_pixel).c_str()));
+        // The fog distances are divided by the amplitude in force when they are set, and the
+        // part sets its amplitude (1) after them: a test that left another behind would move
+        // the next test's first fog band.
+        TunnelFogAmp(1.0f);
     }
     // A fixed view with a fog band, as the part would set it at 1.5 s.
     static void plain_view() {
