@@ -1,6 +1,6 @@
 // figures_web.cjs — the page's figures in headless chromium at 1920 x 1080: the bytes it
 // transfers, the longest task after the click, the time from the click to the first demo
-// frame, and the CPU share of chromium's processes (utime + stime from /proc) over 20 s of
+// frame, the frames drawn a second, and the CPU share of chromium's processes (utime + stime from /proc) over 20 s of
 // playing and 20 s hidden behind another tab. Printed, never judged: the machine may be busy.
 // Usage: node figures_web.cjs <build-web> <puppeteer modules>
 'use strict';
@@ -51,7 +51,10 @@ async function main() {
     console.log(`longest task after the click: ${longest ? Math.round(longest) + ' ms' : 'none over 50 ms'}`);
     console.log(`click to first demo frame: ${Math.round(first)} ms`);
     const pid = browser.process().pid;
+    const drawnBefore = await page.evaluate(() => framesDrawn), playStart = Date.now();
     console.log(`CPU playing, 20 s: ${(100 * await share(pid, 20)).toFixed(1)} % of a core`);
+    const drawn = await page.evaluate(() => framesDrawn) - drawnBefore;
+    console.log(`frames drawn while playing: ${(drawn / ((Date.now() - playStart) / 1000)).toFixed(1)} a second`);
     const other = await browser.newPage();
     await other.bringToFront();
     console.log(`CPU hidden, 20 s: ${(100 * await share(pid, 20)).toFixed(1)} % of a core`);
