@@ -39,7 +39,10 @@ async function main() {
     const page = await browser.newPage();
     await page.setViewport({ width: 1920, height: 1080 });
     let bytes = 0;
-    page.on('response', r => r.buffer().then(b => { bytes += b.length; }, () => {}));
+    // Only what crosses the network: the music, played from memory, shows again as a blob: URL.
+    page.on('response', r => {
+      if (r.url().startsWith('http')) r.buffer().then(b => { bytes += b.length; }, () => {});
+    });
     await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
     await page.waitForSelector('#play:not([disabled])', { timeout: 120000 });
     await page.click('#play');
