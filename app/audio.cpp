@@ -79,8 +79,10 @@ bool audio_init(int rate, int channels, std::string* why) {
     return true;
 }
 
-AudioStream* audio_open_stream(const char* path, std::string* why) {
-    const MusicCheck check = check_music_file(path);
+namespace {
+
+// Opens the stream of a file already judged by check_music_file.
+AudioStream* open_checked(const char* path, const MusicCheck& check, std::string* why) {
     if (!check.ok) {
         if (why) *why = std::string(path) + ": " + check.why;
         return nullptr;
@@ -96,6 +98,12 @@ AudioStream* audio_open_stream(const char* path, std::string* why) {
     return &stream;
 }
 
+}  // namespace
+
+AudioStream* audio_open_stream(const char* path, std::string* why) {
+    return open_checked(path, check_music_file(path), why);
+}
+
 AudioStream* audio_start_music(const char* path, int channels, std::string& why) {
     const MusicCheck check = check_music_file(path);
     std::string no_device;
@@ -104,7 +112,7 @@ AudioStream* audio_start_music(const char* path, int channels, std::string& why)
         const std::string asked = driver && *driver ? std::string(" (SDL_AUDIODRIVER=") + driver + ")" : "";
         report(Severity::warning, Stream::err, "no sound" + asked + ": " + no_device);
     }
-    AudioStream* stream = audio_open_stream(path, &why);
+    AudioStream* stream = open_checked(path, check, &why);  // the file is read once
     if (stream) audio_play(stream);
     return stream;
 }
