@@ -14,7 +14,7 @@
 
 #include "app/music_clock.h"
 #include "app/music_file.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 struct AudioStream {
     Mix_Music* music = nullptr;  // null while the mixer is not running

@@ -14,7 +14,7 @@
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "demo/demo.h"
 #include "demo/demoscript.h"
 #include "gl/gl.h"  // fglCreateContext: the renderer's context exists before any part initialises
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 bool init(MusicStarter start_music) { return init_with_script("demoscript", start_music); }
 

@@ -2,7 +2,7 @@
 // library reports (a picture that cannot be read says why before the run stops).
 #include <benchmark/benchmark.h>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 int main(int argc, char** argv) {
     set_diagnostic_sink(print_diagnostic);

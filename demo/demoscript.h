@@ -2,7 +2,7 @@
 // and flashes from a plain-text file, one command per line.
 //
 // read_demo_script reads a script into a new schedule value and returns it with its messages
-// as diagnostics (demo/schedule.h, image/diagnostics.h); it changes nothing else. The named
+// as diagnostics (demo/schedule.h, diag/diagnostics.h); it changes nothing else. The named
 // entry points below it (process_demo_script, process_cmd, read_time, read_color) work on the
 // timeline's schedule in force and report their messages to the process-wide sink, which a
 // console prints on standard output. Errors ("ERROR: ...") stop the reading; warnings
@@ -26,7 +26,7 @@
 
 #include "demo/schedule.h"
 #include "image/color.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 constexpr long max_script_bytes = 4L << 20;             // 4 MiB
 constexpr size_t max_script_line_bytes = 64u << 10;    // 64 KiB

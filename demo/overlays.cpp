@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 namespace {
 

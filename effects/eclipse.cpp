@@ -16,7 +16,7 @@
 #include "demo/demo.h"
 #include "effects/parts.h"
 #include "effects/perlin.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "image/picture.h"
 
 namespace {

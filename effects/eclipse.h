@@ -18,7 +18,7 @@ constexpr int flame_size = 400;  // width and height of each picture
 float sum_abs_noise(float x, float y, float z, int n);
 
 // Loads the colour ramp (first row of the picture, at least 1 x 1) and allocates the
-// pictures, all black. False after reporting why (image/diagnostics.h; a console prints it on
+// pictures, all black. False after reporting why (diag/diagnostics.h; a console prints it on
 // standard error).
 bool eclipse_load(const char* gradient_path);
 

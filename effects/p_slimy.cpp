@@ -14,7 +14,7 @@
 #include "effects/parts.h"
 #include "effects/scene3d.h"
 #include "gl/gl.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "image/image.h"
 #include "image/picture.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "gl/gl.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "image/image.h"
 #include "image/picture.h"
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>  // stat: a device or FIFO target is written in place
 #include <utility>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "image/picture.h"
 
 namespace {

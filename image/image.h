@@ -4,7 +4,7 @@
 // that it does not own; the pixels belong to a Picture (image/picture.h), a frame buffer or
 // the renderer. Pictures are read at start-up and live until the process ends.
 // All functions are single-threaded and nothing throws. The PPM reader and writer return
-// failure by their result after reporting why (image/diagnostics.h): each line is an error
+// failure by their result after reporting why (diag/diagnostics.h): each line is an error
 // about the file, which a console prints on standard error.
 #pragma once
 

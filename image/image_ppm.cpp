@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "image/image.h"
 #include "image/regular_file.h"
 

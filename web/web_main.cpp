@@ -16,7 +16,7 @@
 #include "effects/parts.h"
 #include "effects/perlin.h"
 #include "gl/gl.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "tools/render/render.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "image/color.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "tests/demo/timeline_fixture.h"
 #include "tests/support/test_support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "image/image.h"
 #include "image/picture.h"
 #include "tests/support/test_support.h"

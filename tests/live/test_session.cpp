@@ -8,7 +8,7 @@
 
 #include "demo/demo.h"
 #include "demo/demoscript.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "tests/live/stand_ins.h"
 #include "tests/support/test_support.h"
 #include "tools/live/session.h"

@@ -2,7 +2,7 @@
 // library reports, so tests of messages read them from the standard streams.
 #include <gtest/gtest.h>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 int main(int argc, char** argv) {
     set_diagnostic_sink(print_diagnostic);

@@ -16,7 +16,7 @@
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "tools/live/session.h"
 
 namespace {

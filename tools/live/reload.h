@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 struct ReloadResult {
     bool ok = false;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "demo/demo.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "tools/live/hud.h"
 #include "tools/live/listing.h"
 #include "tools/live/reload.h"

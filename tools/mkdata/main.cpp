@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "tools/mkdata/output.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/song.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 #include "tools/render/render.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/audio.h"
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // diagnostics.cpp — the process-wide sink, the console printer and the capture.
-#include "image/diagnostics.h"
+#include "diag/diagnostics.h"
 
 #include <algorithm>
 #include <cstdio>
