@@ -1,5 +1,5 @@
-// shell.h — the SDL-free logic of the program's shell: the command line and the paced main
-// loop's steps (frame pacing, frame-rate line, Escape and Space).
+// shell.h — the SDL-free logic of the program's shell: the paced main loop's steps (frame
+// pacing, frame-rate line, Escape and Space). The command line is app/frontend/options.h.
 //
 // Single-threaded. The loop's state is a LoopState value; the front ends (app/main.cpp, the
 // browser page) drive the program's one loop through the entry points without one, feeding
@@ -7,32 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
-
-#include "app/scaler.h"
-
-struct Options {
-    bool fullscreen = true;  // "-f" (default) / "-w"
-    bool music = true;       // "-m" toggles
-    ScalePolicy scale = ScalePolicy::sharp;  // "--scale sharp|integer|native"
-};
-
-enum class ArgsOutcome {
-    run,         // options set: start the demo
-    help_shown,  // "--help" or "-help": the usage is on standard output; exit with status 0
-    refused,     // "unrecognized argument: ..." and a usage line on standard error; exit with status 1
-};
-
-// Applies the switches in order. "--scale" takes the next argument as the policy (or
-// "--scale=<policy>"); a missing or unknown policy is refused with the three names. Any other
-// argument beginning with "-" than "-f", "-w", "-m", "-wexo", "--help" and "-help" is refused
-// ("-h" with the whole usage after the line); words without "-" are ignored. Nothing is
-// applied unless every argument passes, and "--help" or a refusal ends the parse at that
-// argument. "-wexo" loads the hidden progress-bar picture.
-ArgsOutcome parse_args(int argc, char** argv, Options& options);
-// The policy "--scale" names: "sharp", "integer" or "native"; nothing for any other word.
-std::optional<ScalePolicy> scale_policy_named(std::string_view name);
 
 enum class FrameResult {
     skipped,  // less than 25 ms since the last frame
