@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,10 @@ void play_step() {
     const uint32_t t = demo_time();
     const uint32_t due = loop.prev_frame + 25;
     const FrameResult result = redraw(loop, t);
+    if (loop.frame_rate) {
+        std::fputs(frame_rate_line(*loop.frame_rate).c_str(), stdout);
+        std::fflush(stdout);
+    }
     if (result == FrameResult::over) {
         stage = Stage::over;
         emscripten_cancel_main_loop();
