@@ -38,7 +38,7 @@ uint32_t demo_time() {
     uint32_t ms = 0;
     const bool heard = music_started && audio_music_time(ms);
     const FollowStep step = follow_step(follow, now, heard ? std::optional<uint32_t>(ms) : std::nullopt);
-    if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning);
+    if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning, Prefix::label);
     if (step.seek) audio_seek(*step.seek);
     return step.demo;
 }

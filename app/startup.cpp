@@ -16,7 +16,7 @@ bool init_with_script(const char* script, MusicStarter start_music) {
 
     register_parts();
     if (!process_demo_script(script)) {
-        report(Diagnostic{Severity::error, Stream::out, script, 0, "ERROR: bad demoscript"});
+        report(Diagnostic{Severity::error, Stream::out, script, 0, "bad demoscript", Prefix::label});
         return false;
     }
     if (!init_demo(LoadProgress{progress})) return false;

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // What was scheduled must be drawable: the slides' pictures (any input file may be
         // one), then slides and flashes at the moments where their rules change.
         SlideCache pictures;
-        if (load_slides(reading.schedule.slides, pictures)) draw_overlays(reading);
+        if (load_slides(reading.schedule.slides, pictures, {})) draw_overlays(reading);
     }
     remove_files(files);
     if (fchdir(start_dir) != 0) fuzz::fail("cannot return to the starting folder");

@@ -50,7 +50,7 @@ uint32_t demo_time() { return uint32_t(EM_ASM_DOUBLE({ return zolmClock(); })); 
 
 // Every message goes to the page, which prints it on the console and shows warnings and errors.
 void page_sink(const Diagnostic& d) {
-    EM_ASM({ zolmReport($0, $1, UTF8ToString($2)); }, int(d.severity), int(d.stream), d.text.c_str());
+    EM_ASM({ zolmReport($0, $1, UTF8ToString($2)); }, int(d.severity), int(d.stream), console_line(d).c_str());
 }
 
 void fail() {
@@ -106,7 +106,7 @@ bool start_up_step() {
             return true;
         case Stage::script:
             if (!process_demo_script("demoscript")) {
-                report(Diagnostic{Severity::error, Stream::out, "demoscript", 0, "ERROR: bad demoscript"});
+                report(Diagnostic{Severity::error, Stream::out, "demoscript", 0, "bad demoscript", Prefix::label});
                 return false;
             }
             stage = Stage::parts;
@@ -127,7 +127,7 @@ bool start_up_step() {
         }
         case Stage::slides:
             end_demo_at(scheduled_end());
-            if (!load_slides()) return false;
+            if (!load_slides(page_sink)) return false;
             stage = Stage::corona;
             return true;
         case Stage::corona:
@@ -189,7 +189,7 @@ EMSCRIPTEN_KEEPALIVE int web_prepare() {
     ScriptReading reading = read_demo_script("demoscript", registered_names());
     if (reading.ok) return 1;
     for (const Diagnostic& d : reading.diagnostics) report(d);
-    report(Diagnostic{Severity::error, Stream::out, "demoscript", 0, "ERROR: bad demoscript"});
+    report(Diagnostic{Severity::error, Stream::out, "demoscript", 0, "bad demoscript", Prefix::label});
     return 0;
 }
 
@@ -218,7 +218,7 @@ EMSCRIPTEN_KEEPALIVE int web_again() {
     ScriptReading reading = read_demo_script("demoscript", registered_names());
     if (!reading.ok) return 0;
     play_schedule(std::move(reading.schedule), SlideCache{});
-    if (!load_slides()) return 0;
+    if (!load_slides(page_sink)) return 0;
     warm_up(0, paced_fps);
     loop = LoopState{};
     stage = Stage::waiting_for_music;

@@ -83,7 +83,7 @@ TEST_F(ScriptTest, SlideCommandSchedulesASlide) {
     ASSERT_TRUE(r.ok) << r.out;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_slides());
+    EXPECT_FALSE(load_slides(print_diagnostic));
     const std::string out = ::testing::internal::GetCapturedStdout();
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "Failed loading image: " + path("nope.ppm") + "\n" + path("demoscript") + ":2: slide " +
@@ -450,7 +450,7 @@ TEST(ReadmeExample, ReadsWithoutAMessage) {
     const PartNames names{{"slimy", 0}, {"tunnel", 1}, {"radial", 2}, {"amiga", 3}, {"glow", 4}, {"eclipse", 5}};
     const ScriptReading reading = read_demo_script(file, names);
     EXPECT_TRUE(reading.ok);
-    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << d.text;
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
 }
 
 TEST_F(ScriptTest, ColourForms) {
@@ -554,7 +554,11 @@ TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
         EXPECT_EQ(d.stream, Stream::out) << i;
         EXPECT_EQ(d.file, main) << i;
         EXPECT_EQ(d.line, expected[i].line) << i;
-        EXPECT_EQ(d.text, expected[i].text) << i;
+        EXPECT_EQ(console_line(d), expected[i].text) << i;
+        // Bare: the label and the place are the console's to add, so they cannot disagree.
+        EXPECT_EQ(d.message.find("ERROR"), std::string::npos) << i;
+        EXPECT_EQ(d.message.find("WARNING"), std::string::npos) << i;
+        EXPECT_NE(d.message.rfind(main, 0), 0u) << i;
     }
     EXPECT_TRUE(has_error(r.diagnostics));
 

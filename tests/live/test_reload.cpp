@@ -33,7 +33,7 @@ Schedule fresh_start(const std::string& path) {
     play_schedule(Schedule{}, SlideCache{});
     EXPECT_TRUE(process_demo_script(path.c_str()));
     end_demo_at(scheduled_end());
-    EXPECT_TRUE(load_slides());
+    EXPECT_TRUE(load_slides(print_diagnostic));
     return current_schedule();
 }
 
@@ -41,7 +41,7 @@ const Slide& slide(size_t i) { return current_schedule().slides.at(i); }
 
 std::vector<std::string> texts(const std::vector<Diagnostic>& diagnostics) {
     std::vector<std::string> out;
-    for (const Diagnostic& d : diagnostics) out.push_back(d.text);
+    for (const Diagnostic& d : diagnostics) out.push_back(console_line(d));
     return out;
 }
 

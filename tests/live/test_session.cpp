@@ -123,7 +123,7 @@ TEST(Session, ThePictureGoesOnWhileTheSoundStallsAndTheMusicCatchesUp) {
     const auto warnings = [&] {
         std::vector<std::string> texts;
         for (const Diagnostic& d : said.diagnostics())
-            if (d.severity == Severity::warning) texts.push_back(d.text);
+            if (d.severity == Severity::warning) texts.push_back(d.message);
         return texts;
     };
     uint32_t now = 5000;
