@@ -1,7 +1,7 @@
 // demoscript.cpp — tokenising, command dispatch, time and colour forms of the demo script.
 //
 // A ScriptReader reads one script (with its included files) into a schedule value and a list
-// of diagnostics; the named entry points at the bottom run one over the timeline's schedule.
+// of diagnostics; it knows the parts only by the names it is given, never the timeline.
 #include "demo/demoscript.h"
 
 #include <sys/stat.h>  // fstat: identifies a script file to catch include cycles, and its size
@@ -15,14 +15,10 @@
 #include <optional>
 #include <utility>
 
-#include "demo/demo.h"  // the timeline the named entry points read into
 #include "demo/overlays.h"
 #include "image/regular_file.h"
 
 namespace {
-
-// The tframe base of the named entry points: where the last reading left it.
-uint32_t time_frame = 0;
 
 // Backstop for include chains that are not cycles but still absurdly deep.
 constexpr size_t max_include_depth = 64;
@@ -234,16 +230,12 @@ TextForm scan_text(FILE* file) {
 
 using Args = std::vector<std::string>;  // the tokens after the command name
 
-// Reads scripts into a schedule; every message becomes a diagnostic, in the order it arose.
+// Reads a script into a schedule; every message becomes a diagnostic, in the order it arose.
 class ScriptReader {
 public:
-    ScriptReader(const PartNames& names, uint32_t base) : names_(names), time_frame_(base) {}
+    explicit ScriptReader(const PartNames& names) : names_(names) {}
 
     bool read_script(const char* path);
-    bool read_file(const char* path);
-    bool process_cmd(const std::vector<std::string>& tokens);
-    uint32_t read_time(const std::string& token, bool relative);
-    Color read_color(const std::string& token);
 
     Schedule schedule;
     std::vector<Diagnostic> diagnostics;
@@ -269,6 +261,11 @@ private:
         bool (ScriptReader::*run)(const Args&);
     };
     static const Command commands[];
+
+    bool read_file(const char* path);
+    bool process_cmd(const std::vector<std::string>& tokens);
+    uint32_t read_time(const std::string& token, bool relative);
+    Color read_color(const std::string& token);
 
     void say(Severity severity, Prefix prefix, std::string message);
     void say_at(Severity severity, Prefix prefix, const std::string& file, uint32_t line, std::string message);
@@ -300,7 +297,7 @@ private:
     bool readable_text(const char* path, FILE* file, Source& src);
 
     const PartNames& names_;
-    uint32_t time_frame_;
+    uint32_t time_frame_ = 0;  // the tframe base; kept across included files
     // Files being read, outermost first, by device and inode, so that a script including
     // itself (directly or through others, under any name) is an error instead of endless
     // recursion.
@@ -697,27 +694,10 @@ Color ScriptReader::read_color(const std::string& token) {
     return Color(uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]));
 }
 
-// Hands a reader's messages to the process-wide sink, in order.
-void pass_on(const std::vector<Diagnostic>& diagnostics) {
-    for (const Diagnostic& d : diagnostics) report(d);
-}
-
-// Runs a reader over the timeline's schedule and the named entry points' tframe base: what
-// it schedules is appended to the schedule in force, its messages are reported.
-template <typename Work>
-auto on_timeline(Work work) {
-    ScriptReader reader(registered_names(), time_frame);
-    const auto result = work(reader);
-    time_frame = reader.time_frame();
-    append_to_schedule(reader.schedule);
-    pass_on(reader.diagnostics);
-    return result;
-}
-
 }  // namespace
 
 ScriptReading read_demo_script(const std::string& path, const PartNames& names) {
-    ScriptReader reader(names, 0);
+    ScriptReader reader(names);
     ScriptReading reading;
     reading.ok = reader.read_script(path.c_str());
     reading.schedule = std::move(reader.schedule);
@@ -745,21 +725,6 @@ std::vector<std::string> read_line(FILE* file) {
     return tokens;
 }
 
-bool process_demo_script(const char* path) {
-    time_frame = 0;  // each script read starts from base 0
-    return on_timeline([&](ScriptReader& r) { return r.read_script(path); });
+Diagnostic script_rejected(const std::string& path) {
+    return Diagnostic{Severity::error, Stream::out, path, 0, "bad demoscript", Prefix::label};
 }
-
-bool process_cmd(const std::vector<std::string>& tokens) {
-    return on_timeline([&](ScriptReader& r) { return r.process_cmd(tokens); });
-}
-
-uint32_t read_time(const std::string& token, bool relative) {
-    return on_timeline([&](ScriptReader& r) { return r.read_time(token, relative); });
-}
-
-Color read_color(const std::string& token) {
-    return on_timeline([&](ScriptReader& r) { return r.read_color(token); });
-}
-
-uint32_t get_time_frame() { return time_frame; }

@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "demo/demo.h"  // frame size
 #include "demo/demoscript.h"
 #include "demo/overlays.h"
 #include "fuzz/fuzz_files.h"
@@ -25,6 +24,8 @@
 namespace {
 
 constexpr const char* part_list[] = {"slimy", "tunnel", "radial", "amiga", "glow", "eclipse"};
+// The overlays are drawn onto a frame of the demo's size.
+constexpr int frame_width = 640, frame_height = 480, frame_pixels = frame_width * frame_height;
 PartNames part_names;
 constexpr size_t max_files = 9;
 

@@ -105,10 +105,7 @@ bool start_up_step() {
             stage = Stage::script;
             return true;
         case Stage::script:
-            if (!process_demo_script("demoscript")) {
-                report(Diagnostic{Severity::error, Stream::out, "demoscript", 0, "bad demoscript", Prefix::label});
-                return false;
-            }
+            if (!append_script("demoscript")) return false;
             stage = Stage::parts;
             return true;
         case Stage::parts: {
@@ -189,7 +186,7 @@ EMSCRIPTEN_KEEPALIVE int web_prepare() {
     ScriptReading reading = read_demo_script("demoscript", registered_names());
     if (reading.ok) return 1;
     for (const Diagnostic& d : reading.diagnostics) report(d);
-    report(Diagnostic{Severity::error, Stream::out, "demoscript", 0, "bad demoscript", Prefix::label});
+    report(script_rejected("demoscript"));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/startup.h"  // append_script
 #include "demo/demo.h"
 #include "demo/demoscript.h"
 #include "demo/overlays.h"
@@ -31,7 +32,7 @@ void write_picture(const std::string& path, unsigned char r) {
 // What start-up would leave after reading path: the schedule of a fresh start, in force.
 Schedule fresh_start(const std::string& path) {
     play_schedule(Schedule{}, SlideCache{});
-    EXPECT_TRUE(process_demo_script(path.c_str()));
+    EXPECT_TRUE(append_script(path.c_str()));
     end_demo_at(scheduled_end());
     EXPECT_TRUE(load_slides(print_diagnostic));
     return current_schedule();
