@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/frontend/help.h"
-#include "diag/diagnostics.h"
 #include "tools/mkdata/output.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/song.h"
@@ -120,7 +119,6 @@ bool encode_music(ChunkQueue& queue, const std::string& path, std::string& error
 }  // namespace
 
 int main(int argc, char** argv) {
-    set_diagnostic_sink(print_diagnostic);
     if (asks_for_help(argc, argv)) {
         usage(stdout);
         return 0;
