@@ -58,7 +58,7 @@ TEST(EndToEnd, HelpPrintsTheUsageAndExits0) {
     const struct {
         const char* program;
         const char* args;
-        const char* usage;  // how standard output starts
+        std::string usage;  // how standard output starts
     } cases[] = {
         {"zolm", "--help", "usage: zolm [-f | -w] [-m]\n"},
         {"zolm", "-w -help", "usage: zolm [-f | -w] [-m]\n"},
@@ -73,6 +73,7 @@ TEST(EndToEnd, HelpPrintsTheUsageAndExits0) {
         {"zolm-mkdata", "--help", "usage: zolm-mkdata <run-dir>"},
         {"meshgen", "--help", "usage: meshgen <output .cpp>"},
         {"zolm-syncmeter", "--help", "usage: zolm-syncmeter [seconds"},
+        {"check_sincosf", "--help", "usage: " + std::string(ZOLM_BIN_DIR) + "/check_sincosf [first_bits"},
     };
     for (const auto& c : cases) {
         const std::string label = std::string(c.program) + " " + c.args;
