@@ -36,7 +36,7 @@ unsigned checker_texture(int size) {
     unsigned name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, size, size, 0, 703, 800, t.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
     return name;
 }
 
@@ -75,7 +75,7 @@ void fill_loop(benchmark::State& st) {
 void BM_Clear(benchmark::State& st) {
     fresh_context();
     for (auto _ : st) {
-        glClear(GL_DEPTH_BUFFER_BIT);  // 301: colour and depth
+        glClear(GL_DEPTH_BUFFER_BIT);  // shares bits with the colour bit: clears both
         benchmark::DoNotOptimize(fglGetFrameBuffer()[0]);
     }
     fglDestroyContext();
@@ -101,9 +101,9 @@ void BM_PhongSpecularFill(benchmark::State& st) {
     const float light[4] = {0.5f, 0.8f, 1.5f, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
     const float diffuse[4] = {0.2f, 0.4f, 0.7f, 1}, white[4] = {1, 1, 1, 1};
-    glMaterialfv(452, GL_AMBIENT_AND_DIFFUSE, diffuse);
-    glMaterialfv(452, GL_SPECULAR, white);
-    glMaterialf(452, GL_SHININESS, 30);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 30);
     fill_loop(st);
     fglDestroyContext();
 }

@@ -97,7 +97,8 @@ void glClearDepthx(fixed d) {
 }
 
 void glClear(unsigned mask) {
-    constexpr unsigned kValidBits = 300 | 301 | 302 | 303;  // 0x12F
+    constexpr unsigned kValidBits =
+        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ACCUM_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;  // 0x12F
     if (mask & ~kValidBits) {
         gl_record_error(GL_INVALID_VALUE);
         return;
@@ -106,7 +107,7 @@ void glClear(unsigned mask) {
     const framebuffer_t& fb = state.framebuffer;
     if (!fb.color || !fb.depth) return;
     const size_t count = size_t(fb.width) * size_t(fb.height);
-    // Bitwise tests: 300 and 301 share bits, so either alone clears both buffers.
+    // Bitwise tests: the colour and depth bits share bits, so either alone clears both buffers.
     if (mask & GL_COLOR_BUFFER_BIT) {
         uint32_t channel[4];
         for (int i = 0; i < 4; ++i) channel[i] = uint32_t(fixed_to_int(fixed_mul(state.clear_color[i], fixed_255)));

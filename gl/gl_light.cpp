@@ -20,7 +20,7 @@ values4 from_ints(const int* p) {
     return {{int_to_fixed(p[0]), int_to_fixed(p[1]), int_to_fixed(p[2]), int_to_fixed(p[3])}};
 }
 
-bool valid_face(unsigned face) { return face >= 450 && face <= 452; }
+bool valid_face(unsigned face) { return face >= GL_FRONT && face <= GL_FRONT_AND_BACK; }
 
 void set_light(unsigned light, unsigned pname, const values4& p) {
     vec4x_t& pos = state.light_pos[light - GL_LIGHT0];
@@ -33,7 +33,12 @@ void set_light(unsigned light, unsigned pname, const values4& p) {
         case GL_AMBIENT:
         case GL_DIFFUSE:
         case GL_SPECULAR:
-        case 408: case 409: case 410: case 411: case 412: case 413:
+        case GL_SPOT_DIRECTION:
+        case GL_SPOT_EXPONENT:
+        case GL_SPOT_CUTOFF:
+        case GL_CONSTANT_ATTENUATION:
+        case GL_LINEAR_ATTENUATION:
+        case GL_QUADRATIC_ATTENUATION:
             break;  // lights are always white with intensity 1
         default: gl_record_error(GL_INVALID_ENUM); break;
     }
@@ -52,7 +57,10 @@ void light_vector(unsigned light, unsigned pname, const T* p, values4 (*convert)
 // Scalar light parameters (attenuation, spot) play no part; the light number is not examined.
 void light_scalar(unsigned pname) {
     if (gl_refuse_inside()) return;
-    if (pname == 408 || pname == 409 || (pname >= 411 && pname <= 413)) return;
+    // The cut-off alone is refused in the scalar forms.
+    if (pname == GL_SPOT_DIRECTION || pname == GL_SPOT_EXPONENT ||
+        (pname >= GL_CONSTANT_ATTENUATION && pname <= GL_QUADRATIC_ATTENUATION))
+        return;
     gl_record_error(GL_INVALID_ENUM);
 }
 
@@ -87,8 +95,8 @@ void material_vector(unsigned face, unsigned pname, const T* p, values4 (*conver
             break;
         case GL_SPECULAR: copy4(m.specular, v); break;
         case GL_SHININESS: set_shininess(v.v[0]); break;
-        case 405:
-        case 407: break;
+        case GL_EMISSION:
+        case GL_COLOR_INDEXES: break;
         default: gl_record_error(GL_INVALID_ENUM); break;
     }
 }
@@ -110,9 +118,9 @@ void light_model_value(unsigned pname, int value) {
             else
                 state.flags &= ~(1u << kLocalViewerBit);
             break;
-        case 18: break;
-        case 39:
-            if (value != 40 && value != 41) gl_record_error(GL_INVALID_ENUM);
+        case GL_LIGHT_MODEL_TWO_SIDE: break;
+        case GL_LIGHT_MODEL_COLOR_CONTROL:
+            if (value != int(GL_SINGLE_COLOR) && value != int(GL_SEPARATE_SPECULAR_COLOR)) gl_record_error(GL_INVALID_ENUM);
             break;
         default: gl_record_error(GL_INVALID_ENUM); break;
     }

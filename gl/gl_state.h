@@ -67,7 +67,7 @@ struct gl_state_t {
     std::unique_ptr<texture_t> textures[kTextureNames];
     unsigned bound_texture;
 
-    unsigned texgen_mode[4];  // for 901..904
+    unsigned texgen_mode[4];  // for GL_S, GL_T, GL_R, GL_Q
 
     unsigned prim_kind;
 

@@ -65,7 +65,7 @@ int glIsTexture(unsigned name) {
 
 void glBindTexture(unsigned target, unsigned name) {
     if (gl_refuse_inside()) return;
-    if (target < 6 || target > 8) {
+    if (target < GL_TEXTURE_1D || target > GL_TEXTURE_3D) {
         gl_record_error(GL_INVALID_ENUM);
         return;
     }
@@ -74,7 +74,7 @@ void glBindTexture(unsigned target, unsigned name) {
 
 void glTexImage2D(unsigned target, int level, int internalformat, int width, int height,
                   int border, unsigned /*format*/, unsigned /*type*/, const void* pixels) {
-    if (target != GL_TEXTURE_2D && target != 34) {
+    if (target != GL_TEXTURE_2D && target != GL_PROXY_TEXTURE_2D) {
         gl_record_error(GL_INVALID_ENUM);
         return;
     }

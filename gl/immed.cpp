@@ -9,7 +9,7 @@
 
 namespace {
 
-// Vertices per primitive, indexed by kind − 200; −1 marks an open-ended kind.
+// Vertices per primitive, indexed by kind − GL_POINTS; −1 marks an open-ended kind.
 constexpr int prim_vertices[10] = {1, 2, -1, -1, 3, -1, -1, 4, -1, -1};
 
 // Sphere-map coordinates from an eye-space normal, with the eye direction fixed at −z.
@@ -279,8 +279,8 @@ bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v) {
 
 void glTexGeni(unsigned coord, unsigned pname, int mode) {
     if (gl_refuse_inside()) return;
-    const bool valid_coord = coord >= GL_S && coord <= 904;
-    const bool valid_mode = mode == 905 || mode == 906 || mode == int(GL_SPHERE_MAP);
+    const bool valid_coord = coord >= GL_S && coord <= GL_Q;
+    const bool valid_mode = mode == int(GL_OBJECT_LINEAR) || mode == int(GL_EYE_LINEAR) || mode == int(GL_SPHERE_MAP);
     if (!valid_coord || pname != GL_TEXTURE_GEN_MODE || !valid_mode ||
         (mode == int(GL_SPHERE_MAP) && coord > GL_T)) {
         gl_record_error(GL_INVALID_ENUM);

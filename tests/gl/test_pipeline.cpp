@@ -172,7 +172,7 @@ TEST_F(Pipeline, TexGenArguments) {
         EXPECT_EQ(glGetError(), c.error) << c.coord << " " << c.pname << " " << c.mode;
     }
     EXPECT_EQ(state.texgen_mode[0], GL_SPHERE_MAP);
-    EXPECT_EQ(state.texgen_mode[3], 906u);
+    EXPECT_EQ(state.texgen_mode[3], GL_EYE_LINEAR);
     EXPECT_EQ(state.texgen_mode[1], 0u);
 }
 
@@ -226,7 +226,7 @@ TEST_F(Pipeline, QuadsAndPolygons) {
 
 TEST_F(Pipeline, KindsThatDrawNothing) {
     const std::vector<std::pair<double, double>> quad = {{4, 4}, {20, 4}, {20, 16}, {4, 16}, {4, 4}, {20, 4}};
-    for (unsigned kind : {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, 205u, 206u, 208u}) {
+    for (unsigned kind : {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUAD_STRIP}) {
         EXPECT_TRUE(draw_and_collect(kind, quad).empty()) << kind;
         EXPECT_EQ(glGetError(), GL_NO_ERROR) << kind;
     }
@@ -285,7 +285,7 @@ TEST_F(Pipeline, RepeatedVerticesMatchThePlainPath) {
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, int(GL_SPHERE_MAP));
     glEnable(GL_LIGHT0);
     const float specular[4] = {1, 1, 1, 1};
-    glMaterialfv(452, GL_SPECULAR, specular);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
     const unsigned kinds[] = {GL_TRIANGLES, GL_QUADS, GL_POLYGON, GL_POINTS};
     const size_t words = size_t(kWidth * kHeight);
     for (int round = 0; round < 60; ++round) {
@@ -314,12 +314,12 @@ TEST_F(Pipeline, RepeatedVerticesMatchThePlainPath) {
             for (vertex_t& v : state.vbuf) v = vertex_t{};  // a dropped point leaves part of its record
             glColor4x(fixed_one, fixed_half, 0, fixed_one);
             glTexCoord3x(0, 0, 0);
-            glMaterialx(452, GL_SHININESS, 10 * fixed_one);
+            glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, 10 * fixed_one);
             glBegin(kind);
             for (size_t k = 0; k < order.size(); ++k) {
                 const auto& c = pool[size_t(order[k])];
                 if (changes[k] == 0) glColor4x(fixed(k * 4099), fixed_half, fixed_one, fixed_one);
-                if (changes[k] == 1) glMaterialx(452, GL_SHININESS, fixed(k % 40) * fixed_one);
+                if (changes[k] == 1) glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, fixed(k % 40) * fixed_one);
                 if (changes[k] == 2) glTexCoord3x(fixed(k * 999), 7, 0);
                 glNormal3x(c[3], c[4], c[5]);
                 glVertex3x(c[0], c[1], c[2]);

@@ -401,8 +401,8 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
     const float light[4] = {1, 2, 3, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
     const float specular[4] = {0.5f, 0.7f, 0.9f, 1};
-    glMaterialfv(452, GL_SPECULAR, specular);
-    glMaterialf(452, GL_SHININESS, 12);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
 
     const size_t words = size_t(kWidth * kHeight);
     for (int round = 0; round < 300; ++round) {

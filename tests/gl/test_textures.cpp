@@ -120,8 +120,8 @@ TEST_F(Textures, UploadArgumentChecks) {
         int level, internalformat, width, height, border;
         unsigned error;
     } cases[] = {
-        {8, 0, 4, 1, 1, 0, GL_INVALID_ENUM},  // although glBindTexture accepts 8
-        {6, 0, 4, 1, 1, 0, GL_INVALID_ENUM},
+        {GL_TEXTURE_3D, 0, 4, 1, 1, 0, GL_INVALID_ENUM},  // although glBindTexture accepts it
+        {GL_TEXTURE_1D, 0, 4, 1, 1, 0, GL_INVALID_ENUM},
         {GL_TEXTURE_2D, -1, 4, 1, 1, 0, GL_INVALID_VALUE},
         {GL_TEXTURE_2D, 0, 5, 1, 1, 0, GL_INVALID_VALUE},
         {GL_TEXTURE_2D, 0, 0, 1, 1, 0, GL_INVALID_VALUE},
