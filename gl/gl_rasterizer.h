@@ -1,12 +1,12 @@
 // gl_rasterizer.h — the convex-polygon and point rasterizer behind the vertex pipeline.
 //
-// Polygons are filled with a two-table edge walker: edges running up the screen feed the
-// left table, the others the right one, so counter-clockwise polygons (y downwards) draw
-// nothing. Interpolation is affine; the bottom row of a polygon is never filled. Per pixel:
-// depth test, flat / smooth colour or per-pixel lighting, texture modulation or
-// texture-supplied normals, blending, colour and depth writes. Lines and rectangles draw
-// nothing. Nothing is drawn while the context has no buffers.
-// Single-threaded: the edge tables are file-level state.
+// Polygons are filled with a two-table edge walker (edge_walk.h): edges running up the screen
+// feed the left table, the others the right one, so counter-clockwise polygons (y downwards)
+// draw nothing. Interpolation is affine; the bottom row of a polygon is never filled. Each row
+// is then filled as a span (spans.h). Per pixel: depth test, flat / smooth colour or
+// per-pixel lighting, texture modulation or texture-supplied normals, blending, colour and
+// depth writes. Lines and rectangles draw nothing. Nothing is drawn while the context has no
+// buffers.
 #pragma once
 
 #include "gl/gl_state.h"

@@ -2,14 +2,12 @@
 #include "gl/shade.h"
 
 #include <cmath>  // pow, isnan
-#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
-#include <immintrin.h>  // the eight-wide lighting, chosen at run time
-#endif
 #include <limits>
 #include <new>  // std::bad_alloc from a cache table
 #include <vector>
 
 #include "gl/gl_state.h"
+#include "gl/lanes.h"
 
 namespace {
 
@@ -302,31 +300,30 @@ void shade_eval8_by_fours(const shade_setup_t& s, const fixed (*p)[8], const fix
     }
 }
 
-#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
-#define ZOLM_WIDE __attribute__((target("avx2")))
-// The 256-bit helpers below have internal linkage and are only called from AVX2 code.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#ifdef ZOLM_LANES_AVX2
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // 256-bit helpers with internal linkage only
 
 // The eight-lane forms of the four-wide helpers: the same integer and correctly rounded
 // single-precision steps in the same order, so every lane is bit-identical to gl_shade_eval.
 // (_mm256_mullo_epi32 keeps the low 32 bits of the product, as the wrapping multiply does.)
-ZOLM_WIDE inline __m256i mul8(__m256i a, __m256i b) {
+ZOLM_AVX2 inline __m256i mul8(__m256i a, __m256i b) {
     return _mm256_mullo_epi32(_mm256_srai_epi32(a, 8), _mm256_srai_epi32(b, 8));
 }
-ZOLM_WIDE inline __m256i dot8(__m256i ax, __m256i ay, __m256i az, __m256i bx, __m256i by, __m256i bz) {
+ZOLM_AVX2 inline __m256i dot8(__m256i ax, __m256i ay, __m256i az, __m256i bx, __m256i by, __m256i bz) {
     return _mm256_add_epi32(_mm256_add_epi32(mul8(ax, bx), mul8(ay, by)), mul8(az, bz));
 }
-ZOLM_WIDE inline __m256i clamp_below_zero8(__m256i v) {
+ZOLM_AVX2 inline __m256i clamp_below_zero8(__m256i v) {
     return _mm256_and_si256(v, _mm256_cmpgt_epi32(v, _mm256_setzero_si256()));
 }
-ZOLM_WIDE inline __m256i load8(const fixed* v) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)); }
-ZOLM_WIDE inline void store8(fixed* to, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
-ZOLM_WIDE inline __m256i scale_or_keep8(__m256 f, __m256 inv, __m256i original, __m256i keep) {
+ZOLM_AVX2 inline __m256i load8(const fixed* v) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)); }
+ZOLM_AVX2 inline void store8(fixed* to, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
+ZOLM_AVX2 inline __m256i scale_or_keep8(__m256 f, __m256 inv, __m256i original, __m256i keep) {
     const __m256i scaled = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(f, inv), _mm256_set1_ps(65536.0f)));
     return _mm256_blendv_epi8(original, scaled, keep);
 }
 // vm_normalize3 per lane: zero vectors stay as they are.
-ZOLM_WIDE inline void normalize8(__m256i& x, __m256i& y, __m256i& z) {
+ZOLM_AVX2 inline void normalize8(__m256i& x, __m256i& y, __m256i& z) {
     const __m256 to_float = _mm256_set1_ps(1.0f / 65536.0f);
     const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(x), to_float);
     const __m256 fy = _mm256_mul_ps(_mm256_cvtepi32_ps(y), to_float);
@@ -340,13 +337,13 @@ ZOLM_WIDE inline void normalize8(__m256i& x, __m256i& y, __m256i& z) {
     z = scale_or_keep8(fz, inv, z, keep);
 }
 // specular_share per lane: k is never NaN, so the minimum caps as the comparison does.
-ZOLM_WIDE inline __m256i specular_share8(__m256 k, float channel) {
+ZOLM_AVX2 inline __m256i specular_share8(__m256 k, float channel) {
     const __m256 v = _mm256_min_ps(_mm256_mul_ps(k, _mm256_set1_ps(channel)), _mm256_set1_ps(1.0f));
     return _mm256_cvttps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(65536.0f)));
 }
 // specular_power per lane: cached entries gathered at once; lanes outside the table or not
 // computed yet (NaN) go through specular_power, which fills the entry.
-ZOLM_WIDE inline __m256 specular_power8(const shade_setup_t& s, __m256i e) {
+ZOLM_AVX2 inline __m256 specular_power8(const shade_setup_t& s, __m256i e) {
     if (s.power_table) {
         const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(kPowerEntries), e);  // e ≥ 0 here
         if (_mm256_movemask_epi8(inside) == -1) {
@@ -361,7 +358,7 @@ ZOLM_WIDE inline __m256 specular_power8(const shade_setup_t& s, __m256i e) {
     return _mm256_load_ps(k);
 }
 
-ZOLM_WIDE void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+ZOLM_AVX2 void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                                 fixed (*out)[8]) {
     if (!s.lighting) {
         for (int c = 0; c < 4; ++c) store8(out[c], _mm256_set1_epi32(s.ambient[c]));
@@ -412,12 +409,8 @@ ZOLM_WIDE void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], con
     store8(out[3], _mm256_set1_epi32(s.diffuse[3]));
 }
 
-bool wide_available() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
+#pragma GCC diagnostic pop
 #else
-bool wide_available() { return false; }
 void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                       fixed (*out)[8]) {
     shade_eval8_by_fours(s, p, n, normalise, out);
@@ -430,7 +423,7 @@ bool wide_wanted = true;
 
 void gl_shade_eval8(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                     fixed (*out)[8]) {
-    if (wide_wanted && wide_available())
+    if (wide_wanted && lanes_available())
         shade_eval8_wide(s, p, n, normalise, out);
     else
         shade_eval8_by_fours(s, p, n, normalise, out);
@@ -438,7 +431,7 @@ void gl_shade_eval8(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n
 
 bool gl_shade_use_wide(bool on) {
     wide_wanted = on;
-    return on && wide_available();
+    return on && lanes_available();
 }
 
 vec4x_t gl_shade(vec4x_t p, vec4x_t n) {
