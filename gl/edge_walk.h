@@ -31,10 +31,9 @@ struct edge_walk_t {
     fixed_divider by_height;  // every slope of the edge shares the divisor
 };
 
-// What the rasterizer keeps between polygons: the buffers it draws into and its tables, sized
-// by gl_rasterizer_setup. Drawing needs xres and yres above 0.
+// What the rasterizer keeps between polygons: its tables, sized by gl_rasterizer_setup to the
+// context's buffers (xres × yres, both 0 while it cannot draw).
 struct raster_state_t {
-    framebuffer_t* fb = nullptr;
     int32_t xres = 0, yres = 0;
     std::vector<int32_t> scanline_offset;  // y · xres, per row
     std::vector<edge_t> left, right;       // the edge tables, per row

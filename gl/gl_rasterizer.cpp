@@ -7,27 +7,15 @@
 #include <vector>
 
 #include "gl/edge_walk.h"
-#include "gl/lanes.h"
 #include "gl/shade.h"
 #include "gl/spans.h"
 
 namespace {
 
-raster_state_t raster;
-
-bool can_draw() {
-    const framebuffer_t* fb = raster.fb;
-    return fb && fb->color && fb->depth && raster.xres > 0 && raster.yres > 0;
+bool can_draw(const GlContext& c) {
+    const framebuffer_t& fb = c.state.framebuffer;
+    return fb.color && fb.depth && c.raster.xres > 0 && c.raster.yres > 0;
 }
-
-// The shortcuts below skip work whose result is never seen; the plain build leaves them out
-// and the tests switch them off to compare both paths.
-#ifdef ZOLM_PLAIN_PATHS
-constexpr bool kShortcutsBuilt = false;
-#else
-constexpr bool kShortcutsBuilt = true;
-#endif
-bool shortcuts_on = true;
 
 // True when the four colour channels are the same at every vertex. Each edge slope and span
 // step is then a quotient of 0, which is 0, so every pixel sees exactly the vertices' colour:
@@ -74,6 +62,7 @@ fixed_divider width_divider(int32_t w, fixed wide, bool reciprocals) {
 // What the rows of one polygon are filled with.
 struct row_fill_t {
     const raster_state_t& raster;
+    const framebuffer_t& fb;
     const poly_modes_t& pm;
     const shade_setup_t& shade;  // filled only for per-pixel lighting
     const span_table_t& spans;
@@ -108,8 +97,8 @@ void fill_rows(int32_t row_from, int32_t row_to, const row_fill_t& f) {
         }
         for (int i = 0; i < kWalked; ++i) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
         const int32_t offset = rs.scanline_offset[size_t(y)] + j_from;
-        sp.color = rs.fb->color + offset;
-        sp.depth = rs.fb->depth + offset;
+        sp.color = f.fb.color + offset;
+        sp.depth = f.fb.depth + offset;
         sp.count = j_to - j_from;
         if (f.phong)
             f.phong_span(sp, f.pm, f.shade, f.phong_modes);
@@ -120,18 +109,16 @@ void fill_rows(int32_t row_from, int32_t row_to, const row_fill_t& f) {
 
 }  // namespace
 
-int gl_rasterizer_setup(framebuffer_t* fb) {
-    raster_state_t& r = raster;
-    r.fb = fb;
+int gl_rasterizer_setup(raster_state_t& r, const framebuffer_t& fb) {
     r.xres = r.yres = 0;
     r.scanline_offset = std::vector<int32_t>();
     r.left = std::vector<edge_t>();
     r.right = std::vector<edge_t>();
-    if (!fb || !fb->color || !fb->depth || fb->width <= 0 || fb->height <= 0) return 0;
+    if (!fb.color || !fb.depth || fb.width <= 0 || fb.height <= 0) return 0;
     try {
-        r.scanline_offset.resize(size_t(fb->height));
-        r.left.resize(size_t(fb->height));
-        r.right.resize(size_t(fb->height));
+        r.scanline_offset.resize(size_t(fb.height));
+        r.left.resize(size_t(fb.height));
+        r.right.resize(size_t(fb.height));
         r.walks.resize(kVertexBufferSize);  // the longest polygon glEnd hands over
     } catch (const std::bad_alloc&) {
         r.scanline_offset = std::vector<int32_t>();
@@ -139,25 +126,27 @@ int gl_rasterizer_setup(framebuffer_t* fb) {
         r.right = std::vector<edge_t>();
         return -1;
     }
-    r.xres = fb->width;
-    r.yres = fb->height;
+    r.xres = fb.width;
+    r.yres = fb.height;
     for (int32_t y = 0; y < r.yres; ++y) r.scanline_offset[size_t(y)] = y * r.xres;
     return 0;
 }
 
-void gl_rasterizer_set_shortcuts(bool on) { shortcuts_on = on; }
-bool gl_shortcuts_enabled() { return kShortcutsBuilt && shortcuts_on; }
+void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
+    if (!can_draw(c) || n < 1) return;
+    raster_state_t& raster = c.raster;
+    const gl_state_t& state = c.state;
+    // The shortcuts skip work whose result is never seen; the tests switch them off (and the
+    // plain build leaves them out) to compare both paths.
+    const GlFastPaths fast = gl_fast_paths_in_effect(c);
+    const bool shortcuts = fast.shortcuts;
 
-void gl_draw_polygon(vertex_t* v, int n) {
-    if (!can_draw() || n < 1) return;
-    const bool shortcuts = kShortcutsBuilt && shortcuts_on;
-
-    const bool phong = gl_enabled(GL_PHONG) && gl_enabled(GL_LIGHTING);
+    const bool phong = gl_enabled(state, GL_PHONG) && gl_enabled(state, GL_LIGHTING);
     // A smooth polygon with one colour at every corner draws as a flat one (see
     // same_colour_everywhere); per-pixel lighting ignores the colour either way.
-    const bool gouraud = gl_enabled(GL_SMOOTH) && !(shortcuts && !phong && same_colour_everywhere(v, n));
+    const bool gouraud = gl_enabled(state, GL_SMOOTH) && !(shortcuts && !phong && same_colour_everywhere(v, n));
     const texture_t* tex = nullptr;
-    if (gl_enabled(GL_TEXTURE_2D) && state.bound_texture != 0 && state.bound_texture < unsigned(kTextureNames)) {
+    if (gl_enabled(state, GL_TEXTURE_2D) && state.bound_texture != 0 && state.bound_texture < unsigned(kTextureNames)) {
         const texture_t* t = state.textures[state.bound_texture].get();
         if (t && !t->pixels.empty()) tex = t;  // an empty block is no image
     }
@@ -172,10 +161,10 @@ void gl_draw_polygon(vertex_t* v, int n) {
     const int32_t row_from = std::max(top, 0), row_to = std::min(bottom, int32_t(raster.yres));
     if (row_from >= row_to) return;
 
-    const bool depth_test = gl_enabled(GL_DEPTH_TEST), depth_write = gl_enabled(kDepthWriteBit);
-    const bool tex_normals = tex && gl_enabled(GL_TEXTURE_NORMALS);
+    const bool depth_test = gl_enabled(state, GL_DEPTH_TEST), depth_write = gl_enabled(state, kDepthWriteBit);
+    const bool tex_normals = tex && gl_enabled(state, GL_TEXTURE_NORMALS);
     const bool tex_modulate = tex && !tex_normals;
-    const bool blend = gl_enabled(GL_BLEND) && !(state.blend_src == GL_ONE && state.blend_dst == GL_ZERO);
+    const bool blend = gl_enabled(state, GL_BLEND) && !(state.blend_src == GL_ONE && state.blend_dst == GL_ZERO);
 
     poly_modes_t pm;
     pm.sampler = tex ? make_sampler(*tex) : sampler_t{};
@@ -183,16 +172,16 @@ void gl_draw_polygon(vertex_t* v, int n) {
     pm.flat8[0] = channel8(v[0].r), pm.flat8[1] = channel8(v[0].g);  // read only when flat
     pm.flat8[2] = channel8(v[0].b), pm.flat8[3] = channel8(v[0].a);
     shade_setup_t shade;  // filled only for per-pixel lighting
-    if (phong) gl_shade_prepare(&shade);
+    if (phong) gl_shade_prepare(c, &shade);
     const int modes = (depth_test ? kSpanDepthTest : 0) | (depth_write ? kSpanDepthWrite : 0) |
                       (gouraud ? kSpanSmooth : 0) | (tex_modulate ? kSpanTexture : 0) | (blend ? kSpanBlend : 0);
 
-    const bool wide = shortcuts && lanes_available();
     const row_fill_t f = {raster,
+                          state.framebuffer,
                           pm,
                           shade,
-                          span_table(wide),
-                          phong_span(wide),
+                          span_table(fast.wide_spans),
+                          phong_span(fast.wide_spans),
                           {depth_test, depth_write, tex_normals, tex_modulate, blend},
                           modes,
                           phong,
@@ -206,9 +195,11 @@ void gl_draw_polygon(vertex_t* v, int n) {
         fill_rows<kZ + 1>(row_from, row_to, f);
 }
 
-void gl_draw_point(vertex_t* v) {
-    if (!can_draw()) return;
-    const auto channel = [](fixed c) { return std::clamp(lit_channel8(c), 0, 255); };
+void gl_draw_point(GlContext& c, const vertex_t* v) {
+    if (!can_draw(c)) return;
+    const raster_state_t& raster = c.raster;
+    const gl_state_t& state = c.state;
+    const auto channel = [](fixed value) { return std::clamp(lit_channel8(value), 0, 255); };
     const uint32_t pixel = pack(channel(v->r), channel(v->g), channel(v->b), channel(v->a));
     const int32_t size = std::max(fixed_add(state.point_size, fixed_half) >> 16, 1);
     const int32_t x0 = fixed_to_int(v->x) - size / 2, y0 = fixed_to_int(v->y) - size / 2;
@@ -216,8 +207,8 @@ void gl_draw_point(vertex_t* v) {
     const int32_t i_from = std::max(0, -y0), j_from = std::max(0, -x0);
     const int32_t i_to = int32_t(std::min<int64_t>(size, int64_t(raster.yres) - y0));
     const int32_t j_to = int32_t(std::min<int64_t>(size, int64_t(raster.xres) - x0));
-    const bool depth_test = gl_enabled(GL_DEPTH_TEST), depth_write = gl_enabled(kDepthWriteBit);
-    const framebuffer_t& fb = *raster.fb;
+    const bool depth_test = gl_enabled(state, GL_DEPTH_TEST), depth_write = gl_enabled(state, kDepthWriteBit);
+    const framebuffer_t& fb = state.framebuffer;
     for (int32_t i = i_from; i < i_to; ++i) {
         for (int32_t j = j_from; j < j_to; ++j) {
             const int32_t offset = raster.scanline_offset[size_t(y0 + i)] + x0 + j;
@@ -228,5 +219,5 @@ void gl_draw_point(vertex_t* v) {
     }
 }
 
-void gl_draw_line(vertex_t*) {}
-void gl_draw_rect() {}
+void gl_draw_line(GlContext&, const vertex_t*) {}
+void gl_draw_rect(GlContext&) {}

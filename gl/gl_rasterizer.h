@@ -9,16 +9,13 @@
 // buffers.
 #pragma once
 
-#include "gl/gl_state.h"
+#include "gl/gl_context.h"
 
-// Keeps fb and sizes the edge tables to its height; 0, or -1 when a table cannot be
-// allocated (drawing then does nothing until the next successful set-up).
-int gl_rasterizer_setup(framebuffer_t* fb);
-void gl_draw_polygon(vertex_t* v, int n);
-// Switches the exact shortcuts of polygon drawing (skipping polygons that draw nothing, flat
-// fill for one-coloured smooth polygons, eight-pixel AVX2 spans, the vertex cache) on or off; for tests comparing them with the plain
-// path. Builds with ZOLM_PLAIN_PATHS have none.
-void gl_rasterizer_set_shortcuts(bool on);
-void gl_draw_point(vertex_t* v);
-void gl_draw_line(vertex_t* v);
-void gl_draw_rect();
+// Sizes r's tables to the buffers fb (none while fb has no buffers); 0, or -1 when a table
+// cannot be allocated (drawing then does nothing until the next successful set-up).
+int gl_rasterizer_setup(raster_state_t& r, const framebuffer_t& fb);
+// Draws into the buffers of context c with its modes.
+void gl_draw_polygon(GlContext& c, const vertex_t* v, int n);
+void gl_draw_point(GlContext& c, const vertex_t* v);
+void gl_draw_line(GlContext& c, const vertex_t* v);
+void gl_draw_rect(GlContext& c);

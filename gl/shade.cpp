@@ -6,7 +6,7 @@
 #include <new>  // std::bad_alloc from a cache table
 #include <vector>
 
-#include "gl/gl_state.h"
+#include "gl/gl_context.h"
 #include "gl/lanes.h"
 
 namespace {
@@ -14,28 +14,19 @@ namespace {
 // pow(e / 65536, shininess / 65536) rounded to float, cached per shininess. e is a fixed dot
 // product of unit vectors, so it almost always lies in 0..65536; the cache returns exactly
 // what pow returns and only saves recomputing it for every pixel of a specular polygon.
-constexpr int kPowerEntries = 65537;
-constexpr int kPowerSlots = 4;
-
-struct power_slot {
-    fixed shininess = 0;
-    std::vector<float> table;  // NaN marks an entry not computed yet
-    unsigned last_use = 0;
-};
-
-power_slot power_slots[kPowerSlots];
-unsigned power_clock = 0;
+constexpr int kPowerEntries = power_cache_t::kEntries;
 
 float power_of(fixed e, fixed shininess) {
     return float(std::pow(e / 65536.0, shininess / 65536.0));
 }
 
-float* power_table_for(fixed shininess) {
-    ++power_clock;
-    power_slot* victim = &power_slots[0];
-    for (power_slot& slot : power_slots) {
+// The table of a shininess, the least recently used slot handed over when none has it.
+float* power_table_for(power_cache_t& cache, fixed shininess) {
+    ++cache.clock;
+    power_cache_t::slot_t* victim = &cache.slots[0];
+    for (power_cache_t::slot_t& slot : cache.slots) {
         if (!slot.table.empty() && slot.shininess == shininess) {
-            slot.last_use = power_clock;
+            slot.last_use = cache.clock;
             return slot.table.data();
         }
         if (slot.last_use < victim->last_use) victim = &slot;
@@ -47,7 +38,7 @@ float* power_table_for(fixed shininess) {
         return nullptr;  // evaluate pow every time instead
     }
     victim->shininess = shininess;
-    victim->last_use = power_clock;
+    victim->last_use = cache.clock;
     return victim->table.data();
 }
 
@@ -71,24 +62,25 @@ fixed specular_share(float k, float channel) {
 
 }  // namespace
 
-void gl_shade_fill_powers(fixed shininess) {
-    float* table = power_table_for(shininess);
+void gl_shade_fill_powers(power_cache_t& powers, fixed shininess) {
+    float* table = power_table_for(powers, shininess);
     if (!table) return;
     for (int e = 0; e < kPowerEntries; ++e)
         if (std::isnan(table[e])) table[e] = power_of(e, shininess);
 }
 
-void gl_shade_prepare(shade_setup_t* s) {
+void gl_shade_prepare(GlContext& c, shade_setup_t* s) {
+    const gl_state_t& state = c.state;
     const material_t& m = state.material;
-    s->lighting = gl_enabled(GL_LIGHTING);
-    s->local_viewer = gl_enabled(kLocalViewerBit);
+    s->lighting = gl_enabled(state, GL_LIGHTING);
+    s->local_viewer = gl_enabled(state, kLocalViewerBit);
     for (int i = 0; i < 4; ++i) {
         s->ambient[i] = state.light_model_ambient[i];
         s->diffuse[i] = m.diffuse[i];
     }
     s->light_count = 0;
     for (int i = 0; i < 4; ++i) {
-        if (!gl_enabled(GL_LIGHT0 + i)) continue;
+        if (!gl_enabled(state, GL_LIGHT0 + i)) continue;
         const vec4x_t& pos = state.light_pos[i];
         s->light_pos[s->light_count] = pos;
         s->positional[s->light_count] = pos.w != 0;
@@ -98,7 +90,8 @@ void gl_shade_prepare(shade_setup_t* s) {
     s->specular = m.specular[0] > 0 && m.specular[1] > 0 && m.specular[2] > 0;
     for (int i = 0; i < 3; ++i) s->specular_f[i] = float(m.specular[i]);
     s->shininess = m.shininess;
-    s->power_table = s->lighting && s->specular && s->light_count ? power_table_for(m.shininess) : nullptr;
+    s->power_table = s->lighting && s->specular && s->light_count ? power_table_for(c.powers, m.shininess) : nullptr;
+    s->wide = c.fast.wide_lighting && lanes_available();
 }
 
 vec4x_t gl_shade_eval(const shade_setup_t& s, vec4x_t p, vec4x_t n) {
@@ -417,26 +410,19 @@ void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (
 }
 #endif
 
-bool wide_wanted = true;
-
 }  // namespace
 
 void gl_shade_eval8(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                     fixed (*out)[8]) {
-    if (wide_wanted && lanes_available())
+    if (s.wide)
         shade_eval8_wide(s, p, n, normalise, out);
     else
         shade_eval8_by_fours(s, p, n, normalise, out);
 }
 
-bool gl_shade_use_wide(bool on) {
-    wide_wanted = on;
-    return on && lanes_available();
-}
-
 vec4x_t gl_shade(vec4x_t p, vec4x_t n) {
     shade_setup_t s;
-    gl_shade_prepare(&s);
+    gl_shade_prepare(gl_ctx(), &s);
     return gl_shade_eval(s, p, n);
 }
 
