@@ -160,6 +160,9 @@ void glMaterialxv(unsigned face, unsigned pname, const fixed* p) { material_vect
 void glMaterialiv(unsigned face, unsigned pname, const int* p) { material_vector(face, pname, p, from_ints); }
 void fglPrepareShininess(float shininess) {
     GlContext& c = gl_ctx();
+    // It may hand the slot of the material's table to this shininess, so the vertices' kept
+    // lighting set-up, which points at that table, is stale too.
+    gl_vertex_state_changed(c);
     gl_shade_fill_powers(c.powers, float_to_fixed(shininess));
 }
 

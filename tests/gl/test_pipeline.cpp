@@ -350,4 +350,37 @@ TEST(FastPipeline, RepeatedVerticesMatchThePlainPath) {
     }
 }
 
+// Preparing the powers of other shininess values inside a primitive hands the slot holding
+// the material's power table to one of them; the vertices sent after it must still be lit
+// with the material's own powers, as on the plain path.
+TEST(FastPipeline, PreparingPowersInsideAPrimitiveKeepsTheLighting) {
+    FastAndPlain paths;
+    const fixed corners[3][2] = {{-4 * fixed_one, 4 * fixed_one}, {4 * fixed_one, 4 * fixed_one}, {0, -4 * fixed_one}};
+    const fixed normals[3][3] = {{20000, 0, 62000}, {-30000, 10000, 57000}, {0, -25000, 60000}};
+    std::vector<uint32_t> colour[2];
+    std::vector<vertex_t> records[2];
+    for (int plain = 0; plain < 2; ++plain) {
+        fglMakeCurrent(paths.contexts[plain].get());
+        glEnable(GL_LIGHTING);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBegin(GL_TRIANGLES);
+        for (int k = 0; k < 3; ++k) {
+            if (k == 1)
+                for (const float other : {2.0f, 3.0f, 4.0f, 5.0f}) fglPrepareShininess(other);  // as many as there are slots
+            glNormal3x(normals[k][0], normals[k][1], normals[k][2]);
+            glVertex3x(corners[k][0], corners[k][1], 0);
+            records[plain].push_back(state().vbuf[k]);
+        }
+        glEnd();
+        colour[plain].assign(fglGetFrameBuffer(), fglGetFrameBuffer() + GlTest::kWidth * GlTest::kHeight);
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(records[0][size_t(k)].r, records[1][size_t(k)].r) << "vertex " << k;
+        EXPECT_EQ(records[0][size_t(k)].b, records[1][size_t(k)].b) << "vertex " << k;
+    }
+    EXPECT_EQ(colour[0], colour[1]);
+    EXPECT_NE(colour[1], std::vector<uint32_t>(colour[1].size(), 0u));  // the triangle shows
+}
+
 }  // namespace
