@@ -110,18 +110,23 @@ bool walk_edges_if_visible(raster_state_t& r, const vertex_t* v, int n, int32_t&
 
 }  // namespace
 
-bool walk_polygon(raster_state_t& r, const vertex_t* v, int n, int walked, bool skip_hidden, int32_t& top,
-                  int32_t& bottom) {
+row_range_t walk_polygon(raster_state_t& r, const vertex_t* v, int n, int walked, bool skip_hidden) {
+    int32_t top = r.yres, bottom = 0;
+    bool visible = true;
     if (skip_hidden && size_t(n) <= r.walks.size()) {
-        if (walked == kAttrCount) return walk_edges_if_visible<kAttrCount>(r, v, n, top, bottom);
-        if (walked == kA + 1) return walk_edges_if_visible<kA + 1>(r, v, n, top, bottom);
-        return walk_edges_if_visible<kZ + 1>(r, v, n, top, bottom);
-    }
-    if (walked == kAttrCount)
+        if (walked == kAttrCount)
+            visible = walk_edges_if_visible<kAttrCount>(r, v, n, top, bottom);
+        else if (walked == kA + 1)
+            visible = walk_edges_if_visible<kA + 1>(r, v, n, top, bottom);
+        else
+            visible = walk_edges_if_visible<kZ + 1>(r, v, n, top, bottom);
+    } else if (walked == kAttrCount) {
         walk_every_edge<kAttrCount>(r, v, n, top, bottom);
-    else if (walked == kA + 1)
+    } else if (walked == kA + 1) {
         walk_every_edge<kA + 1>(r, v, n, top, bottom);
-    else
+    } else {
         walk_every_edge<kZ + 1>(r, v, n, top, bottom);
-    return true;
+    }
+    if (!visible) return {0, 0};
+    return {std::max(top, 0), std::min(bottom, int32_t(r.yres))};
 }

@@ -45,10 +45,13 @@ inline fixed advance(fixed value, fixed step, int32_t steps) {
     return fixed(uint32_t(value) + uint32_t(step) * uint32_t(steps));
 }
 
+// The buffer rows [from, to) whose spans the row loop fills; none when from >= to.
+struct row_range_t {
+    int32_t from, to;
+};
+
 // Walks the n edges of polygon v into the tables with attributes 0 .. walked − 1 (walked is
-// kZ + 1, kA + 1 or kAttrCount) and widens [top, bottom] by every vertex row. With
-// skip_hidden, a polygon that has no span inside the buffer (facing away, or wholly off it)
-// gets only its columns walked, and false says the row loop would draw nothing; otherwise
-// the result is true. The tables end the same either way for every row the row loop reads.
-bool walk_polygon(raster_state_t& r, const vertex_t* v, int n, int walked, bool skip_hidden, int32_t& top,
-                  int32_t& bottom);
+// kZ + 1, kA + 1 or kAttrCount); returns the rows between its top and bottom vertex rows
+// that lie in the buffer. With skip_hidden, a polygon that has no span inside the buffer
+// (facing away, or wholly off it) gets only its columns walked and no rows are returned.
+row_range_t walk_polygon(raster_state_t& r, const vertex_t* v, int n, int walked, bool skip_hidden);

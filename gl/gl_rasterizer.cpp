@@ -76,12 +76,12 @@ struct row_fill_t {
 // The per-row span set-up over the polygon's rows; kWalked attributes (fixed per polygon, so
 // the attribute loops unroll).
 template <int kWalked>
-void fill_rows(int32_t row_from, int32_t row_to, const row_fill_t& f) {
+void fill_rows(row_range_t rows, const row_fill_t& f) {
     const raster_state_t& rs = f.raster;
     // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
     span_t sp;
     for (int i = kWalked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
-    for (int32_t y = row_from; y < row_to; ++y) {
+    for (int32_t y = rows.from; y < rows.to; ++y) {
         const edge_t& l = rs.left[size_t(y)];
         const edge_t& r = rs.right[size_t(y)];
         const int32_t w = r.x - l.x;
@@ -155,11 +155,8 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
     // the colour as well, unused, so that the walked set is one contiguous run.
     const int walked = phong ? kAttrCount : gouraud ? kA + 1 : kZ + 1;
 
-    int32_t top = raster.yres, bottom = 0;
-    if (!walk_polygon(raster, v, n, walked, shortcuts, top, bottom)) return;
-
-    const int32_t row_from = std::max(top, 0), row_to = std::min(bottom, int32_t(raster.yres));
-    if (row_from >= row_to) return;
+    const row_range_t rows = walk_polygon(raster, v, n, walked, shortcuts);
+    if (rows.from >= rows.to) return;
 
     const bool depth_test = gl_enabled(state, GL_DEPTH_TEST), depth_write = gl_enabled(state, kDepthWriteBit);
     const bool tex_normals = tex && gl_enabled(state, GL_TEXTURE_NORMALS);
@@ -188,11 +185,11 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
                           gouraud,
                           shortcuts};
     if (walked == kAttrCount)
-        fill_rows<kAttrCount>(row_from, row_to, f);
+        fill_rows<kAttrCount>(rows, f);
     else if (walked == kA + 1)
-        fill_rows<kA + 1>(row_from, row_to, f);
+        fill_rows<kA + 1>(rows, f);
     else
-        fill_rows<kZ + 1>(row_from, row_to, f);
+        fill_rows<kZ + 1>(rows, f);
 }
 
 void gl_draw_point(GlContext& c, const vertex_t* v) {

@@ -52,13 +52,14 @@ ZOLM_AVX2 inline __m256i channel8_lanes(__m256i c) {
     return _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(c, 8), _mm256_set1_epi32(0xFF00)), 16);
 }
 
-// Colour-buffer words from four channels: the low byte of each, alpha in the top byte.
+// The low byte of each lane: what the colour buffer keeps of a channel outside 0..255.
+ZOLM_AVX2 inline __m256i low_byte_lanes(__m256i c) { return _mm256_and_si256(c, _mm256_set1_epi32(0xFF)); }
+
+// Colour-buffer words from four channels within 0..255 (low_byte_lanes first where they may
+// not be): alpha in the top byte, then red, green, blue.
 ZOLM_AVX2 inline __m256i pack_lanes(__m256i r, __m256i g, __m256i b, __m256i a) {
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i ar = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(a, byte), 24),
-                                       _mm256_slli_epi32(_mm256_and_si256(r, byte), 16));
-    const __m256i gb = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(g, byte), 8), _mm256_and_si256(b, byte));
-    return _mm256_or_si256(ar, gb);
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(a, 24), _mm256_slli_epi32(r, 16)),
+                           _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
 }
 
 #pragma GCC diagnostic pop

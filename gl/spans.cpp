@@ -135,6 +135,7 @@ ZOLM_AVX2 void fill_span_wide(span_t& sp, const poly_modes_t& pm) {
                 cr = modulate_wide(cr, texel, 16), cg = modulate_wide(cg, texel, 8);
                 cb = modulate_wide(cb, texel, 0), ca = modulate_wide(ca, texel, 24);
             }
+            // Every channel is already within 0..255 here.
             _mm256_maskstore_epi32(reinterpret_cast<int*>(color + k), pass, pack_lanes(cr, cg, cb, ca));
             if (kDepthWrite) _mm256_maskstore_epi32(depth + k, pass, z);
         }
@@ -290,6 +291,7 @@ ZOLM_AVX2 void fill_span_phong_wide(span_t& sp, const poly_modes_t& pm, const sh
                     c[0] = modulate_wide(c[0], texel, 16), c[1] = modulate_wide(c[1], texel, 8);
                     c[2] = modulate_wide(c[2], texel, 0), c[3] = modulate_wide(c[3], texel, 24);
                 }
+                for (int i = 0; i < 4; ++i) c[i] = low_byte_lanes(c[i]);  // lit channels may leave 0..255
                 _mm256_maskstore_epi32(reinterpret_cast<int*>(sp.color + k), pass, pack_lanes(c[0], c[1], c[2], c[3]));
             } else {
                 for (int q = 0; q < 8; ++q) {
@@ -320,8 +322,6 @@ constexpr auto make_span_table(std::integer_sequence<int, kIndex...>) {
     return std::array<span_fn, sizeof...(kIndex)>{span_entry<kIndex>()...};
 }
 
-constexpr span_table_t one_pixel_spans = make_span_table(std::make_integer_sequence<int, 64>{});
-
 #ifdef ZOLM_LANES_AVX2
 // The same index; blending stays with fill_span.
 template <int kIndex>
@@ -336,14 +336,16 @@ template <int... kIndex>
 constexpr auto make_wide_span_table(std::integer_sequence<int, kIndex...>) {
     return std::array<span_fn, sizeof...(kIndex)>{wide_span_entry<kIndex>()...};
 }
-constexpr span_table_t eight_pixel_spans = make_wide_span_table(std::make_integer_sequence<int, 64>{});
-#else
-constexpr const span_table_t& eight_pixel_spans = one_pixel_spans;
-constexpr phong_span_fn fill_span_phong_wide = fill_span_phong;
 #endif
 
 }  // namespace
 
-const span_table_t& span_table(bool wide) { return wide ? eight_pixel_spans : one_pixel_spans; }
-
-phong_span_fn phong_span(bool wide) { return wide ? fill_span_phong_wide : fill_span_phong; }
+constexpr span_table_t one_pixel_spans = make_span_table(std::make_integer_sequence<int, 64>{});
+constexpr phong_span_fn one_pixel_phong_span = fill_span_phong;
+#ifdef ZOLM_LANES_AVX2
+constexpr span_table_t eight_pixel_spans = make_wide_span_table(std::make_integer_sequence<int, 64>{});
+constexpr phong_span_fn eight_pixel_phong_span = fill_span_phong_wide;
+#else
+constexpr span_table_t eight_pixel_spans = one_pixel_spans;
+constexpr phong_span_fn eight_pixel_phong_span = fill_span_phong;
+#endif

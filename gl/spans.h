@@ -115,9 +115,11 @@ using span_fn = void (*)(span_t&, const poly_modes_t&);
 using span_table_t = std::array<span_fn, 64>;
 using phong_span_fn = void (*)(span_t&, const poly_modes_t&, const shade_setup_t&, const phong_modes_t&);
 
-// The spans without per-pixel lighting, indexed by the mode bits above; `wide` asks for the
-// eight-pixel forms (blending always goes a pixel at a time), which the caller may only ask
-// for where lanes_available() says they run.
-const span_table_t& span_table(bool wide);
-// The per-pixel lit span, eight pixels at a time when `wide` (under the same condition).
-phong_span_fn phong_span(bool wide);
+// The spans without per-pixel lighting, indexed by the mode bits above, a pixel at a time and
+// eight at a time (blending always goes a pixel at a time); and the per-pixel lit span in both
+// forms. The eight-pixel forms may only run where lanes_available() says so.
+extern const span_table_t one_pixel_spans, eight_pixel_spans;
+extern const phong_span_fn one_pixel_phong_span, eight_pixel_phong_span;
+
+inline const span_table_t& span_table(bool wide) { return wide ? eight_pixel_spans : one_pixel_spans; }
+inline phong_span_fn phong_span(bool wide) { return wide ? eight_pixel_phong_span : one_pixel_phong_span; }
