@@ -173,12 +173,13 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
     const int modes = (depth_test ? kSpanDepthTest : 0) | (depth_write ? kSpanDepthWrite : 0) |
                       (gouraud ? kSpanSmooth : 0) | (tex_modulate ? kSpanTexture : 0) | (blend ? kSpanBlend : 0);
 
+    const lane_paths_t* const lanes = lane_paths(LaneSet(fast.lanes));  // null when no wide path runs
     const row_fill_t f = {raster,
                           state.framebuffer,
                           pm,
                           shade,
-                          span_table(fast.wide_spans),
-                          phong_span(fast.wide_spans),
+                          fast.wide_spans ? lanes->spans : one_pixel_spans,
+                          fast.wide_lighting ? lanes->phong_span : one_pixel_phong_span,
                           {depth_test, depth_write, tex_normals, tex_modulate, blend},
                           modes,
                           phong,

@@ -1,0 +1,293 @@
+// lane_paths.h — the span fills and the per-pixel lighting, written once over a lane set L
+// (lanes.h) and instantiated per set: lane_paths.cpp for the build's four-lane set,
+// lane_paths_avx2.cpp for AVX2.
+//
+// Every function here is a member of LanePaths<L>, so each set's instances are its own: the
+// AVX2 ones are compiled for AVX2 (their file includes this one between ZOLM_AVX2_BEGIN and
+// ZOLM_AVX2_END, after the headers below), and none of them can stand in for code that must
+// run on any x86-64. Keep it so: nothing in this file that does not depend on L.
+//
+// A lane computes exactly what the one-pixel paths in spans.cpp and gl_shade_eval compute for
+// its pixel: attribute k of a span is start + k·step in wrapping arithmetic (what k additions
+// give), products keep their low 32 bits, and the float steps are the same, in the same order.
+#pragma once
+
+#include <utility>  // std::integer_sequence for the span table
+
+#include "gl/lanes.h"
+#include "gl/shade.h"
+#include "gl/spans.h"
+
+template <class L>
+struct LanePaths {
+    using I = typename L::I;
+    using F = typename L::F;
+    static constexpr int N = L::N;
+
+    // --- Steps every span takes ----------------------------------------------------------------
+    // Lane k holds value + k·step.
+    static I from(fixed value, fixed step) { return L::add(L::splat(value), L::mul_low(L::iota(), L::splat(step))); }
+    // What N additions of step add.
+    static I steps(fixed step) { return L::splat(fixed(uint32_t(step) * uint32_t(N))); }
+    // The lanes that lie inside a span with `left` pixels to go.
+    static I inside(int32_t left) { return L::greater(L::splat(left), L::iota()); }
+
+    // channel8 (kClamp) or the clamp-free conversion: the integer part of c·255.0.
+    // The product with 0xFF00 is formed as x·2^16 − x·2^8, the same wrapping bits.
+    template <bool kClamp>
+    static I channel8(I c) {
+        if (kClamp) c = L::min(L::max(c, L::zero()), L::splat(fixed_one));
+        const I x = L::template shr<8>(c);
+        return L::template shr<16>(L::sub(L::template shl<16>(x), L::template shl<8>(x)));
+    }
+    // pack of channels within 0..255 (low_byte first where they may not be).
+    static I pack(I r, I g, I b, I a) {
+        return L::or_(L::or_(L::template shl<24>(a), L::template shl<16>(r)), L::or_(L::template shl<8>(g), b));
+    }
+    static I low_byte(I c) { return L::and_(c, L::splat(0xFF)); }
+
+    // One texel coordinate: (s >> 8) · size8, plus kRound, >> 16, wrapped by mask. kRound is 0
+    // for sampler_t::texel and one half (0x8000) for texel_nearest.
+    template <int32_t kRound>
+    static I texel_coord(I s, uint32_t size8, int32_t mask) {
+        I scaled = L::mul_low(L::template shr<8>(s), L::splat(int32_t(size8)));
+        if (kRound != 0) scaled = L::add(scaled, L::splat(kRound));
+        return L::and_(L::template shr<16>(scaled), L::splat(mask));
+    }
+    // The indices stay inside the block (the masks see to it), whatever s and t are.
+    template <int32_t kRound>
+    static I texel(const sampler_t& tex, I s, I t) {
+        const I u = texel_coord<kRound>(s, tex.width8, tex.width_mask);
+        const I v = texel_coord<kRound>(t, tex.height8, tex.height_mask);
+        return L::gather(reinterpret_cast<const int32_t*>(tex.pixels), L::add(u, L::shl_by(v, tex.width_shift)));
+    }
+    // modulate on one channel: c · (the texel's byte at kShift) / 256.
+    template <int kShift>
+    static I modulate(I c, I texel) {
+        return L::template shr<8>(L::mul_low(c, L::and_(L::template shr_logical<kShift>(texel), L::splat(0xFF))));
+    }
+
+    // --- Spans without per-pixel lighting (every mode but blending) ----------------------------
+    // fill_span, N pixels at a time. A lane that fails the depth test keeps its colour and depth
+    // words; lanes past the span's end are neither read nor written.
+    template <bool kDepthTest, bool kDepthWrite, bool kGouraud, bool kTex, bool kClamp>
+    static void fill_span(span_t& sp, const poly_modes_t& pm) {
+        uint32_t* const color = sp.color;
+        fixed* const depth = sp.depth;
+        const sampler_t tex = pm.sampler;
+        I z = from(sp.a[kZ], sp.step[kZ]), s = from(sp.a[kS], sp.step[kS]), t = from(sp.a[kT], sp.step[kT]);
+        I r = from(sp.a[kR], sp.step[kR]), g = from(sp.a[kG], sp.step[kG]);
+        I b = from(sp.a[kB], sp.step[kB]), a = from(sp.a[kA], sp.step[kA]);
+        const I dz = steps(sp.step[kZ]), ds = steps(sp.step[kS]), dt = steps(sp.step[kT]);
+        const I dr = steps(sp.step[kR]), dg = steps(sp.step[kG]), db = steps(sp.step[kB]), da = steps(sp.step[kA]);
+        for (int32_t k = 0; k < sp.count; k += N) {
+            const int32_t left = sp.count - k;
+            I pass = L::and_(inside(left), L::greater(z, L::zero()));
+            if (kDepthTest) pass = L::and_(pass, L::below(z, L::load_first(depth + k, left)));
+            if (L::any(pass)) {
+                I cr, cg, cb, ca;
+                if (kGouraud) {
+                    cr = channel8<kClamp>(r), cg = channel8<kClamp>(g), cb = channel8<kClamp>(b), ca = channel8<kClamp>(a);
+                } else {
+                    cr = L::splat(pm.flat8[0]), cg = L::splat(pm.flat8[1]);
+                    cb = L::splat(pm.flat8[2]), ca = L::splat(pm.flat8[3]);
+                }
+                if (kTex) {
+                    const I texel_words = texel<0>(tex, s, t);
+                    cr = modulate<16>(cr, texel_words), cg = modulate<8>(cg, texel_words);
+                    cb = modulate<0>(cb, texel_words), ca = modulate<24>(ca, texel_words);
+                }
+                // Every channel is already within 0..255 here.
+                L::store_where(reinterpret_cast<int32_t*>(color + k), pass, pack(cr, cg, cb, ca), left);
+                if (kDepthWrite) L::store_where(depth + k, pass, z, left);
+            }
+            z = L::add(z, dz);
+            if (kTex) s = L::add(s, ds), t = L::add(t, dt);
+            if (kGouraud) r = L::add(r, dr), g = L::add(g, dg), b = L::add(b, db), a = L::add(a, da);
+        }
+    }
+
+    // --- Lighting --------------------------------------------------------------------------------
+    // fixed_mul: arithmetic shifts, then the low 32 bits of the product.
+    static I mul(I a, I b) { return L::mul_low(L::template shr<8>(a), L::template shr<8>(b)); }
+    static I dot(I ax, I ay, I az, I bx, I by, I bz) { return L::add(L::add(mul(ax, bx), mul(ay, by)), mul(az, bz)); }
+    static I zero_below(I v) { return L::and_(v, L::greater(v, L::zero())); }
+
+    // vm_normalize3 per lane; zero vectors stay as they are. Where the length is 0 the scaled
+    // value is NaN's conversion, which the select drops.
+    static void normalize(I& x, I& y, I& z) {
+        const F to_float = L::splat_f(1.0f / 65536.0f), to_fixed = L::splat_f(65536.0f);
+        const F fx = L::fmul(L::to_float(x), to_float), fy = L::fmul(L::to_float(y), to_float);
+        const F fz = L::fmul(L::to_float(z), to_float);
+        const F len = L::fsqrt(L::fadd(L::fadd(L::fmul(fx, fx), L::fmul(fy, fy)), L::fmul(fz, fz)));
+        const I keep = L::fgreater(len, L::splat_f(0.0f));
+        const F inv = L::fdiv(L::splat_f(1.0f), len);
+        x = L::select(keep, L::truncate(L::fmul(L::fmul(fx, inv), to_fixed)), x);
+        y = L::select(keep, L::truncate(L::fmul(L::fmul(fy, inv), to_fixed)), y);
+        z = L::select(keep, L::truncate(L::fmul(L::fmul(fz, inv), to_fixed)), z);
+    }
+
+    // gl_shade_power per lane: cached powers gathered at once; when a lane lies outside the
+    // table or its entry is not computed yet (NaN), every lane goes through gl_shade_power,
+    // which fills the entry.
+    static F specular_power(const shade_setup_t& s, I e) {
+        if (s.power_table && L::all(L::greater(L::splat(power_cache_t::kEntries), e))) {  // e ≥ 0 here
+            const F k = L::gather_f(s.power_table, e);
+            if (!L::any_nan(k)) return k;
+        }
+        int32_t lanes[N];
+        float k[N];
+        L::store(lanes, e);
+        for (int q = 0; q < N; ++q) k[q] = gl_shade_power(s, lanes[q]);
+        return L::load_f(k);
+    }
+    // specular_share per lane: k is never NaN, so the minimum caps as the comparison does.
+    static I specular_share(F k, float channel) {
+        const F v = L::fmin(L::fmul(k, L::splat_f(channel)), L::splat_f(1.0f));
+        return L::truncate(L::fmul(v, L::splat_f(65536.0f)));
+    }
+
+    struct lit_t {
+        I r, g, b, a;
+    };
+    // gl_shade_eval per lane: points p (w = 1.0), normals n.
+    static lit_t shade(const shade_setup_t& s, I px, I py, I pz, I nx, I ny, I nz) {
+        if (!s.lighting) return {L::splat(s.ambient[0]), L::splat(s.ambient[1]), L::splat(s.ambient[2]), L::splat(s.ambient[3])};
+        I r = L::splat(s.ambient[0]), g = L::splat(s.ambient[1]), b = L::splat(s.ambient[2]);
+        I vx = L::zero(), vy = L::zero(), vz = L::splat(fixed_one);
+        if (s.local_viewer) {
+            vx = px, vy = py, vz = pz;
+            normalize(vx, vy, vz);
+            vx = L::sub(L::zero(), vx), vy = L::sub(L::zero(), vy), vz = L::sub(L::zero(), vz);
+        }
+        for (int i = 0; i < s.light_count; ++i) {
+            I lx, ly, lz;
+            if (s.positional[i]) {
+                lx = L::sub(L::splat(s.light_pos[i].x), px);
+                ly = L::sub(L::splat(s.light_pos[i].y), py);
+                lz = L::sub(L::splat(s.light_pos[i].z), pz);
+                normalize(lx, ly, lz);
+            } else {
+                lx = L::splat(s.light_dir[i].x), ly = L::splat(s.light_dir[i].y), lz = L::splat(s.light_dir[i].z);
+            }
+            const I d = zero_below(dot(nx, ny, nz, lx, ly, lz));
+            r = L::add(r, mul(L::splat(s.diffuse[0]), d));
+            g = L::add(g, mul(L::splat(s.diffuse[1]), d));
+            b = L::add(b, mul(L::splat(s.diffuse[2]), d));
+            if (!s.specular) continue;
+            I hx = L::add(lx, vx), hy = L::add(ly, vy), hz = L::add(lz, vz);
+            normalize(hx, hy, hz);
+            const I e = zero_below(dot(nx, ny, nz, hx, hy, hz));
+            // Folding 2^-16 into the power is exact, as in gl_shade_eval.
+            const F k = L::fmul(specular_power(s, e), L::splat_f(1.0f / 65536.0f));
+            r = L::add(r, specular_share(k, s.specular_f[0]));
+            g = L::add(g, specular_share(k, s.specular_f[1]));
+            b = L::add(b, specular_share(k, s.specular_f[2]));
+        }
+        const I one = L::splat(fixed_one);  // the cap at 1.0: a signed minimum
+        return {L::min(r, one), L::min(g, one), L::min(b, one), L::splat(s.diffuse[3])};
+    }
+
+    // --- Spans with per-pixel lighting -----------------------------------------------------------
+    // fill_span_phong, N neighbouring pixels at a time. All lanes are lit, and only the lanes
+    // that pass the depth test and lie inside the span are written, each from its own lighting
+    // (lighting a pixel that is then dropped writes nothing; it may fill a specular power cache
+    // entry, which holds the same value whenever it is filled). Blending goes lane by lane.
+    static void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade_setup,
+                                const phong_modes_t& m) {
+        const span_normal_t normal_of_span = span_normal_of(sp, m.tex_normals);
+        const bool constant_normal = normal_of_span.constant;
+        I value[kAttrCount], step[kAttrCount];
+        for (int i = 0; i < kAttrCount; ++i) value[i] = from(sp.a[i], sp.step[i]), step[i] = steps(sp.step[i]);
+        for (int32_t k = 0; k < sp.count; k += N) {
+            const int32_t left = sp.count - k;
+            const I z = value[kZ];
+            I pass = L::and_(inside(left), L::greater(z, L::zero()));
+            if (m.depth_test) pass = L::and_(pass, L::below(z, L::load_first(sp.depth + k, left)));
+            if (L::any(pass)) {
+                I nx, ny, nz;
+                if (m.tex_normals) {  // texel_nearest, then the table: x from red, y from blue, z from green
+                    const I texel_words = texel<0x8000>(pm.sampler, value[kS], value[kT]);
+                    const fixed* components = texel_normal_components();
+                    const I byte = L::splat(0xFF);
+                    nx = L::gather(components, L::and_(L::template shr_logical<16>(texel_words), byte));
+                    ny = L::gather(components, L::and_(texel_words, byte));
+                    nz = L::gather(components, L::and_(L::template shr_logical<8>(texel_words), byte));
+                } else if (constant_normal) {
+                    const vec4x_t& n = normal_of_span.unit;
+                    nx = L::splat(n.x), ny = L::splat(n.y), nz = L::splat(n.z);
+                } else {
+                    nx = value[kNx], ny = value[kNy], nz = value[kNz];
+                }
+                if (!constant_normal) normalize(nx, ny, nz);
+                const lit_t lit = shade(shade_setup, value[kEx], value[kEy], value[kEz], nx, ny, nz);
+                I c[4] = {channel8<false>(lit.r), channel8<false>(lit.g), channel8<false>(lit.b), channel8<false>(lit.a)};
+                if (!m.blend) {
+                    if (m.tex_modulate) {
+                        const I texel_words = texel<0>(pm.sampler, value[kS], value[kT]);
+                        c[0] = modulate<16>(c[0], texel_words), c[1] = modulate<8>(c[1], texel_words);
+                        c[2] = modulate<0>(c[2], texel_words), c[3] = modulate<24>(c[3], texel_words);
+                    }
+                    for (I& channel : c) channel = low_byte(channel);  // lit channels may leave 0..255
+                    L::store_where(reinterpret_cast<int32_t*>(sp.color + k), pass, pack(c[0], c[1], c[2], c[3]), left);
+                } else {
+                    blend_lanes(sp.color + k, pm, m, c, value[kS], value[kT], L::bits(pass));
+                }
+                if (m.depth_write) L::store_where(sp.depth + k, pass, z, left);
+            }
+            for (int i = 0; i < kAttrCount; ++i) value[i] = L::add(value[i], step[i]);
+        }
+    }
+
+    // The blended pixels of a group: modulate and blend as the one-pixel span does, on the lanes
+    // set in `passing`.
+    static void blend_lanes(uint32_t* color, const poly_modes_t& pm, const phong_modes_t& m, const I (&c)[4], I s,
+                            I t, int passing) {
+        int32_t channel[4][N], ss[N], ts[N];
+        for (int i = 0; i < 4; ++i) L::store(channel[i], c[i]);
+        L::store(ss, s);
+        L::store(ts, t);
+        for (int q = 0; q < N; ++q) {
+            if (!(passing >> q & 1)) continue;
+            int32_t cr = channel[0][q], cg = channel[1][q], cb = channel[2][q], ca = channel[3][q];
+            if (m.tex_modulate) ::modulate(cr, cg, cb, ca, pm.sampler.texel(ss[q], ts[q]));
+            color[q] = pm.blender.blend(cr, cg, cb, ca, color[q]);
+        }
+    }
+
+    // --- The set's record --------------------------------------------------------------------------
+    template <int kIndex>
+    static constexpr span_fn entry() {
+        if constexpr ((kIndex & kSpanBlend) != 0)
+            return nullptr;  // blending stays with the one-pixel spans (lane_paths fills these in)
+        else
+            return &fill_span<(kIndex & kSpanDepthTest) != 0, (kIndex & kSpanDepthWrite) != 0,
+                              (kIndex & kSpanSmooth) != 0, (kIndex & kSpanTexture) != 0, (kIndex & kSpanInRange) == 0>;
+    }
+    template <int... kIndex>
+    static constexpr span_table_t table(std::integer_sequence<int, kIndex...>) {
+        return {entry<kIndex>()...};
+    }
+
+    // The lighting of eight points, in groups of N (the tests' way in).
+    static void shade8(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+                       fixed (*out)[8]) {
+        for (int q = 0; q < 8; q += N) {
+            I nx = L::load(n[0] + q), ny = L::load(n[1] + q), nz = L::load(n[2] + q);
+            if (normalise) normalize(nx, ny, nz);
+            const lit_t lit = shade(s, L::load(p[0] + q), L::load(p[1] + q), L::load(p[2] + q), nx, ny, nz);
+            L::store(out[0] + q, lit.r), L::store(out[1] + q, lit.g), L::store(out[2] + q, lit.b), L::store(out[3] + q, lit.a);
+        }
+    }
+    static void normalize8(fixed* x, fixed* y, fixed* z) {
+        for (int q = 0; q < 8; q += N) {
+            I lx = L::load(x + q), ly = L::load(y + q), lz = L::load(z + q);
+            normalize(lx, ly, lz);
+            L::store(x + q, lx), L::store(y + q, ly), L::store(z + q, lz);
+        }
+    }
+
+    static constexpr lane_paths_t paths() {
+        return {table(std::make_integer_sequence<int, kSpanTableSize>{}), &fill_span_phong, &shade8, &normalize8};
+    }
+};
