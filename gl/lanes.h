@@ -331,7 +331,8 @@ struct LanesSimd128 {
     ZOLM_LANE_OP I shr_logical(I v) { return wasm_u32x4_shr(v, n); }
     template <int n>
     ZOLM_LANE_OP I shl(I v) { return wasm_i32x4_shl(v, n); }
-    ZOLM_LANE_OP I shl_by(I v, int32_t n) { return wasm_i32x4_shl(v, uint32_t(n)); }
+    // As a product: LLVM turns a shift by a count held outside the loop into four scalar shifts.
+    ZOLM_LANE_OP I shl_by(I v, int32_t n) { return wasm_i32x4_mul(v, wasm_i32x4_splat(int32_t(1u << n))); }
     ZOLM_LANE_OP I min(I a, I b) { return wasm_i32x4_min(a, b); }
     ZOLM_LANE_OP I max(I a, I b) { return wasm_i32x4_max(a, b); }
     ZOLM_LANE_OP I greater(I a, I b) { return wasm_i32x4_gt(a, b); }
@@ -430,6 +431,8 @@ struct LanesNeon {
 };
 using Lanes4 = LanesNeon;
 #endif
+
+
 #undef ZOLM_PARTIAL_LANES
 #undef ZOLM_LANE_OP
 
