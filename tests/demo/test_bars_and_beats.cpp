@@ -331,4 +331,29 @@ TEST_F(TempoScript, AThirdInstanceIsNamed) {
     }
 }
 
+// README's example in bars and beats (the second code block of its script section) reads as
+// written there, without a message.
+TEST(ReadmeBarsExample, ReadsWithoutAMessage) {
+    std::ifstream readme(std::string(ZOLM_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::string line, example;
+    bool in_section = false, in_code = false;
+    int blocks = 0;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0) in_section = line == "## Writing a demo script";
+        const bool code = in_section && line.rfind("    ", 0) == 0;
+        if (code && !in_code) ++blocks;
+        in_code = code;
+        if (code && blocks == 2) example += line.substr(4) + "\n";
+    }
+    ASSERT_NE(example.find("bpm "), std::string::npos) << "no example in bars and beats in the script section";
+    const std::string file = zt::scratch_dir() + "/readme_bars";
+    zt::write_file(file, example);
+    const PartNames names{{"slimy", 0}, {"tunnel", 1}, {"radial", 2}, {"amiga", 3}, {"glow", 4}, {"eclipse", 5}};
+    const ScriptReading reading = read_demo_script(file, names);
+    EXPECT_TRUE(reading.ok);
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
+    EXPECT_EQ(scheduled_end(reading.schedule), 30720u);
+}
+
 }  // namespace
