@@ -27,20 +27,20 @@ std::string bar_beat_text(const BarBeat& p) {
 }
 
 std::vector<uint32_t> bar_starts(const std::vector<TempoMark>& marks, uint32_t from, uint32_t to, size_t limit) {
+    // In time order; of equal starts only the one set last rules (a stable sort keeps script order).
+    std::vector<TempoMark> ordered = marks;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TempoMark& a, const TempoMark& b) { return a.from < b.from; });
     std::vector<uint32_t> starts;
-    for (const TempoMark& m : marks) {
-        // This mark rules until the next mark in time (a later mark of equal start replaces it).
-        uint64_t until = uint64_t(UINT32_MAX) + 1;
-        for (const TempoMark& o : marks)
-            if (&o != &m && o.from >= m.from && (o.from > m.from || &o > &m)) until = std::min<uint64_t>(until, o.from);
+    for (size_t i = 0; i < ordered.size() && starts.size() < limit; ++i) {
+        const TempoMark& m = ordered[i];
+        const uint64_t until = i + 1 < ordered.size() ? ordered[i + 1].from : uint64_t(UINT32_MAX) + 1;
         const double bar = beat_length(m) * m.beats_per_bar;
         const double first = std::max(0.0, std::ceil((double(from) - m.from) / bar));
-        for (double k = first;; ++k) {
+        for (double k = first; starts.size() < limit; ++k) {
             const double at = std::round(m.from + k * bar);
-            if (at >= double(until) || at >= double(to) || starts.size() >= limit) break;
+            if (at >= double(until) || at >= double(to)) break;
             starts.push_back(uint32_t(at));
         }
     }
-    std::sort(starts.begin(), starts.end());
     return starts;
 }

@@ -331,6 +331,16 @@ TEST_F(TempoScript, AThirdInstanceIsNamed) {
     }
 }
 
+// Bar lines: each tempo's bars up to the next tempo's start; of two set at one time the later rules.
+TEST(Tempo, BarStarts) {
+    const std::vector<TempoMark> marks = {{5000, 60, 4}, {0, 120, 4}, {5000, 120, 3}};
+    EXPECT_EQ(bar_starts(marks, 0, 12000, 100), (std::vector<uint32_t>{0, 2000, 4000, 5000, 6500, 8000, 9500, 11000}));
+    EXPECT_EQ(bar_starts(marks, 3000, 7000, 100), (std::vector<uint32_t>{4000, 5000, 6500}));
+    EXPECT_EQ(bar_starts(marks, 0, 12000, 2), (std::vector<uint32_t>{0, 2000}));
+    EXPECT_EQ(bar_starts({{0, 128, 4}}, 0, 6000, 100), (std::vector<uint32_t>{0, 1875, 3750, 5625}));
+    EXPECT_TRUE(bar_starts({}, 0, 6000, 100).empty());
+}
+
 // README's example in bars and beats (the second code block of its script section) reads as
 // written there, without a message.
 TEST(ReadmeBarsExample, ReadsWithoutAMessage) {
