@@ -11,6 +11,7 @@
 #include "tools/live/hud.h"
 #include "tools/live/listing.h"
 #include "tools/live/reload.h"
+#include "tools/live/strip.h"
 #include "tools/live/watch.h"
 #include "tools/png/png_write.h"
 
@@ -76,15 +77,26 @@ void take_screenshot(Session& s, uint32_t t) {
     report(Severity::note, Stream::out, "screenshot " + name);
 }
 
+StripLayout strip_of(const Session& s) {
+    return strip_layout(s.spans, get_demo_end(), frame_width, frame_height);
+}
+
 void draw_overlay(Session& s, uint32_t now, uint32_t t) {
+    // The text stands above the strip when that is shown.
+    Image above = *fbimg;
+    if (s.show_strip) {
+        const StripLayout strip = strip_of(s);
+        draw_strip(*fbimg, strip, current_schedule(), s.spans, t, s.transport);
+        above.height = strip.top;
+    }
     if (s.show_text) {
         std::vector<ActivePart> active;
         for (const InstanceSpan& span : active_at(s.spans, t))
             active.push_back(ActivePart{span.part, get_part_param(unsigned(span.part_index), t)});
         std::vector<std::string> lines;
-        if (now - s.started < help_shown_for) lines.push_back(live_help);
-        lines.push_back(status_line(t, active, s.last_cost_ms, s.transport));
-        draw_bottom_lines(*fbimg, lines);
+        if (now - s.started < help_shown_for) lines = wrap_text(live_help, frame_width - 6);
+        lines.push_back(status_line(t, active, s.last_cost_ms, s.transport, bar_beat_label(current_schedule().tempo, t)));
+        draw_bottom_lines(above, lines);
     }
     draw_error_lines(*fbimg, s.errors);  // errors show even with the status line off
 }
@@ -126,6 +138,7 @@ void session_start(Session& s, const std::string& path, const Music& hooks, uint
     s.drawn_once = false;
     s.dirty = s.recompose = true;
     s.show_text = true;
+    s.show_strip = false;
     s.shot_pending = false;
     s.warm_pending = false;
     s.errors.clear();
@@ -156,7 +169,16 @@ void session_command(Session& s, Command command, uint32_t now) {
         break;
     case Command::screenshot: s.shot_pending = true; break;
     case Command::toggle_text: s.show_text = !s.show_text; break;
+    case Command::toggle_strip: s.show_strip = !s.show_strip; break;
     }
+}
+
+bool session_click(Session& s, int x, int y, uint32_t now) {
+    if (!s.show_strip) return false;
+    const std::optional<uint32_t> target = strip_time_at(strip_of(s), x, y);
+    if (!target) return false;
+    session_seek(s, *target, now);
+    return true;
 }
 
 void session_seek(Session& s, uint32_t target, uint32_t now) {
