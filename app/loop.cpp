@@ -1,6 +1,7 @@
 // loop.cpp — the main loop's steps: frame pacing, the frame-rate line, Escape and Space.
 #include <cstdio>
 
+#include "app/screen.h"
 #include "app/shell.h"
 #include "demo/demo.h"
 
@@ -23,12 +24,13 @@ void report_frame_rate(LoopState& loop, uint32_t t) {
 
 }  // namespace
 
-FrameResult redraw(LoopState& loop, uint32_t t) {
-    if (t - loop.prev_frame <= 24) return FrameResult::skipped;
+LoopPass redraw(LoopState& loop, uint32_t t) {
+    if (t - loop.prev_frame <= 24) return LoopPass{FrameResult::skipped};
     loop.prev_frame = t;
-    if (run_demo(t)) return FrameResult::over;
+    const DemoFrame frame = show_demo_frame(t);
+    if (frame.over) return LoopPass{FrameResult::over, frame.music_volume};
     report_frame_rate(loop, t);
-    return FrameResult::drawn;
+    return LoopPass{FrameResult::drawn, frame.music_volume};
 }
 
 uint32_t frame_due_in(const LoopState& loop, uint32_t t) {
@@ -42,7 +44,7 @@ void on_escape(LoopState& loop, uint32_t t) {
     loop.esc_pressed = true;
 }
 
-FrameResult redraw(uint32_t t) { return redraw(the_loop, t); }
+LoopPass redraw(uint32_t t) { return redraw(the_loop, t); }
 uint32_t frame_due_in(uint32_t t) { return frame_due_in(the_loop, t); }
 void on_escape(uint32_t t) { on_escape(the_loop, t); }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/screen.h"
 #include "app/startup.h"
 #include "demo/demo.h"
 #include "tools/render/render.h"
@@ -20,13 +21,16 @@ uint32_t* lock_offscreen() { return offscreen; }
 }  // namespace
 
 bool headless_startup() {
-    set_screen(Screen{lock_offscreen, nullptr, nullptr});
+    set_screen(Screen{lock_offscreen, nullptr, nullptr});  // for the loading screen
     if (init(nullptr)) return true;  // no music: no audio call at all
     std::fputs("zolm-render: start-up failed\n", stderr);
     return false;
 }
 
-bool headless_compose(uint32_t t) { return !run_demo(t); }
+bool headless_compose(uint32_t t) {
+    FrameTarget target(offscreen);
+    return !run_demo(target, t).over;
+}
 
 const Image& headless_frame() { return frame; }
 
