@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/screen.h"
 #include "demo/demo.h"
 
 namespace {

@@ -323,7 +323,7 @@ TEST_F(TempoScript, AThirdInstanceIsNamed) {
         EXPECT_EQ(out, numbered(c.out)) << c.lines;
         play_schedule(r.schedule, SlideCache{});
         tf::calls.clear();
-        run_demo(c.t);
+        tf::draw(c.t);
         std::vector<int> run;  // in part order (a crossfade runs the one that began first first)
         for (const tf::Call& call : tf::calls) run.push_back(call.part);
         std::sort(run.begin(), run.end());

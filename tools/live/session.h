@@ -3,7 +3,8 @@
 // script (and its includes and pictures) to read it again when it changes.
 //
 // SDL-free: the loop hands in the millisecond clock and the commands, and gets the music
-// moved through the hooks of a Music record. A session's state is one Session value that the
+// moved through the hooks of a Music record. Frames are drawn on the screen installed with
+// set_screen (app/screen.h), which the loop unlocks and flips after session_frame. A session's state is one Session value that the
 // front end owns and passes in; single-threaded. Call order: the demo's start-up (parts
 // initialised, script read), then session_start, then session_command and session_frame from
 // the loop.
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen.h"
 #include "app/sound_follow.h"
 #include "demo/demo.h"  // frame_pixels
 #include "image/image.h"
