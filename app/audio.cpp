@@ -67,8 +67,9 @@ bool audio_init(int rate, int channels, std::string* why) {
     frame_bytes = output_channels * ((format & 0xFF) / 8);
     if (frequency != rate)
         report(Severity::warning, Stream::err,
-               "WARNING: the sound device runs at " + std::to_string(frequency) + " Hz, not the " +
-                   std::to_string(rate) + " Hz asked for: the music plays at the wrong speed and pitch");
+               "the sound device runs at " + std::to_string(frequency) + " Hz, not the " + std::to_string(rate) +
+                   " Hz asked for: the music plays at the wrong speed and pitch",
+               Prefix::label);
     locked([&] {
         music_clock = MusicClock{};
         music_clock.rate = uint32_t(frequency);  // the clock counts the frames the device plays

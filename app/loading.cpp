@@ -13,7 +13,7 @@ LoadingScreen the_loading_screen;  // the program's own; its pictures stay until
 
 // Reads a picture into picture; false (after the reader's report) leaves it as it was.
 bool load_into(Picture& picture, const char* file) {
-    std::optional<Picture> read = read_picture(file);
+    std::optional<Picture> read = read_picture(file, process_wide_sink());
     if (!read) return false;
     picture = std::move(*read);
     return true;

@@ -1,4 +1,5 @@
-// loop.cpp — the main loop's steps: frame pacing, the frame-rate line, Escape and Space.
+// loop.cpp — the main loop's steps: frame pacing, the frame rate, Escape, and the lines a
+// console shows for them.
 #include <cstdio>
 
 #include "app/shell.h"
@@ -6,14 +7,9 @@
 
 namespace {
 
-LoopState the_loop;  // the program's one loop, driven by the front ends
-
-void report_frame_rate(LoopState& loop, uint32_t t) {
+void measure_frame_rate(LoopState& loop, uint32_t t) {
     if (t - loop.prev_fps_msec > 1999) {
-        const float fps = float(loop.frames * (1 / ((t - loop.prev_fps_msec) * 0.001)));
-        // Carriage return first and blanks after, so the line overwrites itself.
-        std::printf("\rfps: %.2f    ", fps);
-        std::fflush(stdout);
+        loop.frame_rate = float(loop.frames * (1 / ((t - loop.prev_fps_msec) * 0.001)));
         loop.frames = 0;
         loop.prev_fps_msec = t;
     } else {
@@ -24,10 +20,11 @@ void report_frame_rate(LoopState& loop, uint32_t t) {
 }  // namespace
 
 FrameResult redraw(LoopState& loop, uint32_t t) {
+    loop.frame_rate.reset();
     if (t - loop.prev_frame <= 24) return FrameResult::skipped;
     loop.prev_frame = t;
     if (run_demo(t)) return FrameResult::over;
-    report_frame_rate(loop, t);
+    measure_frame_rate(loop, t);
     return FrameResult::drawn;
 }
 
@@ -42,8 +39,11 @@ void on_escape(LoopState& loop, uint32_t t) {
     loop.esc_pressed = true;
 }
 
-FrameResult redraw(uint32_t t) { return redraw(the_loop, t); }
-uint32_t frame_due_in(uint32_t t) { return frame_due_in(the_loop, t); }
-void on_escape(uint32_t t) { on_escape(the_loop, t); }
+std::string frame_rate_line(float fps) {
+    char line[64];
+    // Carriage return first and blanks after, so the line overwrites itself.
+    std::snprintf(line, sizeof line, "\rfps: %.2f    ", double(fps));
+    return line;
+}
 
-void on_space_released(uint32_t t) { std::printf("msec = %lu\n", static_cast<unsigned long>(t)); }
+std::string demo_time_line(uint32_t t) { return "msec = " + std::to_string(t) + "\n"; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>  // sleep_for: waits shorter than SDL_Delay's millisecond
 
@@ -19,6 +20,7 @@
 namespace {
 
 SoundFollow follow;
+LoopState loop;
 bool music_started = false;
 
 bool start_music(std::string& why) {
@@ -36,7 +38,7 @@ uint32_t demo_time() {
     uint32_t ms = 0;
     const bool heard = music_started && audio_music_time(ms);
     const FollowStep step = follow_step(follow, now, heard ? std::optional<uint32_t>(ms) : std::nullopt);
-    if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning);
+    if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning, Prefix::label);
     if (step.seek) audio_seek(*step.seek);
     return step.demo;
 }
@@ -44,17 +46,24 @@ uint32_t demo_time() {
 void handle_event(const SDL_Event& event) {
     if (sdl_screen_event(event)) return;  // resized, F11, Alt+Enter: the demo's time runs on
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
-        on_escape(demo_time());
+        on_escape(loop, demo_time());
     else if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_SPACE)
-        on_space_released(demo_time());
+        std::fputs(demo_time_line(demo_time()).c_str(), stdout);
     // Everything else, the window's close request included, is ignored.
+}
+
+// The frame-rate line at once: it has no line end to flush it.
+void show_frame_rate() {
+    if (!loop.frame_rate) return;
+    std::fputs(frame_rate_line(*loop.frame_rate).c_str(), stdout);
+    std::fflush(stdout);
 }
 
 // Sleeps towards the next frame instead of polling the clock: at most 5 ms at a time, so
 // keys are still read promptly, and in fine steps over the last millisecond, so a frame
 // still starts in the very millisecond it is due.
 void wait_for_frame() {
-    const uint32_t due_in = frame_due_in(demo_time());
+    const uint32_t due_in = frame_due_in(loop, demo_time());
     if (due_in > 1)
         SDL_Delay(std::min<uint32_t>(due_in - 1, 5));
     else if (due_in == 1)
@@ -87,8 +96,9 @@ int main(int argc, char* argv[]) {
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle_event(event);
-        if (stop_signal()) on_escape(demo_time());
-        const FrameResult result = redraw(demo_time());
+        if (stop_signal()) on_escape(loop, demo_time());
+        const FrameResult result = redraw(loop, demo_time());
+        show_frame_rate();
         if (result == FrameResult::over) break;
         if (result == FrameResult::drawn && options.music) audio_set_volume(get_music_volume());
         if (result == FrameResult::skipped) wait_for_frame();

@@ -1,13 +1,14 @@
 // shell.h — the SDL-free logic of the program's shell: the command line and the paced main
-// loop's steps (frame pacing, frame-rate line, Escape and Space).
+// loop's steps (frame pacing, frame rate, Escape, and the lines a console shows for them).
 //
-// Single-threaded. The loop's state is a LoopState value; the front ends (app/main.cpp, the
-// browser page) drive the program's one loop through the entry points without one, feeding
-// it the demo time and the key events and acting on what redraw reports.
+// Single-threaded. The loop's state is a LoopState value that each front end (app/main.cpp,
+// the browser page) keeps, feeding it the demo time and the key events and acting on what
+// redraw reports; the front ends print the loop's lines.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/scaler.h"
@@ -47,20 +48,21 @@ struct LoopState {
     uint32_t prev_fps_msec = 0;            // demo time of the last frame-rate line
     int32_t frames = 0;                    // frames drawn since that line, not counting its own
     bool esc_pressed = false;              // Escape has already set the end
+    // The frames a second over the last two seconds, when the last pass measured them (one
+    // pass every two seconds of demo time); the front end shows it with frame_rate_line.
+    std::optional<float> frame_rate;
 };
 
 // One pass of the main loop at demo time t: composes a frame if at least 25 ms have passed
-// since the last one, and prints the frame-rate line every two seconds.
+// since the last one, and measures the frame rate every two seconds (loop.frame_rate).
 FrameResult redraw(LoopState& loop, uint32_t t);
 // Milliseconds from demo time t until redraw draws again (0: it would draw at t).
 uint32_t frame_due_in(const LoopState& loop, uint32_t t);
 // Escape pressed at t: the first press ends the demo two seconds later; later ones do nothing.
 void on_escape(LoopState& loop, uint32_t t);
 
-// The same steps on the program's one loop.
-FrameResult redraw(uint32_t t);
-uint32_t frame_due_in(uint32_t t);
-void on_escape(uint32_t t);
-
-// Space released at t: prints the demo time.
-void on_space_released(uint32_t t);
+// The frame-rate line, "\rfps: <fps to 2 places>    ": a carriage return first, blanks after
+// and no line end, so that on a terminal each overwrites the one before.
+std::string frame_rate_line(float fps);
+// The line shown when Space is released at demo time t: "msec = <t>" and a line end.
+std::string demo_time_line(uint32_t t);

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <optional>
 
-// The one line printed the first time the device falls behind.
+// The one warning printed the first time the device falls behind (labelled "WARNING: ").
 constexpr const char* sound_stall_warning =
-    "WARNING: the sound device is not keeping up; the picture follows the system clock until it does";
+    "the sound device is not keeping up; the picture follows the system clock until it does";
 
 // How long the heard position is watched before its pace is judged (ms of the system clock).
 constexpr uint32_t pace_window_ms = 250;

@@ -6,6 +6,15 @@
 #include "gl/gl.h"  // fglCreateContext: the renderer's context exists before any part initialises
 #include "diag/diagnostics.h"
 
+bool append_script(const char* script) {
+    const ScriptReading reading = read_demo_script(script, registered_names());
+    append_to_schedule(reading.schedule);
+    for (const Diagnostic& d : reading.diagnostics) report(d);
+    if (reading.ok) return true;
+    report(script_rejected(script));
+    return false;
+}
+
 bool init(MusicStarter start_music) { return init_with_script("demoscript", start_music); }
 
 bool init_with_script(const char* script, MusicStarter start_music) {
@@ -15,10 +24,7 @@ bool init_with_script(const char* script, MusicStarter start_music) {
     progress(0.0f);  // the first flip shows the loading picture
 
     register_parts();
-    if (!process_demo_script(script)) {
-        report(Diagnostic{Severity::error, Stream::out, script, 0, "ERROR: bad demoscript"});
-        return false;
-    }
+    if (!append_script(script)) return false;
     if (!init_demo(LoadProgress{progress})) return false;
 
     std::string why;

@@ -39,6 +39,10 @@ void progress(float fraction);
 // Registers the six effects with the timeline, in their fixed order (app/parts.cpp).
 void register_parts();
 
+// Reads script into the schedule in force (appended to what it holds) and reports its messages;
+// a rejected script is followed by "ERROR: bad demoscript" (standard output). False then.
+bool append_script(const char* script);
+
 // The whole start-up from the working directory: loading screen, renderer context, parts,
 // "demoscript", part initialisation, slides and, when start_music is given, the music.
 // start_music returns false when the music stream cannot be opened, with why set to

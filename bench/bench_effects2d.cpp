@@ -34,7 +34,7 @@ std::string temp_picture(const char* name, int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) pixels[size_t(y) * width + x] = pattern(x, y);
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    save_image(Image{width, height, pixels.data()}, path.c_str());
+    save_image(Image{width, height, pixels.data()}, path.c_str(), print_diagnostic);
     return path;
 }
 

@@ -24,7 +24,7 @@ void save(const std::string& path, int w, int h, Fn pattern) {
     std::vector<uint32_t> pixels(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = pattern(x, y);
-    if (!save_image(Image{w, h, pixels.data()}, path.c_str())) std::abort();
+    if (!save_image(Image{w, h, pixels.data()}, path.c_str(), print_diagnostic)) std::abort();
 }
 
 // Pictures of the sizes the demo ships, with an overlay that leaves the scene band visible.

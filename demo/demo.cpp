@@ -219,9 +219,11 @@ void append_to_schedule(const Schedule& more) {
 
 int32_t get_part_param(unsigned index, uint32_t time) { return part_param(timeline.schedule, index, time); }
 
-Image* get_slide(const std::string& file) { return get_slide(timeline.slide_cache, file); }
+Image* get_slide(const std::string& file, const DiagnosticSink& sink) {
+    return get_slide(timeline.slide_cache, file, sink);
+}
 
-bool load_slides() { return load_slides(timeline.schedule.slides, timeline.slide_cache); }
+bool load_slides(const DiagnosticSink& sink) { return load_slides(timeline.schedule.slides, timeline.slide_cache, sink); }
 
 void draw_slides(Image& frame, uint32_t t) { draw_slides(frame, timeline.schedule.slides, t); }
 
@@ -253,7 +255,7 @@ bool init_demo(const LoadProgress& progress) {
         progress.report(fraction);
         for (const uint32_t e : timeline.schedule.parts[p].inst_end) timeline.demo_end = std::max(timeline.demo_end, e);
     }
-    return load_slides();
+    return load_slides(process_wide_sink());
 }
 
 bool init_demo() { return init_demo(LoadProgress{}); }

@@ -3,9 +3,9 @@
 //
 // One state record for the module, single-threaded. The parts are registered once for the
 // process (their code and tables are process-wide); the schedule is a value (demo/schedule.h)
-// that the timeline is given and can be given again: start-up reads the script into it
-// (add_part_inst, set_part_param, add_slide, add_flash through the script reader), a tool
-// puts a whole new one in force with play_schedule.
+// that the timeline is given and can be given again: start-up appends the script's reading to
+// it (append_to_schedule), code and tests add to it a command at a time (add_part_inst, ...),
+// a tool puts a whole new one in force with play_schedule.
 // Call order: set_screen and add_part (start-up), then the script, then init_demo once, then
 // one run_demo per frame; play_schedule between frames.
 // The module has no SDL in it: the screen is reached through the hooks of a Screen record,
@@ -63,23 +63,23 @@ const Schedule& current_schedule();
 // both): the demo then ends at its scheduled end, at full music volume.
 void play_schedule(Schedule schedule, SlideCache pictures);
 
-// The schedule in force edited one command at a time, as the script's commands read (the
-// script reader's named entry points append through append_to_schedule). The first two return
-// false, and record nothing, for a name that was never registered.
+// The schedule in force edited one command at a time, as the script's commands read. The
+// first two return false, and record nothing, for a name that was never registered.
 bool add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local);
 bool set_part_param(const std::string& name, uint32_t time, int32_t value);
 void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
                int32_t y0, int32_t x1, int32_t y1);
 void add_flash(uint32_t time, uint32_t dur, Color colour);
-// Appends a whole schedule's commands after those in force (a script read as a value).
+// Appends a whole schedule's commands after those in force: how start-up takes the script's
+// reading (demo/demoscript.h).
 void append_to_schedule(const Schedule& more);
 int32_t get_part_param(unsigned index, uint32_t time);
 
 // The slides' pictures of the schedule in force: the cached picture of a file, read on first
-// use (null after the reader's report), and the loading of them all (false after "Failed
-// loading image: ..." for the first missing one).
-Image* get_slide(const std::string& file);
-bool load_slides();
+// use (null after the reader's report to sink), and the loading of them all (false after
+// "Failed loading image: ..." for the first missing one, reported to sink).
+Image* get_slide(const std::string& file, const DiagnosticSink& sink);
+bool load_slides(const DiagnosticSink& sink);
 // The overlays of the schedule in force at t: slides onto frame, flashes mixed over the
 // 640 x 480 pixels, in script order.
 void draw_slides(Image& frame, uint32_t t);

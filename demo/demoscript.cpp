@@ -1,7 +1,7 @@
 // demoscript.cpp — tokenising, command dispatch, time and colour forms of the demo script.
 //
 // A ScriptReader reads one script (with its included files) into a schedule value and a list
-// of diagnostics; the named entry points at the bottom run one over the timeline's schedule.
+// of diagnostics; it knows the parts only by the names it is given, never the timeline.
 #include "demo/demoscript.h"
 
 #include <sys/stat.h>  // fstat: identifies a script file to catch include cycles, and its size
@@ -15,14 +15,10 @@
 #include <optional>
 #include <utility>
 
-#include "demo/demo.h"  // the timeline the named entry points read into
 #include "demo/overlays.h"
 #include "image/regular_file.h"
 
 namespace {
-
-// The tframe base of the named entry points: where the last reading left it.
-uint32_t time_frame = 0;
 
 // Backstop for include chains that are not cycles but still absurdly deep.
 constexpr size_t max_include_depth = 64;
@@ -234,16 +230,12 @@ TextForm scan_text(FILE* file) {
 
 using Args = std::vector<std::string>;  // the tokens after the command name
 
-// Reads scripts into a schedule; every message becomes a diagnostic, in the order it arose.
+// Reads a script into a schedule; every message becomes a diagnostic, in the order it arose.
 class ScriptReader {
 public:
-    ScriptReader(const PartNames& names, uint32_t base) : names_(names), time_frame_(base) {}
+    explicit ScriptReader(const PartNames& names) : names_(names) {}
 
     bool read_script(const char* path);
-    bool read_file(const char* path);
-    bool process_cmd(const std::vector<std::string>& tokens);
-    uint32_t read_time(const std::string& token, bool relative);
-    Color read_color(const std::string& token);
 
     Schedule schedule;
     std::vector<Diagnostic> diagnostics;
@@ -270,12 +262,16 @@ private:
     };
     static const Command commands[];
 
-    void say(Severity severity, std::string text);
-    void say_at(Severity severity, const Source& src, std::string text);
+    bool read_file(const char* path);
+    bool process_cmd(const std::vector<std::string>& tokens);
+    uint32_t read_time(const std::string& token, bool relative);
+    Color read_color(const std::string& token);
+
+    void say(Severity severity, Prefix prefix, std::string message);
+    void say_at(Severity severity, Prefix prefix, const std::string& file, uint32_t line, std::string message);
     void unplaced();
     void warn(const std::string& token, const std::string& what);
     bool warn_unknown_part(const std::string& name);
-    std::string place() const;
     int32_t read_int(const std::string& token);
     void check_time_range(const std::string& token, int64_t exact, uint32_t ms);
     bool seconds_time(const std::string& token, uint32_t& ms);
@@ -301,7 +297,7 @@ private:
     bool readable_text(const char* path, FILE* file, Source& src);
 
     const PartNames& names_;
-    uint32_t time_frame_;
+    uint32_t time_frame_ = 0;  // the tframe base; kept across included files
     // Files being read, outermost first, by device and inode, so that a script including
     // itself (directly or through others, under any name) is an error instead of endless
     // recursion.
@@ -321,24 +317,18 @@ const ScriptReader::Command ScriptReader::commands[] = {
     {"slide", "slide", 8, false, &ScriptReader::slide_cmd},
 };
 
-// Script messages are shown on standard output; those made inside a file carry its place.
-void ScriptReader::say(Severity severity, std::string text) {
-    Diagnostic d{severity, Stream::out, {}, 0, std::move(text)};
-    if (!reading_.empty()) {
-        d.file = reading_.back().path;
-        d.line = reading_.back().line;
-    }
-    diagnostics.push_back(std::move(d));
+// Script messages are shown on standard output; those made inside a file are about the line
+// being executed, whether their console line names it or not.
+void ScriptReader::say(Severity severity, Prefix prefix, std::string message) {
+    if (reading_.empty())
+        say_at(severity, prefix, {}, 0, std::move(message));
+    else
+        say_at(severity, prefix, reading_.back().path, reading_.back().line, std::move(message));
 }
 
-void ScriptReader::say_at(Severity severity, const Source& src, std::string text) {
-    diagnostics.push_back(Diagnostic{severity, Stream::out, src.path, src.line, std::move(text)});
-}
-
-// "<file>:<line>" of the line being executed; empty outside a script.
-std::string ScriptReader::place() const {
-    if (reading_.empty()) return {};
-    return reading_.back().path + ":" + std::to_string(reading_.back().line);
+void ScriptReader::say_at(Severity severity, Prefix prefix, const std::string& file, uint32_t line,
+                          std::string message) {
+    diagnostics.push_back(Diagnostic{severity, Stream::out, file, line, std::move(message), prefix});
 }
 
 // The message just said does not name its place: the place line follows the line's messages.
@@ -346,14 +336,13 @@ void ScriptReader::unplaced() {
     if (!reading_.empty()) reading_.back().unplaced = true;
 }
 
-// "WARNING: <file>:<line>: <token>: <what>" (without the place outside a script).
+// "WARNING: <file>:<line>: <token>: <what>".
 void ScriptReader::warn(const std::string& token, const std::string& what) {
-    const std::string where = place();
-    say(Severity::warning, "WARNING: " + where + (where.empty() ? "" : ": ") + token + ": " + what);
+    say(Severity::warning, Prefix::label_and_place, token + ": " + what);
 }
 
 bool ScriptReader::warn_unknown_part(const std::string& name) {
-    say(Severity::warning, "WARNING: " + name + ": unknown part");
+    say(Severity::warning, Prefix::label, name + ": unknown part");
     unplaced();
     return true;  // the line is accepted and ignored
 }
@@ -454,7 +443,8 @@ const unsigned* ScriptReader::find_part(const std::string& name) const {
 void ScriptReader::hint_comment(const Args& a, size_t first) {
     for (size_t i = first; i < a.size(); ++i) {
         if (a[i][0] == '#') {
-            say(Severity::note, "a # after a command does not begin a comment: put comments on lines of their own");
+            say(Severity::note, Prefix::none,
+                "a # after a command does not begin a comment: put comments on lines of their own");
             return;
         }
     }
@@ -466,7 +456,7 @@ bool ScriptReader::inst_cmd(const Args& a) {
         if (i == 3 && a[i] == "local") {
             local = true;
         } else {
-            say(Severity::warning, "WARNING: " + a[i] + ": ignoring unexpected token");
+            say(Severity::warning, Prefix::label, a[i] + ": ignoring unexpected token");
             unplaced();
         }
     }
@@ -519,24 +509,18 @@ bool ScriptReader::slide_cmd(const Args& a) {
 
 // Stops reading with an error naming the place, when a limit is passed.
 bool ScriptReader::within_limits(const Source& src, LineEnd end) {
-    const std::string where = src.path + ":" + std::to_string(src.line);
-    if (end == LineEnd::too_long) {
-        say_at(Severity::error, src,
-               "ERROR: " + where + ": line longer than " + std::to_string(max_script_line_bytes) + " bytes");
-        return false;
-    }
-    if (src.bytes > uint64_t(max_script_bytes)) {
-        say_at(Severity::error, src,
-               "ERROR: " + where + ": file larger than " + std::to_string(max_script_bytes) + " bytes");
-        return false;
-    }
-    if (total_bytes_ > max_script_total_bytes) {
-        say_at(Severity::error, src,
-               "ERROR: " + where + ": the script and its included files hold more than " +
-                   std::to_string(max_script_total_bytes) + " bytes");
-        return false;
-    }
-    return true;
+    std::string passed;
+    if (end == LineEnd::too_long)
+        passed = "line longer than " + std::to_string(max_script_line_bytes) + " bytes";
+    else if (src.bytes > uint64_t(max_script_bytes))
+        passed = "file larger than " + std::to_string(max_script_bytes) + " bytes";
+    else if (total_bytes_ > max_script_total_bytes)
+        passed = "the script and its included files hold more than " + std::to_string(max_script_total_bytes) +
+                 " bytes";
+    else
+        return true;
+    say_at(Severity::error, Prefix::label_and_place, src.path, src.line, std::move(passed));
+    return false;
 }
 
 // Executes one line, then names its place if one of its messages did not. By index: an
@@ -545,8 +529,7 @@ bool ScriptReader::run_line(size_t level, const std::vector<std::string>& tokens
     reading_[level].unplaced = false;
     const bool ok = process_cmd(tokens);
     const Source& src = reading_[level];
-    if (src.unplaced)
-        say_at(Severity::note, src, src.path + ":" + std::to_string(src.line) + ": " + joined(tokens));
+    if (src.unplaced) say_at(Severity::note, Prefix::place, src.path, src.line, joined(tokens));
     return ok;
 }
 
@@ -561,7 +544,7 @@ bool ScriptReader::run_script_file(FILE* file) {
         total_bytes_ += src.bytes - before;
         // A read error sets no end-of-file mark: without this check the loop would never end.
         if (std::ferror(file)) {
-            say_at(Severity::error, src, src.path + ":" + std::to_string(src.line) + ": " + std::strerror(errno));
+            say_at(Severity::error, Prefix::place, src.path, src.line, std::strerror(errno));
             return false;
         }
         if (!within_limits(src, end) || !run_line(level, tokens)) return false;
@@ -573,18 +556,17 @@ bool ScriptReader::run_script_file(FILE* file) {
 // "<file>:<line>: include <path>: <why>".
 void ScriptReader::report_unreadable(const char* path, const std::string& why) {
     if (reading_.empty())
-        diagnostics.push_back(Diagnostic{Severity::error, Stream::out, path, 0, std::string(path) + ": " + why});
+        say_at(Severity::error, Prefix::place, path, 0, why);
     else
-        say(Severity::error, place() + ": include " + path + ": " + why);
+        say(Severity::error, Prefix::place, "include " + std::string(path) + ": " + why);
 }
 
 // Refuses a file with "ERROR: <path>: <why>", followed by the include line when included.
 bool ScriptReader::refuse_file(const char* path, const std::string& why) {
     if (reading_.empty()) {
-        const std::string text = "ERROR: " + std::string(path) + ": " + why;
-        diagnostics.push_back(Diagnostic{Severity::error, Stream::out, path, 0, text});
+        say_at(Severity::error, Prefix::label_and_place, path, 0, why);
     } else {
-        say(Severity::error, "ERROR: " + std::string(path) + ": " + why);
+        say(Severity::error, Prefix::label, std::string(path) + ": " + why);
         unplaced();
     }
     return false;
@@ -597,9 +579,8 @@ bool ScriptReader::readable_text(const char* path, FILE* file, Source& src) {
     if (form.kind == TextForm::Kind::utf16)
         return refuse_file(path, "saved as UTF-16; save it as UTF-8 or plain ASCII");
     if (form.kind == TextForm::Kind::nul) {
-        const std::string where = src.path + ":" + std::to_string(form.nul_line);
-        const std::string text = "ERROR: " + where + ": holds a NUL byte; save it as UTF-8 or plain ASCII text";
-        diagnostics.push_back(Diagnostic{Severity::error, Stream::out, src.path, form.nul_line, text});
+        say_at(Severity::error, Prefix::label_and_place, src.path, form.nul_line,
+               "holds a NUL byte; save it as UTF-8 or plain ASCII text");
         return false;
     }
     src.bytes = uint64_t(form.mark);
@@ -612,11 +593,9 @@ bool ScriptReader::read_script(const char* path) {
     if (!read_file(path)) return false;
     const bool shows = std::any_of(schedule.parts.begin(), schedule.parts.end(),
                                    [](const PartSchedule& p) { return !p.inst_start.empty(); });
-    if (!shows) {
-        const std::string text = "WARNING: " + std::string(path) +
-                                 ": no instance is scheduled (no inst line naming a part), so the demo ends at once";
-        diagnostics.push_back(Diagnostic{Severity::warning, Stream::out, path, 0, text});
-    }
+    if (!shows)
+        say_at(Severity::warning, Prefix::label_and_place, path, 0,
+               "no instance is scheduled (no inst line naming a part), so the demo ends at once");
     return true;
 }
 
@@ -632,7 +611,7 @@ bool ScriptReader::read_file(const char* path) {
     if (fstat(fileno(file), &st) == 0) {
         for (const Source& src : reading_) {
             if (src.dev == st.st_dev && src.ino == st.st_ino) {
-                say(Severity::error, std::string("ERROR: ") + path + ": include cycle");
+                say(Severity::error, Prefix::label, std::string(path) + ": include cycle");
                 unplaced();
                 std::fclose(file);
                 return false;
@@ -640,8 +619,8 @@ bool ScriptReader::read_file(const char* path) {
         }
     }
     if (reading_.size() >= max_include_depth) {
-        say(Severity::error, std::string("ERROR: ") + path + ": includes nested more than " +
-                                 std::to_string(max_include_depth) + " deep");
+        say(Severity::error, Prefix::label,
+            std::string(path) + ": includes nested more than " + std::to_string(max_include_depth) + " deep");
         unplaced();
         std::fclose(file);
         return false;
@@ -668,17 +647,17 @@ bool ScriptReader::process_cmd(const std::vector<std::string>& tokens) {
         const Args args(tokens.begin() + 1, tokens.end());
         const bool count_ok = cmd.at_least ? args.size() >= cmd.args : args.size() == cmd.args;
         if (!count_ok) {
-            say(Severity::error, std::string("ERROR: ") + cmd.label + " command does not take " +
-                                     std::to_string(int(args.size())) + " arguments");
+            say(Severity::error, Prefix::label,
+                std::string(cmd.label) + " command does not take " + std::to_string(int(args.size())) + " arguments");
             if (cmd.run == &ScriptReader::include_cmd && args.size() > 1)
-                say(Severity::note, "a file name cannot contain blanks or tabs: rename the file");
+                say(Severity::note, Prefix::none, "a file name cannot contain blanks or tabs: rename the file");
             hint_comment(args, 0);
             unplaced();
             return false;
         }
         return (this->*cmd.run)(args);
     }
-    say(Severity::warning, "WARNING: ignoring unknown command " + tokens[0]);
+    say(Severity::warning, Prefix::label, "ignoring unknown command " + tokens[0]);
     unplaced();
     return true;
 }
@@ -687,7 +666,7 @@ uint32_t ScriptReader::read_time(const std::string& token, bool relative) {
     uint32_t ms = 0;
     if (!token.empty() && token.back() == 's') {
         if (!seconds_time(token, ms)) {
-            say(Severity::warning, "WARNING: " + token + ": not a time, read as 0");
+            say(Severity::warning, Prefix::label, token + ": not a time, read as 0");
             unplaced();
             ms = 0;
         }
@@ -704,7 +683,7 @@ Color ScriptReader::read_color(const std::string& token) {
     bool ok = std::sscanf(token.c_str(), "r%fg%fb%f%n", &v[0], &v[1], &v[2], &used) == 3;
     for (int i = 0; ok && i < 3; ++i) ok = truncate_low32(double(v[i] * 255), bytes[i]);
     if (!ok) {
-        say(Severity::warning, "WARNING: " + token + ": not a colour, read as black");
+        say(Severity::warning, Prefix::label, token + ": not a colour, read as black");
         unplaced();
         return Color();
     }
@@ -715,27 +694,10 @@ Color ScriptReader::read_color(const std::string& token) {
     return Color(uint8_t(bytes[0]), uint8_t(bytes[1]), uint8_t(bytes[2]));
 }
 
-// Hands a reader's messages to the process-wide sink, in order.
-void pass_on(const std::vector<Diagnostic>& diagnostics) {
-    for (const Diagnostic& d : diagnostics) report(d);
-}
-
-// Runs a reader over the timeline's schedule and the named entry points' tframe base: what
-// it schedules is appended to the schedule in force, its messages are reported.
-template <typename Work>
-auto on_timeline(Work work) {
-    ScriptReader reader(registered_names(), time_frame);
-    const auto result = work(reader);
-    time_frame = reader.time_frame();
-    append_to_schedule(reader.schedule);
-    pass_on(reader.diagnostics);
-    return result;
-}
-
 }  // namespace
 
 ScriptReading read_demo_script(const std::string& path, const PartNames& names) {
-    ScriptReader reader(names, 0);
+    ScriptReader reader(names);
     ScriptReading reading;
     reading.ok = reader.read_script(path.c_str());
     reading.schedule = std::move(reader.schedule);
@@ -763,21 +725,6 @@ std::vector<std::string> read_line(FILE* file) {
     return tokens;
 }
 
-bool process_demo_script(const char* path) {
-    time_frame = 0;  // each script read starts from base 0
-    return on_timeline([&](ScriptReader& r) { return r.read_script(path); });
+Diagnostic script_rejected(const std::string& path) {
+    return Diagnostic{Severity::error, Stream::out, path, 0, "bad demoscript", Prefix::label};
 }
-
-bool process_cmd(const std::vector<std::string>& tokens) {
-    return on_timeline([&](ScriptReader& r) { return r.process_cmd(tokens); });
-}
-
-uint32_t read_time(const std::string& token, bool relative) {
-    return on_timeline([&](ScriptReader& r) { return r.read_time(token, relative); });
-}
-
-Color read_color(const std::string& token) {
-    return on_timeline([&](ScriptReader& r) { return r.read_color(token); });
-}
-
-uint32_t get_time_frame() { return time_frame; }

@@ -2,12 +2,12 @@
 // and flashes from a plain-text file, one command per line.
 //
 // read_demo_script reads a script into a new schedule value and returns it with its messages
-// as diagnostics (demo/schedule.h, diag/diagnostics.h); it changes nothing else. The named
-// entry points below it (process_demo_script, process_cmd, read_time, read_color) work on the
-// timeline's schedule in force and report their messages to the process-wide sink, which a
-// console prints on standard output. Errors ("ERROR: ...") stop the reading; warnings
-// ("WARNING: ...") do not. A message that does not name its place is followed by
-// "<file>:<line>: <the line>". Times are resolved to demo milliseconds as they are read.
+// as diagnostics (demo/schedule.h, diag/diagnostics.h); it changes nothing else and knows the
+// parts only by the names it is given. Start-up appends the schedule to the one in force and
+// hands the messages to its console, which prints them on standard output. Errors ("ERROR: ...")
+// stop the reading; warnings ("WARNING: ...") do not. A message that does not name its place
+// is followed by "<file>:<line>: <the line>". Times are resolved to demo milliseconds as they
+// are read (the token forms are below read_demo_script).
 //
 // Scripts are UTF-8 or ASCII text: a UTF-8 byte-order mark at the start of a file is skipped,
 // and a file saved as UTF-16 or holding a NUL byte is refused with one error. A carriage
@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "demo/schedule.h"
-#include "image/color.h"
 #include "diag/diagnostics.h"
 
 constexpr long max_script_bytes = 4L << 20;             // 4 MiB
@@ -47,10 +46,23 @@ struct ScriptReading {
 // line); included files follow the same rule. A reading that is ok but schedules no instance,
 // included files counted, ends with a warning: the demo would end at once.
 ScriptReading read_demo_script(const std::string& path, const PartNames& names);
+//
+// A time token is in ms: "<number>s" is seconds (read in single precision, rounded to the
+// nearest ms), anything else whole ms; relative times have the tframe base added. A seconds
+// token whose number does not parse, or is too large to convert, reads as 0 after a warning. A
+// token that is not wholly a number (20000x, 1.5 as ms, 1500ms), seconds not written in
+// decimal (0x10s), seconds read more than half a ms from the time written (86400.001s), a
+// negative time or one beyond 32 bits keeps the value it reads as, after a warning naming the
+// token.
+// A colour token "r<x>g<y>b<z>": each number * 255 truncated, low 8 bits, into bytes 0, 1, 2
+// in that order. A token that does not match the form, or whose numbers are too large to
+// convert, is black, after a warning. Text after the third number, or a number outside 0..1
+// (which wraps around), gives a warning and the colour read.
 
-// Reads a script file as above into the timeline's schedule in force (appended to what it
-// holds) and reports its messages; returns whether every line was accepted.
-bool process_demo_script(const char* path);
+// The error that follows a script that was not read whole ("ERROR: bad demoscript", on
+// standard output), about path: the front ends then refuse to start or keep the schedule in
+// force.
+Diagnostic script_rejected(const std::string& path);
 
 // Opens a script for reading: a regular file of at most max_script_bytes. Null otherwise,
 // with why set to the reason.
@@ -59,24 +71,3 @@ FILE* open_script_file(const char* path, std::string& why);
 // The tokens of the next line of file: empty for a blank or "#" comment line. A line longer
 // than max_script_line_bytes is cut there; the rest is read as the next line.
 std::vector<std::string> read_line(FILE* file);
-
-// Executes one line's tokens on the timeline's schedule, with the tframe base where the last
-// reading left it; false when the line is rejected.
-bool process_cmd(const std::vector<std::string>& tokens);
-
-// A time token in ms: "<number>s" is seconds (read in single precision, rounded to the nearest
-// ms), anything else whole ms; relative times have the tframe base added. A seconds token whose
-// number does not parse, or is too large to convert, reads as 0 after a warning. A token that
-// is not wholly a number (20000x, 1.5 as ms, 1500ms), seconds not written in decimal (0x10s),
-// seconds read more than half a ms from the time written (86400.001s), a negative time or one
-// beyond 32 bits keeps the value it reads as, after a warning naming the token.
-uint32_t read_time(const std::string& token, bool relative);
-
-// A colour token "r<x>g<y>b<z>": each number * 255 truncated, low 8 bits, into bytes 0, 1, 2
-// in that order. A token that does not match the form, or whose numbers are too large to
-// convert, is black, after a warning. Text after the third number, or a number outside 0..1
-// (which wraps around), gives a warning and the colour read.
-Color read_color(const std::string& token);
-
-// The tframe base the named entry points add to relative times: where the last reading left it.
-uint32_t get_time_frame();

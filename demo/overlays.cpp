@@ -24,9 +24,9 @@ constexpr Color slide_key(0x00FF0000u);
 
 }  // namespace
 
-Image* get_slide(SlideCache& cache, const std::string& file) {
+Image* get_slide(SlideCache& cache, const std::string& file, const DiagnosticSink& sink) {
     if (const auto it = cache.find(file); it != cache.end()) return &it->second.image;
-    std::optional<Picture> picture = read_picture(file.c_str());
+    std::optional<Picture> picture = read_picture(file.c_str(), sink);
     if (!picture) return nullptr;
     CachedImage& cached = cache[file];
     cached.picture = std::move(*picture);
@@ -34,15 +34,14 @@ Image* get_slide(SlideCache& cache, const std::string& file) {
     return &cached.image;
 }
 
-bool load_slides(std::vector<Slide>& slides, SlideCache& cache) {
+bool load_slides(std::vector<Slide>& slides, SlideCache& cache, const DiagnosticSink& sink) {
     for (Slide& s : slides) {
-        const Image* image = get_slide(cache, s.file);
+        const Image* image = get_slide(cache, s.file, sink);
         if (!image) {
-            report(Diagnostic{Severity::error, Stream::out, s.file, 0, "Failed loading image: " + s.file});
+            report_to(sink, Diagnostic{Severity::error, Stream::out, s.file, 0, "Failed loading image: " + s.file});
             const ScriptLine& o = s.origin;
             if (!o.file.empty())
-                report(Diagnostic{Severity::note, Stream::out, o.file, o.line,
-                                  o.file + ":" + std::to_string(o.line) + ": " + o.text});
+                report_to(sink, Diagnostic{Severity::note, Stream::out, o.file, o.line, o.text, Prefix::place});
             return false;
         }
         s.image = *image;

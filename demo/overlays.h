@@ -4,7 +4,8 @@
 // Plain records and functions over the lists a schedule holds (demo/schedule.h); the timeline
 // keeps the lists in force and their pictures (demo/demo.h: add_slide, load_slides, ...).
 // Pictures are read once per distinct file into a SlideCache, which the slides' image views
-// point into. Single-threaded.
+// point into; the picture reader's messages and the failures below go to the sink the caller
+// gives. Single-threaded.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "demo/frame_mix.h"
+#include "diag/diagnostics.h"
 #include "image/color.h"
 #include "image/image.h"
 #include "image/picture.h"
@@ -49,12 +51,13 @@ struct CachedImage {
 // so the views handed out stay valid as long as the cache (or the map it moved into) lives.
 using SlideCache = std::map<std::string, CachedImage>;
 
-// The picture of file in cache, read on first use; null (after the reader's report) if unreadable.
-Image* get_slide(SlideCache& cache, const std::string& file);
-// Points every slide's image at its picture in cache. False after reporting "Failed loading
-// image: <file>" (standard output) for the first unreadable one, followed by the script line
-// that scheduled it ("<script>:<line>: <the line>") when it came from a script.
-bool load_slides(std::vector<Slide>& slides, SlideCache& cache);
+// The picture of file in cache, read on first use; null (after the reader's report to sink) if
+// unreadable.
+Image* get_slide(SlideCache& cache, const std::string& file, const DiagnosticSink& sink);
+// Points every slide's image at its picture in cache. False after reporting to sink "Failed
+// loading image: <file>" (standard output) for the first unreadable one, followed by the
+// script line that scheduled it ("<script>:<line>: <the line>") when it came from a script.
+bool load_slides(std::vector<Slide>& slides, SlideCache& cache, const DiagnosticSink& sink);
 
 // Where a slide shows at demo time t; false when it is not drawn at t.
 bool slide_position(const Slide& slide, uint32_t t, int& x, int& y);

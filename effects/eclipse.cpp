@@ -129,7 +129,7 @@ float sum_abs_noise(float x, float y, float z, int n) {
 }
 
 bool eclipse_load(const char* gradient_path) {
-    const std::optional<Picture> gradient = read_picture(gradient_path);
+    const std::optional<Picture> gradient = read_picture(gradient_path, process_wide_sink());
     if (!gradient) return false;
     if (gradient->width < 1 || gradient->height < 1) {
         report(Diagnostic{Severity::error, Stream::err, gradient_path, 0,

@@ -16,7 +16,7 @@ std::vector<uint32_t> picture;  // empty until loaded
 
 bool radial_load(const char* path) {
     // Every frame copies a whole 640 x 480 picture over the target.
-    return load_ppm_exact(path, frame_width, frame_height, picture);
+    return load_ppm_exact(path, frame_width, frame_height, picture, process_wide_sink());
 }
 
 bool radial_init() { return radial_load("data/zolm.ppm"); }

@@ -70,10 +70,10 @@ void set_up_renderer() {
 // read and again as read (the file may change in between). Nothing, after the message, when not.
 std::optional<Picture> read_banner(const char* path, int32_t max_rows, const char* need) {
     int32_t w = 0, h = 0;
-    if (!load_ppm_size(path, &w, &h)) return std::nullopt;
+    if (!load_ppm_size(path, &w, &h, process_wide_sink())) return std::nullopt;
     std::optional<Picture> picture;
     if (w == xres && h <= max_rows) {
-        picture = read_picture(path);
+        picture = read_picture(path, process_wide_sink());
         if (!picture) return std::nullopt;
         w = picture->width;
         h = picture->height;

@@ -30,7 +30,7 @@ int fog_weight(float s) {
 bool tunnel_load(const char* path) {
     // The renderer reads 512 x 512 texels with a stride of 512, whatever the file holds.
     const int32_t side = int32_t(tunnel_tex_size);
-    if (!load_ppm_exact(path, side, side, texture_pixels)) return false;
+    if (!load_ppm_exact(path, side, side, texture_pixels, process_wide_sink())) return false;
     texture = Image{side, side, texture_pixels.data()};
     TunnelTex(&texture);
     return true;

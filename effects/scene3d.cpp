@@ -40,8 +40,8 @@ bool texture_size_ok(const char* part, const char* path, int32_t w, int32_t h) {
 bool load_texture(const char* part, const char* path, unsigned* name) {
     int32_t w = 0, h = 0;
     // The size from the header first: a wrong one is refused before any pixel is read.
-    if (!load_ppm_size(path, &w, &h) || !texture_size_ok(part, path, w, h)) return false;
-    const std::optional<Picture> picture = read_picture(path);
+    if (!load_ppm_size(path, &w, &h, process_wide_sink()) || !texture_size_ok(part, path, w, h)) return false;
+    const std::optional<Picture> picture = read_picture(path, process_wide_sink());
     if (!picture) return false;
     w = picture->width;
     h = picture->height;
@@ -56,12 +56,12 @@ bool load_texture(const char* part, const char* path, unsigned* name) {
 Picture load_overlay(const char* part, const char* path) {
     int32_t w = 0, h = 0;
     // The size from the header first: a wrong one is refused before any pixel is read.
-    if (!load_ppm_size(path, &w, &h)) return {};
+    if (!load_ppm_size(path, &w, &h, process_wide_sink())) return {};
     if (w != frame_w || h != frame_h) {
         refuse(part, path, w, h, "640x480");
         return {};
     }
-    std::optional<Picture> picture = read_picture(path);
+    std::optional<Picture> picture = read_picture(path, process_wide_sink());
     if (!picture) return {};
     // Changed since its header was read: still exactly the frame's size, or refused.
     if (picture->width != frame_w || picture->height != frame_h) {

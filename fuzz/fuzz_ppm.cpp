@@ -19,9 +19,9 @@ void check_accepted(const uint32_t* pixels, int32_t width, int32_t height) {
 
     const std::string out = fuzz::scratch_dir() + "/out.ppm";
     Image image{width, height, const_cast<uint32_t*>(pixels)};
-    if (!save_image(image, out.c_str())) fuzz::fail("save_image failed");
+    if (!save_image(image, out.c_str(), {})) fuzz::fail("save_image failed");
     Image back;
-    if (!load_image(back, out.c_str())) fuzz::fail("reload of a saved picture failed");
+    if (!load_image(back, out.c_str(), {})) fuzz::fail("reload of a saved picture failed");
     if (back.width != width || back.height != height ||
         std::memcmp(back.pixels, pixels, count * 4) != 0)
         fuzz::fail("save and reload changed the picture");
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::put_file("in.ppm", data, size);
 
     int32_t width = -7, height = -7;
-    uint32_t* pixels = load_ppm(path.c_str(), &width, &height);
+    uint32_t* pixels = load_ppm(path.c_str(), &width, &height, {});  // the messages are dropped
     if (pixels) {
         check_accepted(pixels, width, height);
     } else if (width != -7 || height != -7) {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // load_image must agree with load_ppm and leave the image alone when it fails.
     uint32_t sentinel = 0;
     Image image{-3, -4, &sentinel};
-    const bool loaded = load_image(image, path.c_str());
+    const bool loaded = load_image(image, path.c_str(), {});
     if (loaded != (pixels != nullptr)) fuzz::fail("load_image and load_ppm disagree");
     if (loaded) {
         if (image.width != width || image.height != height ||

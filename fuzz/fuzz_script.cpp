@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "demo/demo.h"  // frame size
 #include "demo/demoscript.h"
 #include "demo/overlays.h"
 #include "fuzz/fuzz_files.h"
@@ -25,6 +24,8 @@
 namespace {
 
 constexpr const char* part_list[] = {"slimy", "tunnel", "radial", "amiga", "glow", "eclipse"};
+// The overlays are drawn onto a frame of the demo's size.
+constexpr int frame_width = 640, frame_height = 480, frame_pixels = frame_width * frame_height;
 PartNames part_names;
 constexpr size_t max_files = 9;
 
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // What was scheduled must be drawable: the slides' pictures (any input file may be
         // one), then slides and flashes at the moments where their rules change.
         SlideCache pictures;
-        if (load_slides(reading.schedule.slides, pictures)) draw_overlays(reading);
+        if (load_slides(reading.schedule.slides, pictures, {})) draw_overlays(reading);
     }
     remove_files(files);
     if (fchdir(start_dir) != 0) fuzz::fail("cannot return to the starting folder");

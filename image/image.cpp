@@ -58,25 +58,31 @@ void blend_span(uint32_t* __restrict d, const uint32_t* __restrict s, int32_t n,
     }
 }
 
-void report_save_failure(const char* path, const std::string& reason) {
-    report(Diagnostic{Severity::error, Stream::err, path, 0, "save_image failed: " + reason});
+// The picture being written and where its failure is reported.
+struct SaveTarget {
+    const char* path;
+    const DiagnosticSink& sink;
+};
+
+void report_save_failure(const SaveTarget& target, const std::string& reason) {
+    report_to(target.sink, Diagnostic{Severity::error, Stream::err, target.path, 0, "save_image failed: " + reason});
 }
 
-// Reports the failed step's system error as "save_image failed: <reason>" about path (the
+// Reports the failed step's system error as "save_image failed: <reason>" about the target (the
 // picture asked for), closing file if open. errno is read before fclose can change it and
 // holds the reason again afterwards, for callers that word their own message from it.
-void report_save_error(const char* path, FILE* file) {
+void report_save_error(const SaveTarget& target, FILE* file) {
     const int err = errno;
     if (file) std::fclose(file);
-    report_save_failure(path, std::strerror(err));
+    report_save_failure(target, std::strerror(err));
     errno = err;
 }
 
 }  // namespace
 
-bool load_image(Image& image, const char* path) {
+bool load_image(Image& image, const char* path, const DiagnosticSink& sink) {
     int32_t width = 0, height = 0;
-    uint32_t* pixels = load_ppm(path, &width, &height);
+    uint32_t* pixels = load_ppm(path, &width, &height, sink);
     if (!pixels) return false;
     // The reader's malloc'ed array passes to the caller.
     image.width = width;
@@ -88,7 +94,7 @@ bool load_image(Image& image, const char* path) {
 namespace {
 
 // Writes the PPM bytes to path; false after the report about target, the picture asked for.
-bool write_ppm_file(const Image& image, const char* path, const char* target) {
+bool write_ppm_file(const Image& image, const char* path, const SaveTarget& target) {
     FILE* file = std::fopen(path, "wb");
     if (!file) {
         report_save_error(target, nullptr);
@@ -144,22 +150,23 @@ void discard(const std::string& tmp) {
 
 }  // namespace
 
-bool save_image(const Image& image, const char* path) {
+bool save_image(const Image& image, const char* path, const DiagnosticSink& sink) {
+    const SaveTarget target{path, sink};
     if (image.width < 0 || image.height < 0 ||
         (!image.pixels && image.width > 0 && image.height > 0)) {
-        report_save_failure(path, "invalid image");
+        report_save_failure(target, "invalid image");
         return false;
     }
-    if (is_special(path)) return write_ppm_file(image, path, path);
+    if (is_special(path)) return write_ppm_file(image, path, target);
     // Written beside the target and renamed into place only when complete, so a full disk
     // leaves the previous file as it was instead of a truncated one.
     const std::string tmp = std::string(path) + ".part";
-    if (!write_ppm_file(image, tmp.c_str(), path)) {
+    if (!write_ppm_file(image, tmp.c_str(), target)) {
         discard(tmp);
         return false;
     }
     if (std::rename(tmp.c_str(), path) != 0) {
-        report_save_error(path, nullptr);
+        report_save_error(target, nullptr);
         discard(tmp);
         return false;
     }

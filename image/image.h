@@ -4,13 +4,14 @@
 // that it does not own; the pixels belong to a Picture (image/picture.h), a frame buffer or
 // the renderer. Pictures are read at start-up and live until the process ends.
 // All functions are single-threaded and nothing throws. The PPM reader and writer return
-// failure by their result after reporting why (diag/diagnostics.h): each line is an error
-// about the file, which a console prints on standard error.
+// failure by their result after reporting why to the sink they are given (diag/diagnostics.h):
+// each line is an error about the file, which a console prints on standard error.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "diag/diagnostics.h"
 #include "image/color.h"
 
 struct Image {
@@ -20,7 +21,7 @@ struct Image {
 };
 
 // Reads a raw PPM (P6, max value 255; plain-text P3 is refused). Returns a malloc'ed array of
-// width*height pixels (0x00RRGGBB) or null after reporting why; width/height may be null
+// width*height pixels (0x00RRGGBB) or null after reporting why to sink; width/height may be null
 // and are written only on success. Each side must be 1..16384. Comments may stand
 // before any header token or right after one; a header token over 63 characters is refused.
 // The one separator after the max value may be CR LF: the LF belongs to the header when the
@@ -31,28 +32,29 @@ struct Image {
 // <width|height|max value>". "<path> is not a ppm file" is followed by a line naming what the
 // file is when its first bytes tell (PNG, JPEG, another netpbm kind) and how to convert it; a
 // refused max value from 1 to 65535 by one saying how to rescale the picture to 8 bits.
-uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height);
+uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height, const DiagnosticSink& sink);
 void free_ppm(uint32_t* pixels);
 // Reads only the header of a PPM: its size, so a caller can refuse a wrong one before any pixel
 // is read. False after the reader's report; the outputs are written only on success.
-bool load_ppm_size(const char* path, int32_t* width, int32_t* height);
+bool load_ppm_size(const char* path, int32_t* width, int32_t* height, const DiagnosticSink& sink);
 // Reads a PPM that must be exactly width x height into pixels, replacing what it held. False
 // otherwise, after reporting "<path>: must be W x H pixels, is w x h" (or the reader's
 // report); pixels is then left as it was. The size is checked from the header, before
 // any pixel is read.
-bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels);
+bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels,
+                    const DiagnosticSink& sink);
 
 // Reads a PPM into image: a new malloc'ed pixel array that the caller owns and releases with
 // free_ppm (read_picture in image/picture.h hands out an owning Picture instead). On failure
 // image is left untouched.
-bool load_image(Image& image, const char* path);
+bool load_image(Image& image, const char* path, const DiagnosticSink& sink);
 // Writes image as a raw PPM. False, after reporting "save_image failed: <reason>" about path
-// (a console prints it on standard error), when the file cannot be opened, written, flushed
-// or closed (e.g. a full disk); errno then holds the reason. The data goes to "<path>.part"
-// first and is renamed into place when complete, so a failure leaves an existing file
-// untouched; a target that is not a regular file (a device such as /dev/full, a FIFO) is
-// written in place.
-bool save_image(const Image& image, const char* path);
+// to sink (a console prints it on standard error), when the file cannot be opened, written,
+// flushed or closed (e.g. a full disk); errno then holds the reason. The data goes to
+// "<path>.part" first and is renamed into place when complete, so a failure leaves an
+// existing file untouched; a target that is not a regular file (a device such as /dev/full, a
+// FIFO) is written in place.
+bool save_image(const Image& image, const char* path, const DiagnosticSink& sink);
 
 // Compositing: src placed with its top-left corner at (x, y) on dst, clipped to dst.
 void blit(Image& dst, int x, int y, const Image& src);

@@ -16,9 +16,16 @@
 
 namespace {
 
-// One line of the reader's refusal of path, on standard error as it has always been.
-void refuse(const char* path, std::string text) {
-    report(Diagnostic{Severity::error, Stream::err, path, 0, std::move(text)});
+// The file being read: its name for the messages and the sink they go to.
+struct Source {
+    const char* path;
+    const DiagnosticSink& sink;
+};
+
+// One line of the reader's refusal of the file, on standard error as it has always been: the
+// message alone, or after "<path>: " with Prefix::place.
+void refuse(const Source& src, std::string message, Prefix prefix = Prefix::none) {
+    report_to(src.sink, Diagnostic{Severity::error, Stream::err, src.path, 0, std::move(message), prefix});
 }
 
 // Capacity of the header token buffer: 63 characters and the terminating zero.
@@ -109,30 +116,31 @@ int64_t leading_number(const char* token, int64_t limit) {
 
 // Reads the next header token; false after a report (overlong, or the header ends before
 // it: what names the token missing). ended_by_cr: as for read_to_wspace, for the last token.
-bool next_token(FILE* file, const char* path, const char* what, char (&token)[token_capacity],
+bool next_token(FILE* file, const Source& src, const char* what, char (&token)[token_capacity],
                 bool last = false, bool* ended_by_cr = nullptr) {
     int length = 0;
     if (read_to_wspace(file, token, token_capacity, length, last, ended_by_cr) == TokenResult::too_long) {
         const std::string capacity = std::to_string(token_capacity - 1);
-        refuse(path, "load_ppm: header token longer than " + capacity + " characters: " + token + "...");
-        refuse(path, std::string(path) + ": a header token is longer than " + capacity + " characters");
+        refuse(src, "load_ppm: header token longer than " + capacity + " characters: " + token + "...");
+        refuse(src, "a header token is longer than " + capacity + " characters", Prefix::place);
         return false;
     }
     if (length == 0) {
-        refuse(path, std::string(path) + ": the header ends before the " + what);
+        refuse(src, std::string("the header ends before the ") + what, Prefix::place);
         return false;
     }
     return true;
 }
 
 // Reads a width or height token: a digit first, then a leading number from 1 to max_side.
-bool read_side(FILE* file, const char* path, const char* what, int32_t& side) {
+bool read_side(FILE* file, const Source& src, const char* what, int32_t& side) {
     char token[token_capacity];
-    if (!next_token(file, path, what, token)) return false;
+    if (!next_token(file, src, what, token)) return false;
     const int64_t value = is_digit(token[0]) ? leading_number(token, max_side) : 0;
     if (value < 1 || value > max_side) {
-        refuse(path, std::string("load_ppm: invalid ") + what + ": " + token);
-        refuse(path, std::string(path) + ": the " + what + " must be a number from 1 to " + std::to_string(max_side));
+        refuse(src, std::string("load_ppm: invalid ") + what + ": " + token);
+        refuse(src, std::string("the ") + what + " must be a number from 1 to " + std::to_string(max_side),
+               Prefix::place);
         return false;
     }
     side = int32_t(value);
@@ -147,20 +155,21 @@ bool known_too_short(FILE* file, size_t needed) {
     return here >= 0 && info.st_size >= here && size_t(info.st_size - here) < needed;
 }
 
-void report_short_pixels(const char* path, int32_t width, int32_t height) {
-    refuse(path, "load_ppm: EOF while reading pixel data");
-    refuse(path, std::string(path) + ": the pixel data ends early: " + std::to_string(width) + " x " +
-                     std::to_string(height) + " pixels need " + std::to_string(size_t(width) * size_t(height) * 3) +
-                     " bytes");
+void report_short_pixels(const Source& src, int32_t width, int32_t height) {
+    refuse(src, "load_ppm: EOF while reading pixel data");
+    refuse(src,
+           "the pixel data ends early: " + std::to_string(width) + " x " + std::to_string(height) + " pixels need " +
+               std::to_string(size_t(width) * size_t(height) * 3) + " bytes",
+           Prefix::place);
 }
 
 // Reads width x height RGB triples into out (room for them); false after a report.
-bool read_pixels(FILE* file, const char* path, int32_t width, int32_t height, uint32_t* out) {
+bool read_pixels(FILE* file, const Source& src, int32_t width, int32_t height, uint32_t* out) {
     const size_t row_bytes = size_t(width) * 3;
     std::vector<uint8_t> row(row_bytes);
     for (int32_t y = 0; y < height; ++y) {
         if (std::fread(row.data(), 1, row_bytes, file) != row_bytes) {
-            report_short_pixels(path, width, height);
+            report_short_pixels(src, width, height);
             return false;
         }
         for (size_t i = 0; i < row_bytes; i += 3)
@@ -191,25 +200,27 @@ constexpr ForeignKind foreign_kinds[] = {
 
 // After "is not a ppm file": one line saying what the file is, when its first bytes tell,
 // and how to convert it.
-void explain_foreign(FILE* file, const char* path) {
+void explain_foreign(FILE* file, const Source& src) {
     char start[8] = {};
     std::rewind(file);
     const std::string_view head(start, std::fread(start, 1, sizeof start, file));
     for (const ForeignKind& kind : foreign_kinds) {
         if (head.substr(0, kind.signature.size()) != kind.signature) continue;
-        refuse(path, std::string(path) + ": it is " + kind.what +
-                         "; only binary PPM (P6, max value 255) is read: `convert " + kind.example +
-                         " -depth 8 out.ppm` or `" + kind.netpbm + "`");
+        refuse(src,
+               std::string("it is ") + kind.what + "; only binary PPM (P6, max value 255) is read: `convert " +
+                   kind.example + " -depth 8 out.ppm` or `" + kind.netpbm + "`",
+               Prefix::place);
         return;
     }
 }
 
 // After the max-value refusal, for a value netpbm allows (1..65535): how to make it 8-bit.
-void explain_max_value(const char* path, const char* token) {
+void explain_max_value(const Source& src, const char* token) {
     const int64_t value = leading_number(token, 65535);
     if (value < 1 || value > 65535) return;
-    refuse(path, std::string(path) + ": rescale it to 8 bits per channel: `convert in.ppm -depth 8 out.ppm` or "
-                                     "`pnmdepth 255 in.ppm > out.ppm`");
+    refuse(src,
+           "rescale it to 8 bits per channel: `convert in.ppm -depth 8 out.ppm` or `pnmdepth 255 in.ppm > out.ppm`",
+           Prefix::place);
 }
 
 // After the max value exactly one whitespace byte separates the header from the pixel data,
@@ -224,23 +235,23 @@ void drop_crlf_tail(FILE* file, size_t pixel_bytes) {
 }
 
 // Reads the header up to the pixel data; false after a report.
-bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) {
+bool read_header(FILE* file, const Source& src, int32_t& width, int32_t& height) {
     char token[token_capacity];
     int length = 0;
     if (read_to_wspace(file, token, token_capacity, length, false) == TokenResult::too_long ||
         token[0] != 'P' || token[1] != '6') {
         // Only raw P6 is read; P3 (plain text) and everything else is refused here.
-        refuse(path, std::string(path) + " is not a ppm file");
-        explain_foreign(file, path);
+        refuse(src, std::string(src.path) + " is not a ppm file");
+        explain_foreign(file, src);
         return false;
     }
-    if (!read_side(file, path, "width", width) || !read_side(file, path, "height", height)) return false;
+    if (!read_side(file, src, "width", width) || !read_side(file, src, "height", height)) return false;
     bool ended_by_cr = false;
-    if (!next_token(file, path, "max value", token, true, &ended_by_cr)) return false;
+    if (!next_token(file, src, "max value", token, true, &ended_by_cr)) return false;
     if (!is_digit(token[0]) || leading_number(token, 255) != 255) {
-        refuse(path, std::string("load_ppm: invalid or unsupported max value: ") + token);
-        refuse(path, std::string(path) + ": the max value must be 255");
-        if (is_digit(token[0])) explain_max_value(path, token);
+        refuse(src, std::string("load_ppm: invalid or unsupported max value: ") + token);
+        refuse(src, "the max value must be 255", Prefix::place);
+        if (is_digit(token[0])) explain_max_value(src, token);
         return false;
     }
     if (ended_by_cr) drop_crlf_tail(file, size_t(width) * size_t(height) * 3);
@@ -248,37 +259,37 @@ bool read_header(FILE* file, const char* path, int32_t& width, int32_t& height) 
 }
 
 // A regular file too short for the pixels is refused before the big allocation.
-bool room_for_pixels(FILE* file, const char* path, int32_t width, int32_t height) {
+bool room_for_pixels(FILE* file, const Source& src, int32_t width, int32_t height) {
     if (!known_too_short(file, size_t(width) * size_t(height) * 3)) return true;
-    report_short_pixels(path, width, height);
+    report_short_pixels(src, width, height);
     return false;
 }
 
 // Opens a picture without blocking; null after a report when it cannot be read.
-FILE* open_picture(const char* path) {
+FILE* open_picture(const Source& src) {
     std::string why;
     int open_error = 0;
-    FILE* file = open_regular_file(path, why, &open_error);
+    FILE* file = open_regular_file(src.path, why, &open_error);
     if (file) return file;
     if (open_error) {
-        refuse(path, "load_ppm(" + std::string(path) + "): open failed: " + std::strerror(open_error));
+        refuse(src, "load_ppm(" + std::string(src.path) + "): open failed: " + std::strerror(open_error));
     } else {
-        refuse(path, std::string(path) + ": " + why);
+        refuse(src, why, Prefix::place);
     }
     return nullptr;
 }
 
 // Header and pixels into a new malloc'ed array; null after a report.
-uint32_t* read_ppm(FILE* file, const char* path, int32_t& width, int32_t& height) {
-    if (!read_header(file, path, width, height) || !room_for_pixels(file, path, width, height)) return nullptr;
+uint32_t* read_ppm(FILE* file, const Source& src, int32_t& width, int32_t& height) {
+    if (!read_header(file, src, width, height) || !room_for_pixels(file, src, width, height)) return nullptr;
     auto* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * size_t(height) * 4));
     if (!pixels) {
-        refuse(path, "load_ppm: malloc failed");
-        refuse(path, std::string(path) + ": no memory for " + std::to_string(width) + " x " + std::to_string(height) +
-                         " pixels");
+        refuse(src, "load_ppm: malloc failed");
+        refuse(src, "no memory for " + std::to_string(width) + " x " + std::to_string(height) + " pixels",
+               Prefix::place);
         return nullptr;
     }
-    if (!read_pixels(file, path, width, height, pixels)) {
+    if (!read_pixels(file, src, width, height, pixels)) {
         std::free(pixels);
         return nullptr;
     }
@@ -287,11 +298,12 @@ uint32_t* read_ppm(FILE* file, const char* path, int32_t& width, int32_t& height
 
 }  // namespace
 
-uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height) {
-    FILE* file = open_picture(path);
+uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height, const DiagnosticSink& sink) {
+    const Source src{path, sink};
+    FILE* file = open_picture(src);
     if (!file) return nullptr;
     int32_t w = 0, h = 0;
-    uint32_t* pixels = read_ppm(file, path, w, h);
+    uint32_t* pixels = read_ppm(file, src, w, h);
     std::fclose(file);
     if (pixels) {
         if (width) *width = w;
@@ -302,11 +314,12 @@ uint32_t* load_ppm(const char* path, int32_t* width, int32_t* height) {
 
 void free_ppm(uint32_t* pixels) { std::free(pixels); }
 
-bool load_ppm_size(const char* path, int32_t* width, int32_t* height) {
-    FILE* file = open_picture(path);
+bool load_ppm_size(const char* path, int32_t* width, int32_t* height, const DiagnosticSink& sink) {
+    const Source src{path, sink};
+    FILE* file = open_picture(src);
     if (!file) return false;
     int32_t w = 0, h = 0;
-    const bool ok = read_header(file, path, w, h);
+    const bool ok = read_header(file, src, w, h);
     std::fclose(file);
     if (ok) {
         if (width) *width = w;
@@ -315,22 +328,26 @@ bool load_ppm_size(const char* path, int32_t* width, int32_t* height) {
     return ok;
 }
 
-bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels) {
-    FILE* file = open_picture(path);
+bool load_ppm_exact(const char* path, int32_t width, int32_t height, std::vector<uint32_t>& pixels,
+                    const DiagnosticSink& sink) {
+    const Source src{path, sink};
+    FILE* file = open_picture(src);
     if (!file) return false;
     int32_t w = 0, h = 0;
-    bool ok = read_header(file, path, w, h);
+    bool ok = read_header(file, src, w, h);
     // The size is known from the header: a wrong one is refused before any pixel is read.
     if (ok && (w != width || h != height)) {
-        refuse(path, std::string(path) + ": must be " + std::to_string(width) + " x " + std::to_string(height) +
-                         " pixels, is " + std::to_string(w) + " x " + std::to_string(h));
+        refuse(src,
+               "must be " + std::to_string(width) + " x " + std::to_string(height) + " pixels, is " +
+                   std::to_string(w) + " x " + std::to_string(h),
+               Prefix::place);
         ok = false;
     }
-    ok = ok && room_for_pixels(file, path, w, h);
+    ok = ok && room_for_pixels(file, src, w, h);
     std::vector<uint32_t> read;
     if (ok) {
         read.resize(size_t(w) * size_t(h));
-        ok = read_pixels(file, path, w, h, read.data());
+        ok = read_pixels(file, src, w, h, read.data());
     }
     std::fclose(file);
     if (ok) pixels.swap(read);

@@ -20,6 +20,6 @@ struct Picture {
     bool empty() const { return pixels.empty(); }
 };
 
-// Reads a PPM as load_ppm does (same checks, same reports); nothing after its report when
-// the file is not a readable picture.
-std::optional<Picture> read_picture(const char* path);
+// Reads a PPM as load_ppm does (same checks, same reports to sink); nothing after its report
+// when the file is not a readable picture.
+std::optional<Picture> read_picture(const char* path, const DiagnosticSink& sink);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,7 +50,7 @@ uint32_t demo_time() { return uint32_t(EM_ASM_DOUBLE({ return zolmClock(); })); 
 
 // Every message goes to the page, which prints it on the console and shows warnings and errors.
 void page_sink(const Diagnostic& d) {
-    EM_ASM({ zolmReport($0, $1, UTF8ToString($2)); }, int(d.severity), int(d.stream), d.text.c_str());
+    EM_ASM({ zolmReport($0, $1, UTF8ToString($2)); }, int(d.severity), int(d.stream), console_line(d).c_str());
 }
 
 void fail() {
@@ -104,10 +105,7 @@ bool start_up_step() {
             stage = Stage::script;
             return true;
         case Stage::script:
-            if (!process_demo_script("demoscript")) {
-                report(Diagnostic{Severity::error, Stream::out, "demoscript", 0, "ERROR: bad demoscript"});
-                return false;
-            }
+            if (!append_script("demoscript")) return false;
             stage = Stage::parts;
             return true;
         case Stage::parts: {
@@ -126,7 +124,7 @@ bool start_up_step() {
         }
         case Stage::slides:
             end_demo_at(scheduled_end());
-            if (!load_slides()) return false;
+            if (!load_slides(page_sink)) return false;
             stage = Stage::corona;
             return true;
         case Stage::corona:
@@ -141,6 +139,10 @@ void play_step() {
     const uint32_t t = demo_time();
     const uint32_t due = loop.prev_frame + 25;
     const FrameResult result = redraw(loop, t);
+    if (loop.frame_rate) {
+        std::fputs(frame_rate_line(*loop.frame_rate).c_str(), stdout);
+        std::fflush(stdout);
+    }
     if (result == FrameResult::over) {
         stage = Stage::over;
         emscripten_cancel_main_loop();
@@ -184,7 +186,7 @@ EMSCRIPTEN_KEEPALIVE int web_prepare() {
     ScriptReading reading = read_demo_script("demoscript", registered_names());
     if (reading.ok) return 1;
     for (const Diagnostic& d : reading.diagnostics) report(d);
-    report(Diagnostic{Severity::error, Stream::out, "demoscript", 0, "ERROR: bad demoscript"});
+    report(script_rejected("demoscript"));
     return 0;
 }
 
@@ -213,7 +215,7 @@ EMSCRIPTEN_KEEPALIVE int web_again() {
     ScriptReading reading = read_demo_script("demoscript", registered_names());
     if (!reading.ok) return 0;
     play_schedule(std::move(reading.schedule), SlideCache{});
-    if (!load_slides()) return 0;
+    if (!load_slides(page_sink)) return 0;
     warm_up(0, paced_fps);
     loop = LoopState{};
     stage = Stage::waiting_for_music;

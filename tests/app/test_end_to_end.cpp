@@ -108,7 +108,7 @@ TEST(EndToEnd, RenderFrameComposesOverlays) {
     fx::Run r = fx::run_in(dir, "zolm-render", "frame 9750 out.ppm");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     Image frame;
-    ASSERT_TRUE(load_image(frame, (dir + "/out.ppm").c_str()));
+    ASSERT_TRUE(load_image(frame, (dir + "/out.ppm").c_str(), print_diagnostic));
     const std::unique_ptr<uint32_t, void (*)(uint32_t*)> owned(frame.pixels, free_ppm);
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 480);

@@ -145,7 +145,7 @@ TEST(CommandLine, UsageNamesEverySwitchAndKey) {
     EXPECT_EQ(h.err, "unrecognized argument: -h\n" + help.out);
 }
 
-TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsReportedEveryTwoSeconds) {
+TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsMeasuredEveryTwoSeconds) {
     add_part_inst("still", 0, 100000, false);
     end_demo_at(100000);
     LoopState loop;
@@ -156,17 +156,22 @@ TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsReportedEveryTwoSeconds) 
     for (const auto& [t, due_in] : {std::pair<uint32_t, uint32_t>{0, 25}, {1, 24}, {24, 1}, {25, 0}, {90, 0}})
         EXPECT_EQ(frame_due_in(loop, t), due_in) << t;
     EXPECT_EQ(redraw(loop, 24), FrameResult::skipped);
-    for (uint32_t t = 25; t < 2000; t += 25) EXPECT_EQ(redraw(loop, t), FrameResult::drawn) << t;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    for (uint32_t t = 25; t < 2000; t += 25) {
+        EXPECT_EQ(redraw(loop, t), FrameResult::drawn) << t;
+        EXPECT_FALSE(loop.frame_rate) << t;
+    }
     EXPECT_EQ(flips, 80);
 
-    ::testing::internal::CaptureStdout();
     EXPECT_EQ(redraw(loop, 2000), FrameResult::drawn);  // 80 frames over 2 s
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\rfps: 40.00    ");
+    ASSERT_TRUE(loop.frame_rate);
+    EXPECT_EQ(frame_rate_line(*loop.frame_rate), "\rfps: 40.00    ");
+    EXPECT_EQ(redraw(loop, 2010), FrameResult::skipped);
+    EXPECT_FALSE(loop.frame_rate) << "shown once";
     for (uint32_t t = 2050; t < 4000; t += 50) redraw(loop, t);  // 39 frames
-    ::testing::internal::CaptureStdout();
     redraw(loop, 4000);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\rfps: 19.50    ");
+    ASSERT_TRUE(loop.frame_rate);
+    EXPECT_EQ(frame_rate_line(*loop.frame_rate), "\rfps: 19.50    ");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "the front end prints";
 }
 
 TEST_F(ShellTest, EscapeEndsTheDemoTwoSecondsLaterOnce) {
@@ -177,15 +182,11 @@ TEST_F(ShellTest, EscapeEndsTheDemoTwoSecondsLaterOnce) {
     EXPECT_EQ(get_demo_end(), 12000u);
     on_escape(loop, 11000);
     EXPECT_EQ(get_demo_end(), 12000u);
-    ::testing::internal::CaptureStdout();  // the frame-rate line of this first frame
     EXPECT_EQ(redraw(loop, 12000), FrameResult::drawn);
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(get_music_volume(), 0);
     EXPECT_EQ(redraw(loop, 12025), FrameResult::over);
 
-    ::testing::internal::CaptureStdout();
-    on_space_released(1234);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "msec = 1234\n");
+    EXPECT_EQ(demo_time_line(1234), "msec = 1234\n");
 }
 
 // Runs the loading-screen steps in a folder that holds only data/secret.ppm and

@@ -40,7 +40,7 @@ struct Loaded {
 Loaded load(const std::string& name) {
     Loaded l;
     const std::string path = generated_dir() + "/data/" + name;
-    l.pixels.reset(load_ppm(path.c_str(), &l.width, &l.height));
+    l.pixels.reset(load_ppm(path.c_str(), &l.width, &l.height, print_diagnostic));
     return l;
 }
 

@@ -38,7 +38,7 @@ ScriptReading ShippedScript::reading;
 
 TEST_F(ShippedScript, ReadsWithoutErrorOrWarning) {
     EXPECT_TRUE(reading.ok);
-    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << d.text;
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
 }
 
 TEST_F(ShippedScript, SchedulesEveryPartAndEndsWithTheSong) {

@@ -14,8 +14,20 @@ namespace {
 
 struct Result {
     bool ok;
-    std::string out;
+    std::string out;  // what a console shows on standard output
+    ScriptReading reading;
 };
+
+// Reads file as start-up does: its schedule is appended to the one in force and its messages
+// are printed.
+Result read(const std::string& file) {
+    ScriptReading reading = read_demo_script(file, registered_names());
+    append_to_schedule(reading.schedule);
+    ::testing::internal::CaptureStdout();
+    for (const Diagnostic& d : reading.diagnostics) print_diagnostic(d);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    return Result{reading.ok, out, std::move(reading)};
+}
 
 class ScriptTest : public tf::TimelineTest {
 protected:
@@ -24,12 +36,10 @@ protected:
         dir = zt::scratch_dir();
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
-    // Writes name with the given text and reads it as a script, capturing standard output.
+    // Writes name with the given text and reads it as a script.
     Result run(const std::string& text, const std::string& name = "demoscript") {
         zt::write_file(path(name), text);
-        ::testing::internal::CaptureStdout();
-        const bool ok = process_demo_script(path(name).c_str());
-        return Result{ok, ::testing::internal::GetCapturedStdout()};
+        return read(path(name));
     }
     static const PartSchedule& part(int i) { return current_schedule().parts[size_t(i)]; }
     // "WARNING: <path>: ..." for a whole reading that schedules no instance.
@@ -37,10 +47,20 @@ protected:
         return "WARNING: " + path(name) +
                ": no instance is scheduled (no inst line naming a part), so the demo ends at once\n";
     }
+    // What a token of line n of "demoscript" that reads with warning prints ("" for none): the
+    // warning with its place, or, for a token that is no time or colour at all, the warning
+    // followed by the place and the line.
+    std::string warned(int n, const std::string& line, const std::string& token, const std::string& warning) const {
+        if (warning.empty()) return "";
+        const std::string place = path("demoscript") + ":" + std::to_string(n) + ": ";
+        if (warning.rfind("not a time", 0) == 0 || warning.rfind("not a colour", 0) == 0)
+            return "WARNING: " + token + ": " + warning + "\n" + place + line + "\n";
+        return "WARNING: " + place + token + ": " + warning + "\n";
+    }
     std::string dir;
 };
 
-// Appended to cases that are about other lines, so that the script shows something.
+// Added to cases that are about other lines, so that the script shows something.
 const std::string shown = "inst glow 0 1\n";
 
 TEST_F(ScriptTest, CommandsScheduleWithTimeBase) {
@@ -67,7 +87,7 @@ TEST_F(ScriptTest, CommandsScheduleWithTimeBase) {
     EXPECT_EQ(part(1).inst_end, (std::vector<uint32_t>{65000}));
     EXPECT_EQ(part(2).param_time, (std::vector<uint32_t>{5000}));  // tframe replaces, not adds
     EXPECT_EQ(part(2).param_value, (std::vector<int32_t>{-12}));
-    EXPECT_EQ(get_time_frame(), 5000u);
+    EXPECT_EQ(r.reading.time_frame, 5000u);
     // The flash is centred on 62000 and lasts 500 ms (duration not relative).
     EXPECT_EQ(flash_weight(62000, 500, 62000), 255);
     std::fill(tf::screen.begin(), tf::screen.end(), 0u);
@@ -83,7 +103,7 @@ TEST_F(ScriptTest, SlideCommandSchedulesASlide) {
     ASSERT_TRUE(r.ok) << r.out;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_slides());
+    EXPECT_FALSE(load_slides(print_diagnostic));
     const std::string out = ::testing::internal::GetCapturedStdout();
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "Failed loading image: " + path("nope.ppm") + "\n" + path("demoscript") + ":2: slide " +
@@ -189,18 +209,17 @@ TEST_F(ScriptTest, UnreadableFilesAreNamedWithTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = c.make(path("bad" + std::to_string(&c - cases)));
-        ::testing::internal::CaptureStdout();
-        EXPECT_FALSE(process_demo_script(file.c_str()));
-        const std::string direct = ::testing::internal::GetCapturedStdout();
+        const Result direct = read(file);
+        EXPECT_FALSE(direct.ok);
         const Result included = run("include " + file + "\ninst tunnel 0 10\n", "main");
         EXPECT_FALSE(included.ok);
         if (c.error.empty()) {
-            EXPECT_EQ(direct, file + ": " + c.why + "\n");
+            EXPECT_EQ(direct.out, file + ": " + c.why + "\n");
             EXPECT_EQ(included.out, path("main") + ":1: include " + file + ": " + c.why + "\n");
         } else {
             std::string expected = c.error;
             expected.replace(expected.find("%f"), 2, file);
-            EXPECT_EQ(direct, expected);
+            EXPECT_EQ(direct.out, expected);
             EXPECT_EQ(included.out, expected);
         }
     }
@@ -269,13 +288,14 @@ TEST_F(ScriptTest, NumbersThatDoNotParseOrFitWarnWithTheirPlace) {
     EXPECT_EQ(part(1).inst_end.back(), 120u);
 }
 
+// Each token is read where a script reads times: as a tframe base (absolute), or as a param
+// key's time after "tframe 1000" (relative).
 TEST_F(ScriptTest, TimeForms) {
-    ASSERT_TRUE(run("tframe 1000\n").ok);
     const struct {
         const char* token;
         bool relative;
         uint32_t ms;
-        const char* warning;  // after "WARNING: <token>: "; empty: none
+        const char* warning;  // after "<token>: "; empty: none
     } cases[] = {
         {"10s", false, 10000, ""},
         {"12.5s", false, 12500, ""},
@@ -312,10 +332,12 @@ TEST_F(ScriptTest, TimeForms) {
         {"1e-3s", false, 1, ""},
     };
     for (const auto& c : cases) {
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(read_time(c.token, c.relative), c.ms) << c.token;
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, *c.warning ? std::string("WARNING: ") + c.token + ": " + c.warning + "\n" : "");
+        const std::string line = (c.relative ? "param tunnel " : "tframe ") + std::string(c.token) + (c.relative ? " 1" : "");
+        const Result r = run(shown + "tframe 1000\n" + line + "\n");
+        ASSERT_TRUE(r.ok) << c.token;
+        const uint32_t ms = c.relative ? part_schedule(r.reading.schedule, 0).param_time.back() : r.reading.time_frame;
+        EXPECT_EQ(ms, c.ms) << c.token;
+        EXPECT_EQ(r.out, warned(3, line, c.token, c.warning));
     }
 }
 
@@ -450,14 +472,14 @@ TEST(ReadmeExample, ReadsWithoutAMessage) {
     const PartNames names{{"slimy", 0}, {"tunnel", 1}, {"radial", 2}, {"amiga", 3}, {"glow", 4}, {"eclipse", 5}};
     const ScriptReading reading = read_demo_script(file, names);
     EXPECT_TRUE(reading.ok);
-    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << d.text;
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
 }
 
 TEST_F(ScriptTest, ColourForms) {
     const struct {
         const char* token;
         uint32_t value;
-        const char* warning;  // after "WARNING: <token>: "; empty: none
+        const char* warning;  // after "<token>: "; empty: none
     } cases[] = {
         {"r1g0b0", 0x000000FFu, ""},  // "r" fills byte 0, the blue byte of a pixel
         {"r0g0b1", 0x00FF0000u, ""},
@@ -471,10 +493,11 @@ TEST_F(ScriptTest, ColourForms) {
         {"r1e20g0b0", 0, "not a colour, read as black"},
     };
     for (const auto& c : cases) {
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(read_color(c.token).value, c.value) << c.token;
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, *c.warning ? std::string("WARNING: ") + c.token + ": " + c.warning + "\n" : "");
+        const std::string line = "flash " + std::string(c.token) + " 1000 100";
+        const Result r = run(line + "\n" + shown);
+        ASSERT_TRUE(r.ok) << c.token;
+        EXPECT_EQ(r.reading.schedule.flashes.back().colour.value, c.value) << c.token;
+        EXPECT_EQ(r.out, warned(1, line, c.token, c.warning));
     }
 }
 
@@ -506,9 +529,7 @@ TEST_F(ScriptTest, RunawayIncludeDepthIsAnError) {
         for (int i = 0; i < depth - 1; ++i)
             zt::write_file(path("f" + std::to_string(i)), "include " + path("f" + std::to_string(i + 1)) + "\n");
         zt::write_file(path("f" + std::to_string(depth - 1)), "inst tunnel 0 1\n");
-        ::testing::internal::CaptureStdout();
-        const bool ok = process_demo_script(path("f0").c_str());
-        return Result{ok, ::testing::internal::GetCapturedStdout()};
+        return read(path("f0"));
     };
     EXPECT_TRUE(chain(64).ok);
     const Result deep = chain(65);
@@ -554,7 +575,11 @@ TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
         EXPECT_EQ(d.stream, Stream::out) << i;
         EXPECT_EQ(d.file, main) << i;
         EXPECT_EQ(d.line, expected[i].line) << i;
-        EXPECT_EQ(d.text, expected[i].text) << i;
+        EXPECT_EQ(console_line(d), expected[i].text) << i;
+        // Bare: the label and the place are the console's to add, so they cannot disagree.
+        EXPECT_EQ(d.message.find("ERROR"), std::string::npos) << i;
+        EXPECT_EQ(d.message.find("WARNING"), std::string::npos) << i;
+        EXPECT_NE(d.message.rfind(main, 0), 0u) << i;
     }
     EXPECT_TRUE(has_error(r.diagnostics));
 

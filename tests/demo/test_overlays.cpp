@@ -69,12 +69,12 @@ TEST_F(TimelineTest, SlidesAreColourKeyedAndShareOnePictureRead) {
     zt::write_file(file, ppm(3, 1, {254, 0, 0}, {255, 0, 0}));
     add_slide(file, 0, 0, 100, 10, 20, 10, 20);
     add_slide(file, 0, 0, 100, 10, 21, 10, 21);
-    ASSERT_TRUE(load_slides());
-    EXPECT_EQ(get_slide(file), get_slide(file));
+    ASSERT_TRUE(load_slides(print_diagnostic));
+    EXPECT_EQ(get_slide(file, print_diagnostic), get_slide(file, print_diagnostic));
 
     std::filesystem::remove(file);  // the cache answers from now on
     add_slide(file, 0, 0, 100, 0, 0, 0, 0);
-    ASSERT_TRUE(load_slides());
+    ASSERT_TRUE(load_slides(print_diagnostic));
 
     std::fill(tf::screen.begin(), tf::screen.end(), 0u);
     Image frame{frame_width, frame_height, tf::screen.data()};
@@ -118,15 +118,15 @@ TEST(LoadSlides, AFailureNamesTheScriptLineOfTheSlide) {
         slide.origin = c.origin;
         std::vector<Slide> slides{slide, slide};
         SlideCache cache;
-        DiagnosticCapture capture;
-        EXPECT_FALSE(load_slides(slides, cache));
+        std::vector<Diagnostic> said;
+        EXPECT_FALSE(load_slides(slides, cache, collect_into(said)));
         std::vector<std::string> texts;
-        for (const Diagnostic& d : capture.diagnostics())
-            if (d.stream == Stream::out) texts.push_back(d.text);  // the picture reader's own line is on stderr
+        for (const Diagnostic& d : said)
+            if (d.stream == Stream::out) texts.push_back(console_line(d));  // the picture reader's own line is on stderr
         EXPECT_EQ(texts, c.texts);
         if (c.texts.size() == 2) {
-            EXPECT_EQ(capture.diagnostics().back().file, "demoscript");
-            EXPECT_EQ(capture.diagnostics().back().line, 12u);
+            EXPECT_EQ(said.back().file, "demoscript");
+            EXPECT_EQ(said.back().line, 12u);
         }
     }
 }

@@ -22,7 +22,7 @@ void save(const std::string& dir, const std::string& name, int w, int h, Pattern
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = pattern(x, y);
     const Image image{w, h, pixels.data()};
-    ASSERT_TRUE(save_image(image, (dir + "/data/" + name).c_str())) << name;
+    ASSERT_TRUE(save_image(image, (dir + "/data/" + name).c_str(), print_diagnostic)) << name;
 }
 
 uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }

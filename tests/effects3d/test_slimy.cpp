@@ -92,8 +92,8 @@ TEST(Slimy, ZeroIsTransparentAndBannersCoverTheBands) {
                 << "window row " << r << ", column " << q;
 
     int32_t w = 0, h = 0;
-    uint32_t* title = load_ppm((dir + "/data/title.ppm").c_str(), &w, &h);
-    uint32_t* foot = load_ppm((dir + "/data/foot.ppm").c_str(), &w, &h);
+    uint32_t* title = load_ppm((dir + "/data/title.ppm").c_str(), &w, &h, print_diagnostic);
+    uint32_t* foot = load_ppm((dir + "/data/foot.ppm").c_str(), &w, &h, print_diagnostic);
     ASSERT_TRUE(title && foot);
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 640; ++x) {

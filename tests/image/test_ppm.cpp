@@ -33,7 +33,7 @@ Loaded load_bytes(const std::string& dir, const std::string& bytes) {
     zt::write_file(path, bytes);
     Loaded r;
     testing::internal::CaptureStderr();
-    r.pixels = load_ppm(path.c_str(), &r.width, &r.height);
+    r.pixels = load_ppm(path.c_str(), &r.width, &r.height, print_diagnostic);
     r.err = testing::internal::GetCapturedStderr();
     return r;
 }
@@ -208,11 +208,11 @@ TEST(LoadPpm, RefusesWhatIsNotARegularFile) {
         c.make(c.path);
         const std::string expected = c.path + ": " + c.why + "\n";
         testing::internal::CaptureStderr();
-        EXPECT_EQ(load_ppm(c.path.c_str(), nullptr, nullptr), nullptr);
+        EXPECT_EQ(load_ppm(c.path.c_str(), nullptr, nullptr, print_diagnostic), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
         std::vector<uint32_t> pixels;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(load_ppm_exact(c.path.c_str(), 2, 1, pixels));
+        EXPECT_FALSE(load_ppm_exact(c.path.c_str(), 2, 1, pixels, print_diagnostic));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     }
 }
@@ -220,7 +220,7 @@ TEST(LoadPpm, RefusesWhatIsNotARegularFile) {
 TEST(LoadPpm, ReportsAMissingFileWithTheSystemReason) {
     const std::string path = zt::scratch_dir() + "/missing.ppm";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(load_ppm(path.c_str(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(load_ppm(path.c_str(), nullptr, nullptr, print_diagnostic), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "load_ppm(" + path + "): open failed: No such file or directory\n");
 }
@@ -228,12 +228,12 @@ TEST(LoadPpm, ReportsAMissingFileWithTheSystemReason) {
 TEST(LoadPpm, AcceptsNullSizeOutputs) {
     const std::string path = zt::scratch_dir() + "/in.ppm";
     zt::write_file(path, "P6\n2 1\n255\n" + red_blue);
-    uint32_t* pixels = load_ppm(path.c_str(), nullptr, nullptr);
+    uint32_t* pixels = load_ppm(path.c_str(), nullptr, nullptr, print_diagnostic);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(pixels[1], 0x0000FFu);
     free_ppm(pixels);
     int32_t width = 0;
-    pixels = load_ppm(path.c_str(), &width, nullptr);
+    pixels = load_ppm(path.c_str(), &width, nullptr, print_diagnostic);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(width, 2);
     free_ppm(pixels);
@@ -247,14 +247,14 @@ TEST(LoadImage, FillsTheImageOnlyOnSuccess) {
     Image image{7, 9, &sentinel};
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_image(image, (dir + "/short.ppm").c_str()));
-    EXPECT_FALSE(load_image(image, (dir + "/absent.ppm").c_str()));
+    EXPECT_FALSE(load_image(image, (dir + "/short.ppm").c_str(), print_diagnostic));
+    EXPECT_FALSE(load_image(image, (dir + "/absent.ppm").c_str(), print_diagnostic));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(image.width, 7);
     EXPECT_EQ(image.height, 9);
     EXPECT_EQ(image.pixels, &sentinel);
 
-    ASSERT_TRUE(load_image(image, (dir + "/good.ppm").c_str()));
+    ASSERT_TRUE(load_image(image, (dir + "/good.ppm").c_str(), print_diagnostic));
     EXPECT_EQ(image.width, 2);
     EXPECT_EQ(image.height, 1);
     ASSERT_NE(image.pixels, &sentinel);
@@ -268,7 +268,7 @@ TEST(ReadPicture, OwnsWhatTheReaderReadAndSaysWhatItSays) {
     zt::write_file(dir + "/good.ppm", "P6\n2 1\n255\n" + red_blue);
     zt::write_file(dir + "/short.ppm", "P6\n2 1\n255\n\xFF"s);
 
-    std::optional<Picture> picture = read_picture((dir + "/good.ppm").c_str());
+    std::optional<Picture> picture = read_picture((dir + "/good.ppm").c_str(), print_diagnostic);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 2);
     EXPECT_EQ(picture->height, 1);
@@ -281,10 +281,10 @@ TEST(ReadPicture, OwnsWhatTheReaderReadAndSaysWhatItSays) {
     for (const char* name : {"short.ppm", "absent.ppm"}) {
         const std::string path = dir + "/" + name;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(load_ppm(path.c_str(), nullptr, nullptr), nullptr);
+        EXPECT_EQ(load_ppm(path.c_str(), nullptr, nullptr, print_diagnostic), nullptr);
         const std::string reader_says = testing::internal::GetCapturedStderr();
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(read_picture(path.c_str()));
+        EXPECT_FALSE(read_picture(path.c_str(), print_diagnostic));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), reader_says) << name;
     }
 }
@@ -296,12 +296,12 @@ TEST(LoadPpmExact, TakesOnlyAPictureOfTheRequiredSize) {
     std::vector<uint32_t> pixels = {7, 8, 9};
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_ppm_exact(path.c_str(), 1, 2, pixels));
+    EXPECT_FALSE(load_ppm_exact(path.c_str(), 1, 2, pixels, print_diagnostic));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": must be 1 x 2 pixels, is 2 x 1\n");
     EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
 
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_ppm_exact((dir + "/absent.ppm").c_str(), 2, 1, pixels));
+    EXPECT_FALSE(load_ppm_exact((dir + "/absent.ppm").c_str(), 2, 1, pixels, print_diagnostic));
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
 
@@ -310,35 +310,35 @@ TEST(LoadPpmExact, TakesOnlyAPictureOfTheRequiredSize) {
     const std::string empty = dir + "/empty.ppm";
     zt::write_file(empty, "P6\n16384 16384\n255\n");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_ppm_exact(empty.c_str(), 2, 1, pixels));
+    EXPECT_FALSE(load_ppm_exact(empty.c_str(), 2, 1, pixels, print_diagnostic));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), empty + ": must be 2 x 1 pixels, is 16384 x 16384\n");
     EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
     // The header alone gives the size, pixel data or not.
     int32_t w = 0, h = 0;
-    EXPECT_TRUE(load_ppm_size(empty.c_str(), &w, &h));
+    EXPECT_TRUE(load_ppm_size(empty.c_str(), &w, &h, print_diagnostic));
     EXPECT_EQ(w, 16384);
     EXPECT_EQ(h, 16384);
 
     const std::string cut = dir + "/cut.ppm";
     zt::write_file(cut, "P6\n2 1\n255\n\xFF"s);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_ppm_exact(cut.c_str(), 2, 1, pixels));
+    EXPECT_FALSE(load_ppm_exact(cut.c_str(), 2, 1, pixels, print_diagnostic));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "load_ppm: EOF while reading pixel data\n" + cut + ": the pixel data ends early: 2 x 1 pixels need 6 bytes\n");
     EXPECT_EQ(pixels, (std::vector<uint32_t>{7, 8, 9}));
 
-    ASSERT_TRUE(load_ppm_exact(path.c_str(), 2, 1, pixels));
+    ASSERT_TRUE(load_ppm_exact(path.c_str(), 2, 1, pixels, print_diagnostic));
     EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF0000u, 0x0000FFu}));
 }
 
 TEST(SaveImage, WritesTheHeaderAndRgbBytesAndReadsBack) {
     const std::string path = zt::scratch_dir() + "/out.ppm";
     uint32_t pixel = 0xAB112233;  // the fourth byte is not written
-    ASSERT_TRUE(save_image(Image{1, 1, &pixel}, path.c_str()));
+    ASSERT_TRUE(save_image(Image{1, 1, &pixel}, path.c_str(), print_diagnostic));
     EXPECT_EQ(zt::read_file(path), "P6\n1 1\n255\n\x11\x22\x33");
 
     Image back;
-    ASSERT_TRUE(load_image(back, path.c_str()));
+    ASSERT_TRUE(load_image(back, path.c_str(), print_diagnostic));
     ASSERT_EQ(back.width, 1);
     EXPECT_EQ(back.pixels[0], 0x112233u);
     free_ppm(back.pixels);
@@ -350,9 +350,9 @@ TEST(SaveImage, RoundTripsALargerPicture) {
     std::vector<uint32_t> pixels(97 * 53);
     uint32_t v = 12345;
     for (uint32_t& p : pixels) p = (v = v * 1103515245u + 12345u) & 0xFFFFFF;
-    ASSERT_TRUE(save_image(Image{97, 53, pixels.data()}, path.c_str()));
+    ASSERT_TRUE(save_image(Image{97, 53, pixels.data()}, path.c_str(), print_diagnostic));
     Image back;
-    ASSERT_TRUE(load_image(back, path.c_str()));
+    ASSERT_TRUE(load_image(back, path.c_str(), print_diagnostic));
     ASSERT_EQ(back.width, 97);
     ASSERT_EQ(back.height, 53);
     EXPECT_EQ(std::vector<uint32_t>(back.pixels, back.pixels + pixels.size()), pixels);
@@ -377,7 +377,7 @@ TEST(SaveImage, ReportsFailuresInsteadOfSuccess) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(save_image(c.image, c.path.c_str()));
+        EXPECT_FALSE(save_image(c.image, c.path.c_str(), print_diagnostic));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     }
 }
@@ -396,7 +396,7 @@ TEST(SaveImage, AFailedWriteKeepsThePreviousFile) {
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStderr();
-    const bool saved_ok = save_image(Image{64, 64, pixels.data()}, path.c_str());
+    const bool saved_ok = save_image(Image{64, 64, pixels.data()}, path.c_str(), print_diagnostic);
     const std::string err = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, old_handler);
@@ -406,7 +406,7 @@ TEST(SaveImage, AFailedWriteKeepsThePreviousFile) {
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
     // Without the limit the same call replaces it.
-    ASSERT_TRUE(save_image(Image{64, 64, pixels.data()}, path.c_str()));
+    ASSERT_TRUE(save_image(Image{64, 64, pixels.data()}, path.c_str(), print_diagnostic));
     EXPECT_EQ(zt::read_file(path).size(), 13 + 64 * 64 * 3u);  // "P6\n64 64\n255\n" and the pixels
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }

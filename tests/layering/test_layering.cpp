@@ -44,16 +44,17 @@ std::string module_of(const std::string& path) {
 
 // Each core module and the modules it may include, itself among them.
 const std::map<std::string, std::set<std::string>> allowed = {
+    {"diag", {"diag"}},
     {"plainmath", {"plainmath"}},
     {"math", {"math", "plainmath"}},
-    {"image", {"image"}},
+    {"image", {"image", "diag"}},
     {"gl", {"gl"}},
-    {"demo", {"demo", "image"}},
-    {"effects", {"effects", "demo", "image", "gl", "math"}},
+    {"demo", {"demo", "image", "diag"}},
+    {"effects", {"effects", "demo", "image", "diag", "gl", "math"}},
 };
 
-const std::set<std::string> project_modules = {"app", "tools", "tests", "bench", "fuzz", "plainmath",
-                                               "math", "image", "gl", "demo", "effects"};
+const std::set<std::string> project_modules = {"app",       "tools", "tests", "bench", "fuzz", "diag",
+                                               "plainmath", "math",  "image", "gl",    "demo", "effects"};
 
 TEST(Layering, IncludeParsing) {
     const struct {
@@ -142,7 +143,7 @@ TEST(Layering, PrintDetection) {
 TEST(Layering, CoreReportsInsteadOfPrinting) {
     const fs::path root = ZOLM_SOURCE_DIR;
     // The console printer the programs install is the one place that writes.
-    const fs::path printer = root / "image" / "diagnostics.cpp";
+    const fs::path printer = root / "diag" / "diagnostics.cpp";
     std::vector<std::string> faults;
     for (const auto& entry : allowed) {
         for (const auto& file : fs::recursive_directory_iterator(root / entry.first)) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/startup.h"  // append_script
 #include "demo/demo.h"
 #include "demo/demoscript.h"
 #include "demo/overlays.h"
@@ -31,9 +32,9 @@ void write_picture(const std::string& path, unsigned char r) {
 // What start-up would leave after reading path: the schedule of a fresh start, in force.
 Schedule fresh_start(const std::string& path) {
     play_schedule(Schedule{}, SlideCache{});
-    EXPECT_TRUE(process_demo_script(path.c_str()));
+    EXPECT_TRUE(append_script(path.c_str()));
     end_demo_at(scheduled_end());
-    EXPECT_TRUE(load_slides());
+    EXPECT_TRUE(load_slides(print_diagnostic));
     return current_schedule();
 }
 
@@ -41,7 +42,7 @@ const Slide& slide(size_t i) { return current_schedule().slides.at(i); }
 
 std::vector<std::string> texts(const std::vector<Diagnostic>& diagnostics) {
     std::vector<std::string> out;
-    for (const Diagnostic& d : diagnostics) out.push_back(d.text);
+    for (const Diagnostic& d : diagnostics) out.push_back(console_line(d));
     return out;
 }
 

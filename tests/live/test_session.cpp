@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"  // append_script
 #include "demo/demo.h"
-#include "demo/demoscript.h"
 #include "diag/diagnostics.h"
 #include "tests/live/stand_ins.h"
 #include "tests/support/test_support.h"
@@ -39,7 +39,7 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     const std::string script = zt::scratch_dir() + "/demoscript";
     zt::write_file(script, "inst tunnel 0 10s\ninst radial 8s 20s\n");
     play_schedule(Schedule{}, SlideCache{});
-    ASSERT_TRUE(process_demo_script(script.c_str()));
+    ASSERT_TRUE(append_script(script.c_str()));
     end_demo_at(scheduled_end());
 
     uint32_t now = 5000;  // the clock does not start at 0
@@ -123,7 +123,7 @@ TEST(Session, ThePictureGoesOnWhileTheSoundStallsAndTheMusicCatchesUp) {
     const auto warnings = [&] {
         std::vector<std::string> texts;
         for (const Diagnostic& d : said.diagnostics())
-            if (d.severity == Severity::warning) texts.push_back(d.text);
+            if (d.severity == Severity::warning) texts.push_back(d.message);
         return texts;
     };
     uint32_t now = 5000;

@@ -11,16 +11,10 @@ ReloadResult reload_script(const std::string& path) {
     ScriptReading reading = read_demo_script(path, registered_names());
     result.diagnostics = std::move(reading.diagnostics);
     SlideCache pictures;
-    if (!reading.ok) {
-        // The line start-up shows for a script it refuses.
-        result.diagnostics.push_back(Diagnostic{Severity::error, Stream::out, path, 0, "ERROR: bad demoscript"});
-    } else {
-        // The picture reader reports to the process-wide sink: collect its messages here.
-        DiagnosticCapture capture;
-        result.ok = load_slides(reading.schedule.slides, pictures);
-        result.diagnostics.insert(result.diagnostics.end(), capture.diagnostics().begin(),
-                                  capture.diagnostics().end());
-    }
+    if (!reading.ok)
+        result.diagnostics.push_back(script_rejected(path));  // the line start-up shows for it
+    else
+        result.ok = load_slides(reading.schedule.slides, pictures, collect_into(result.diagnostics));
     if (!result.ok) {
         result.diagnostics.push_back(Diagnostic{Severity::note, Stream::out, path, 0, kept_schedule_note});
         return result;

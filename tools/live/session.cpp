@@ -57,7 +57,7 @@ void reload(Session& s, uint32_t now) {
     // and on the console like every other message.
     s.errors.clear();
     for (const Diagnostic& d : r.diagnostics) {
-        s.errors.push_back(d.text);
+        s.errors.push_back(console_line(d));
         report(d);
     }
     s.dirty = s.recompose = true;
@@ -166,7 +166,7 @@ void follow_music(Session& s, uint32_t now) {
     uint32_t heard = 0;
     if (s.transport.paused || !s.music.heard || !s.music.heard(heard)) return;
     const FollowStep step = follow_step(s.follow, now, heard);
-    if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning);
+    if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning, Prefix::label);
     if (step.seek && s.music.seek) s.music.seek(*step.seek);
     s.transport = transport_seek(s.transport, now, step.demo);
 }

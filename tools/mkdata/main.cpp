@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "diag/diagnostics.h"
 #include "tools/mkdata/output.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/song.h"
@@ -119,7 +118,6 @@ bool encode_music(ChunkQueue& queue, const std::string& path, std::string& error
 }  // namespace
 
 int main(int argc, char** argv) {
-    set_diagnostic_sink(print_diagnostic);
     Options o;
     if (!parse(argc, argv, o)) {
         usage();

@@ -46,7 +46,7 @@ bool write_picture(const std::string& path, const Picture& picture, std::string&
     // save_image only reads through the record; the cast is for its non-const pixel pointer.
     const Image image{picture.width, picture.height, const_cast<uint32_t*>(picture.pixels.data())};
     errno = 0;
-    if (!save_image(image, tmp.c_str())) {
+    if (!save_image(image, tmp.c_str(), print_diagnostic)) {
         error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
         std::remove(tmp.c_str());
         return false;

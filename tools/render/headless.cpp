@@ -1,13 +1,14 @@
 // headless.cpp — the off-screen screen and the start-up every zolm-render mode shares.
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/startup.h"
 #include "demo/demo.h"
+#include "diag/diagnostics.h"
 #include "tools/render/render.h"
 
 namespace {
@@ -17,12 +18,15 @@ const Image frame{frame_width, frame_height, offscreen};
 
 uint32_t* lock_offscreen() { return offscreen; }
 
+// The tool's own refusals and failures, on standard error.
+void say_error(std::string message) { report(Severity::error, Stream::err, "zolm-render: " + std::move(message)); }
+
 }  // namespace
 
 bool headless_startup() {
     set_screen(Screen{lock_offscreen, nullptr, nullptr});
     if (init(nullptr)) return true;  // no music: no audio call at all
-    std::fputs("zolm-render: start-up failed\n", stderr);
+    say_error("start-up failed");
     return false;
 }
 
@@ -42,14 +46,14 @@ bool parse_demo_time(const char* text, uint32_t& ms) {
 }
 
 bool parse_fps(int argc, char** argv, int& i, uint32_t& fps) {
+    const std::string range = std::to_string(min_fps) + " to " + std::to_string(max_fps);
     if (i + 1 >= argc) {
-        std::fprintf(stderr, "zolm-render: --fps needs a number from %u to %u\n", unsigned(min_fps), unsigned(max_fps));
+        say_error("--fps needs a number from " + range);
         return false;
     }
     const char* text = argv[++i];
     if (parse_demo_time(text, fps) && fps >= min_fps && fps <= max_fps) return true;
-    std::fprintf(stderr, "zolm-render: --fps %s: must be a whole number from %u to %u\n", text, unsigned(min_fps),
-                 unsigned(max_fps));
+    say_error("--fps " + std::string(text) + ": must be a whole number from " + range);
     return false;
 }
 
@@ -69,7 +73,7 @@ bool parse_dimensions(const std::string& text, Size& size) {
 
 bool parse_size(int argc, char** argv, int& i, Size& size) {
     if (i + 1 >= argc) {
-        std::fputs("zolm-render: --size needs WxH (e.g. 1920x1080), 1080p or 4k\n", stderr);
+        say_error("--size needs WxH (e.g. 1920x1080), 1080p or 4k");
         return false;
     }
     const std::string text = argv[++i];
@@ -79,13 +83,14 @@ bool parse_size(int argc, char** argv, int& i, Size& size) {
     } else if (text == "4k" || text == "4K") {
         read = {3840, 2160};
     } else if (!parse_dimensions(text, read)) {
-        std::fprintf(stderr, "zolm-render: --size %s: give WxH (e.g. 1920x1080), 1080p or 4k\n", text.c_str());
+        say_error("--size " + text + ": give WxH (e.g. 1920x1080), 1080p or 4k");
         return false;
     }
     if (read.w < min_output_size.w || read.h < min_output_size.h || read.w > max_output_size.w ||
         read.h > max_output_size.h) {
-        std::fprintf(stderr, "zolm-render: --size %s: must be from %dx%d to %dx%d\n", text.c_str(),
-                     int(min_output_size.w), int(min_output_size.h), int(max_output_size.w), int(max_output_size.h));
+        const auto size_text = [](Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); };
+        say_error("--size " + text + ": must be from " + size_text(min_output_size) + " to " +
+                  size_text(max_output_size));
         return false;
     }
     size = read;

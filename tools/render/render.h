@@ -17,7 +17,7 @@
 
 // Installs the off-screen frame as the screen and runs the whole start-up from the working
 // directory (loading screen, parts, "demoscript", slides). False after its messages and
-// "zolm-render: start-up failed" on standard error.
+// "zolm-render: start-up failed" (standard error), all reported to the process-wide sink.
 bool headless_startup();
 
 // Composes the frame of demo time t into the off-screen frame. False, drawing nothing, when
@@ -36,14 +36,14 @@ bool parse_demo_time(const char* text, uint32_t& ms);
 // The frame rates the modes take with --fps N.
 constexpr uint32_t min_fps = 1, max_fps = 1000;
 // Reads N of "--fps N", the "--fps" standing at argv[i], and moves i onto N. False, after
-// the reason on standard error, when N is missing or not a whole number in range.
+// reporting the reason (standard error), when N is missing or not a whole number in range.
 bool parse_fps(int argc, char** argv, int& i, uint32_t& fps);
 
 // The output sizes --size takes: "WxH" from the frame's own size up to 7680x4320, "1080p"
 // (1920x1080) or "4k" (3840x2160).
 constexpr Size min_output_size{frame_width, frame_height}, max_output_size{7680, 4320};
 // Reads the size of "--size <size>", the "--size" standing at argv[i], and moves i onto it.
-// False, after the reason on standard error, when it is missing or not a size in range.
+// False, after reporting the reason (standard error), when it is missing or not a size in range.
 bool parse_size(int argc, char** argv, int& i, Size& size);
 
 // The arguments of the whole-demo modes: an output file, "--fps N" and "--size <size>", in

@@ -69,7 +69,7 @@ int render_frame_main(int argc, char** argv) {
     headless_compose(args.time);
     const bool png = format == PictureFormat::png;
     const Image& picture = headless_frame_at(args.size);
-    if (!(png ? save_png(picture, args.out) : save_image(picture, args.out))) {
+    if (!(png ? save_png(picture, args.out) : save_image(picture, args.out, print_diagnostic))) {
         std::fprintf(stderr, "zolm-render: cannot write %s\n", args.out);
         return 1;
     }
