@@ -34,8 +34,9 @@ demo: build
 	./scripts/demo.sh build
 
 # The whole suite: the Release build, the renderer's plain paths, the same tests under ASan and
-# UBSan, every fuzz target over its corpus and a few seconds of fuzzing, then the browser test.
-test: test-release test-plain test-asan test-fuzz test-web
+# UBSan, every fuzz target over its corpus and a few seconds of fuzzing, the browser test, then
+# the core's tests on 64-bit ARM.
+test: test-release test-plain test-asan test-fuzz test-web test-arm64
 
 test-release: build
 	ctest --preset release -j $(JOBS)
@@ -54,7 +55,7 @@ test-fuzz: deps
 	JOBS=$(JOBS) ./fuzz/run check 3
 
 # The core and its tests (renderer, parts, golden frames) cross-built for 64-bit ARM and run
-# under qemu, with the default paths and with the plain ones.
+# under qemu; then, as test-plain does, the renderer's tests and the 3D frames with the plain paths.
 test-arm64: deps
 	@. ./scripts/lib.sh && need_packages $(ARM64_PACKAGES)
 	$(call preset,arm64)
