@@ -118,6 +118,11 @@ AudioStream* audio_start_music(const char* path, int channels, std::string& why)
     return stream;
 }
 
+bool start_demo_music(std::string& why) {
+    constexpr int mixing_channels = 32;
+    return audio_start_music(demo_music_path, mixing_channels, why) != nullptr;
+}
+
 void audio_play(AudioStream* s) {
     if (!s || !s->music) return;
     locked([&] {

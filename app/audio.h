@@ -23,6 +23,12 @@ bool audio_init(int rate, int channels, std::string* why = nullptr);
 // ("no sound", the reason and the SDL_AUDIODRIVER asked for, if any) and goes on silently.
 AudioStream* audio_start_music(const char* path, int channels, std::string& why);
 
+// The demo's music as both players start it: demo_music_path (app/music_file.h) through
+// audio_start_music, with as many mixing channels as the players have always asked for. False
+// when the file is refused (why set); without a device the demo goes on silently. Its shape
+// is the start-up's MusicStarter (app/startup.h).
+bool start_demo_music(std::string& why);
+
 // Opens an Ogg Vorbis file as the music stream; null when it is missing, not a regular file or
 // not Ogg Vorbis, with why (when given) set to "<path>: <reason>".
 AudioStream* audio_open_stream(const char* path, std::string* why = nullptr);

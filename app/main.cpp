@@ -9,6 +9,7 @@
 #include <thread>  // sleep_for: waits shorter than SDL_Delay's millisecond
 
 #include "app/audio.h"
+#include "app/frontend/options.h"
 #include "app/sdl_screen.h"
 #include "app/shell.h"
 #include "app/sound_follow.h"
@@ -21,14 +22,6 @@ namespace {
 
 SoundFollow follow;
 LoopState loop;
-bool music_started = false;
-
-bool start_music(std::string& why) {
-    // At the file's own rate; no device (servers, CI): the demo runs silently.
-    if (!audio_start_music("data/music.ogg", 32, why)) return false;
-    music_started = true;
-    return true;
-}
 
 // While the music is heard at its pace the demo time is its position, so the picture keeps in
 // step with the sound; without it (no device, -m, the song over, a stalled device) the system
@@ -36,7 +29,7 @@ bool start_music(std::string& why) {
 uint32_t demo_time() {
     const uint32_t now = SDL_GetTicks();
     uint32_t ms = 0;
-    const bool heard = music_started && audio_music_time(ms);
+    const bool heard = audio_music_time(ms);  // false with no music, no device or the song over
     const FollowStep step = follow_step(follow, now, heard ? std::optional<uint32_t>(ms) : std::nullopt);
     if (step.warn) report(Severity::warning, Stream::err, sound_stall_warning, Prefix::label);
     if (step.seek) audio_seek(*step.seek);
@@ -75,18 +68,20 @@ void wait_for_frame() {
 int main(int argc, char* argv[]) {
     set_diagnostic_sink(print_diagnostic);
     Options options;
-    switch (parse_args(argc, argv, options)) {
+    switch (parse_options(player_command_line, argc, argv, options)) {
         case ArgsOutcome::run: break;
         case ArgsOutcome::help_shown: return 0;
         case ArgsOutcome::refused: return 1;
     }
+    if (options.secret_bar) load_secret_progress_bar();  // unreadable: the normal bar is used
     // Ctrl-C and SIGTERM end the demo as Escape does (headless there is no key to press).
     catch_stop_signals({SIGINT, SIGTERM});
 
     if (!open_sdl_screen(ScreenRequest{options.fullscreen, options.scale, "ZOLM demo"})) return 1;
     SDL_ShowCursor(0);
 
-    if (!init(options.music ? start_music : nullptr)) {
+    // No device (servers, CI): the demo runs silently.
+    if (!init(options.music ? start_demo_music : nullptr)) {
         quit_sdl();
         return 1;
     }

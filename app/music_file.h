@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+// Where every front end finds the demo's music, relative to the demo's folder.
+constexpr const char* demo_music_path = "data/music.ogg";
+
 struct MusicCheck {
     bool ok = false;
     std::string why;         // when not ok: the reason, e.g. "not an Ogg Vorbis file"

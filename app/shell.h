@@ -1,5 +1,6 @@
-// shell.h — the SDL-free logic of the program's shell: the command line and the paced main
-// loop's steps (frame pacing, frame rate, Escape, and the lines a console shows for them).
+// shell.h — the SDL-free logic of the program's shell: the paced main loop's steps (frame
+// pacing, frame rate, Escape, and the lines a console shows for them). The command line is
+// app/frontend/options.h.
 //
 // Single-threaded. The loop's state is a LoopState value that each front end (app/main.cpp,
 // the browser page) keeps, feeding it the demo time and the key events and acting on what
@@ -9,31 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
-
-#include "app/scaler.h"
-
-struct Options {
-    bool fullscreen = true;  // "-f" (default) / "-w"
-    bool music = true;       // "-m" toggles
-    ScalePolicy scale = ScalePolicy::sharp;  // "--scale sharp|integer|native"
-};
-
-enum class ArgsOutcome {
-    run,         // options set: start the demo
-    help_shown,  // "--help" or "-help": the usage is on standard output; exit with status 0
-    refused,     // "unrecognized argument: ..." and a usage line on standard error; exit with status 1
-};
-
-// Applies the switches in order. "--scale" takes the next argument as the policy (or
-// "--scale=<policy>"); a missing or unknown policy is refused with the three names. Any other
-// argument beginning with "-" than "-f", "-w", "-m", "-wexo", "--help" and "-help" is refused
-// ("-h" with the whole usage after the line); words without "-" are ignored. Nothing is
-// applied unless every argument passes, and "--help" or a refusal ends the parse at that
-// argument. "-wexo" loads the hidden progress-bar picture.
-ArgsOutcome parse_args(int argc, char** argv, Options& options);
-// The policy "--scale" names: "sharp", "integer" or "native"; nothing for any other word.
-std::optional<ScalePolicy> scale_policy_named(std::string_view name);
 
 enum class FrameResult {
     skipped,  // less than 25 ms since the last frame

@@ -13,12 +13,15 @@ constexpr int kW = 640, kH = 360;
 
 fixed fx(double v) { return float_to_fixed(float(v)); }
 
-void fresh_context() {
-    fglCreateContext();
+// A fresh context with the demo's buffer size, current while it lives.
+GlContextPtr fresh_context() {
+    GlContextPtr context = fglNewContext();
+    fglMakeCurrent(context.get());
     glViewport(0, 0, kW, kH);
     glClearColor(0.03f, 0.03f, 0.03f, 0);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT);
+    return context;
 }
 
 // Identity matrices: clip coordinates −1..1 cover the buffer exactly.
@@ -36,7 +39,7 @@ unsigned checker_texture(int size) {
     unsigned name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, size, size, 0, 703, 800, t.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
     return name;
 }
 
@@ -73,27 +76,25 @@ void fill_loop(benchmark::State& st) {
 }
 
 void BM_Clear(benchmark::State& st) {
-    fresh_context();
+    const GlContextPtr context = fresh_context();
     for (auto _ : st) {
-        glClear(GL_DEPTH_BUFFER_BIT);  // 301: colour and depth
+        glClear(GL_DEPTH_BUFFER_BIT);  // shares bits with the colour bit: clears both
         benchmark::DoNotOptimize(fglGetFrameBuffer()[0]);
     }
-    fglDestroyContext();
 }
 BENCHMARK(BM_Clear)->Unit(benchmark::kMillisecond);
 
 void BM_TexturedGouraudFill(benchmark::State& st) {
-    fresh_context();
+    const GlContextPtr context = fresh_context();
     flat_projection();
     checker_texture(256);
     glEnable(GL_TEXTURE_2D);
     fill_loop(st);
-    fglDestroyContext();
 }
 BENCHMARK(BM_TexturedGouraudFill)->Unit(benchmark::kMillisecond);
 
 void BM_PhongSpecularFill(benchmark::State& st) {
-    fresh_context();
+    const GlContextPtr context = fresh_context();
     flat_projection();
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
@@ -101,11 +102,10 @@ void BM_PhongSpecularFill(benchmark::State& st) {
     const float light[4] = {0.5f, 0.8f, 1.5f, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
     const float diffuse[4] = {0.2f, 0.4f, 0.7f, 1}, white[4] = {1, 1, 1, 1};
-    glMaterialfv(452, GL_AMBIENT_AND_DIFFUSE, diffuse);
-    glMaterialfv(452, GL_SPECULAR, white);
-    glMaterialf(452, GL_SHININESS, 30);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 30);
     fill_loop(st);
-    fglDestroyContext();
 }
 BENCHMARK(BM_PhongSpecularFill)->Unit(benchmark::kMillisecond);
 
@@ -136,7 +136,7 @@ Mesh make_torus() {
 }
 
 void BM_SphereMappedMesh(benchmark::State& st) {
-    fresh_context();
+    const GlContextPtr context = fresh_context();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(45, float(kW) / float(kH), 1, 100);
@@ -168,7 +168,6 @@ void BM_SphereMappedMesh(benchmark::State& st) {
         benchmark::DoNotOptimize(fglGetFrameBuffer()[kW * kH / 2]);
     }
     st.counters["triangles"] = double(corners / 3);
-    fglDestroyContext();
 }
 BENCHMARK(BM_SphereMappedMesh)->Unit(benchmark::kMillisecond);
 

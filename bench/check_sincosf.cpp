@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/frontend/help.h"
 #include "math/portable_math.h"
 
 namespace {
@@ -100,6 +101,14 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (asks_for_help(argc, argv)) {
+        std::printf("usage: %s [first_bits last_bits] (hexadecimal)\n"
+                    "Compares sinf and cosf of math/portable_math.h with the C library's for every float bit\n"
+                    "pattern (or those from first_bits to last_bits) and lists the mismatches; about a minute\n"
+                    "on two cores.\n",
+                    argv[0]);
+        return 0;
+    }
     const uint64_t first = argc > 1 ? std::strtoull(argv[1], nullptr, 16) : 0;
     const uint64_t last = argc > 2 ? std::strtoull(argv[2], nullptr, 16) : 0xffffffffu;
     if (argc > 3 || last > 0xffffffffu || first > last) {

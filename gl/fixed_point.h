@@ -2,15 +2,15 @@
 //
 // Offers the `fixed` type, its four named constants, the multiply / divide / conversion
 // helpers every renderer module uses (constexpr, header-only so inner loops inline them),
-// and fixed_sin / fixed_cos over two lazily built 256-entry tables.
+// and fixed_sin / fixed_cos over two 256-entry tables.
 //
 // The multiply is deliberately lossy: each operand drops its low 8 bits and the 32-bit
 // product wraps. It is computed in unsigned arithmetic so the wrap is defined behaviour
 // with the same bits. Float conversions saturate instead of invoking undefined behaviour
 // on NaN, infinities or out-of-range values; in range they truncate toward zero.
 //
-// Threading: the helpers are pure. fixed_sin / fixed_cos build their tables on first use
-// and are meant for the renderer's single thread.
+// Threading: everything here is pure; the sine and cosine tables are built during start-up
+// and only read afterwards, so any thread may call them.
 #pragma once
 
 #include <cstdint>

@@ -1,20 +1,44 @@
-// gl.cpp — the context record, buffers, clearing, capability switches and errors.
+// gl.cpp — contexts (the built-in one, fresh ones, the current one and its fast paths),
+// buffers, clearing, capability switches and errors.
 #include <algorithm>
-#include <new>  // std::bad_alloc from the buffer allocation
+#include <new>  // std::bad_alloc from the buffer and context allocations
 
+#include "gl/gl_context.h"
 #include "gl/gl_rasterizer.h"
-#include "gl/gl_state.h"
-
-gl_state_t state{};
 
 namespace {
 
-void release_buffers() {
+// Current until another is made so: zero, as at program start, with every fast path asked for.
+GlContext builtin_context{};
+
+void release_buffers(GlContext& c) {
+    gl_state_t& state = c.state;
     state.color_store = std::vector<uint32_t>();
     state.depth_store = std::vector<fixed>();
     state.framebuffer.color = nullptr;
     state.framebuffer.depth = nullptr;
-    gl_rasterizer_setup(&state.framebuffer);
+    gl_rasterizer_setup(c.raster, state.framebuffer);
+}
+
+// What fglCreateContext sets; everything else in c stays as it is.
+void set_defaults(GlContext& c) {
+    gl_state_t& state = c.state;
+    state.inside = false;
+    state.error = GL_NO_ERROR;
+    state.flags = kDefaultFlags;
+    gl_reset_matrices(state);
+    gl_reset_textures(state);
+    gl_reset_lighting(state);
+    state.blend_src = GL_ONE;
+    state.blend_dst = GL_ZERO;
+    state.prim_kind = GL_TRIANGLES;
+    state.vcount = 0;
+    state.prim_verts = 3;
+    state.color[0] = state.color[1] = state.color[2] = 0;
+    state.color[3] = fixed_one;
+    state.normal[0] = state.normal[1] = state.normal[2] = 0;
+    state.tex_s = state.tex_t = 0;
+    release_buffers(c);
 }
 
 fixed clamp_unit(fixed v) { return std::clamp(v, fixed(0), fixed_one); }
@@ -27,36 +51,49 @@ float clamp_unit(float v) {
 
 }  // namespace
 
-void fglCreateContext() {
-    state.inside = false;
-    state.error = GL_NO_ERROR;
-    state.flags = kDefaultFlags;
-    gl_reset_matrices();
-    gl_reset_textures();
-    gl_reset_lighting();
-    state.blend_src = GL_ONE;
-    state.blend_dst = GL_ZERO;
-    state.prim_kind = GL_TRIANGLES;
-    state.vcount = 0;
-    state.prim_verts = 3;
-    state.color[0] = state.color[1] = state.color[2] = 0;
-    state.color[3] = fixed_one;
-    state.normal[0] = state.normal[1] = state.normal[2] = 0;
-    state.tex_s = state.tex_t = 0;
-    release_buffers();
+GlContext* gl_current_context = &builtin_context;
+
+void GlContextDeleter::operator()(GlContext* context) const {
+    if (gl_current_context == context) gl_current_context = &builtin_context;
+    std::default_delete<GlContext>()(context);
 }
 
-void fglDestroyContext() { release_buffers(); }
+GlContextPtr fglNewContext() {
+    GlContextPtr context;
+    try {
+        context.reset(std::make_unique<GlContext>().release());  // zero but for the fast paths
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    set_defaults(*context);
+    return context;
+}
 
-uint32_t* fglGetFrameBuffer() { return state.framebuffer.color; }
+void fglMakeCurrent(GlContext* context) { gl_current_context = context ? context : &builtin_context; }
+
+GlContext* fglCurrentContext() { return gl_current_context; }
+
+GlFastPaths gl_set_fast_paths(GlFastPaths wanted) {
+    GlContext& c = gl_ctx();
+    c.fast = wanted;
+    return gl_fast_paths_in_effect(c);
+}
+
+void fglCreateContext() { set_defaults(gl_ctx()); }
+
+void fglDestroyContext() { release_buffers(gl_ctx()); }
+
+uint32_t* fglGetFrameBuffer() { return gl_ctx().state.framebuffer.color; }
 
 void glViewport(int /*x*/, int /*y*/, int width, int height) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     if (width < 0 || height < 0 || width > kMaxViewportSide || height > kMaxViewportSide) {
-        gl_record_error(GL_INVALID_VALUE);
+        gl_record_error(state, GL_INVALID_VALUE);
         return;
     }
-    release_buffers();
+    GlContext& c = gl_ctx();
+    release_buffers(c);
     state.framebuffer.width = width;
     state.framebuffer.height = height;
     const size_t count = size_t(width) * size_t(height);
@@ -65,48 +102,54 @@ void glViewport(int /*x*/, int /*y*/, int width, int height) {
         state.color_store.resize(count);
         state.depth_store.resize(count);
     } catch (const std::bad_alloc&) {
-        release_buffers();
+        release_buffers(c);
         return;
     }
     state.framebuffer.color = state.color_store.data();
     state.framebuffer.depth = state.depth_store.data();
-    if (gl_rasterizer_setup(&state.framebuffer) != 0) release_buffers();
+    if (gl_rasterizer_setup(c.raster, state.framebuffer) != 0) release_buffers(c);
 }
 
 void glClearColor(float r, float g, float b, float a) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     const float c[4] = {r, g, b, a};
     for (int i = 0; i < 4; ++i) state.clear_color[i] = float_to_fixed(clamp_unit(c[i]));
 }
 
 void glClearColorx(fixed r, fixed g, fixed b, fixed a) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     const fixed c[4] = {r, g, b, a};
     for (int i = 0; i < 4; ++i) state.clear_color[i] = clamp_unit(c[i]);
 }
 
 void glClearDepth(double d) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     const double clamped = d > 0.0 ? (d < 1.0 ? d : 1.0) : 0.0;  // NaN ends at 0
     state.clear_depth = double_to_fixed(clamped);
 }
 
 void glClearDepthx(fixed d) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     state.clear_depth = clamp_unit(d);
 }
 
 void glClear(unsigned mask) {
-    constexpr unsigned kValidBits = 300 | 301 | 302 | 303;  // 0x12F
+    gl_state_t& state = gl_ctx().state;
+    constexpr unsigned kValidBits =
+        GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_ACCUM_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;  // 0x12F
     if (mask & ~kValidBits) {
-        gl_record_error(GL_INVALID_VALUE);
+        gl_record_error(state, GL_INVALID_VALUE);
         return;
     }
-    if (gl_refuse_inside()) return;
+    if (gl_refuse_inside(state)) return;
     const framebuffer_t& fb = state.framebuffer;
     if (!fb.color || !fb.depth) return;
     const size_t count = size_t(fb.width) * size_t(fb.height);
-    // Bitwise tests: 300 and 301 share bits, so either alone clears both buffers.
+    // Bitwise tests: the colour and depth bits share bits, so either alone clears both buffers.
     if (mask & GL_COLOR_BUFFER_BIT) {
         uint32_t channel[4];
         for (int i = 0; i < 4; ++i) channel[i] = uint32_t(fixed_to_int(fixed_mul(state.clear_color[i], fixed_255)));
@@ -117,39 +160,44 @@ void glClear(unsigned mask) {
 }
 
 void glEnable(unsigned cap) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     state.flags |= 1u << (cap % 32);
 }
 
 void glDisable(unsigned cap) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     state.flags &= ~(1u << (cap % 32));
 }
 
 int glIsEnabled(unsigned cap) {
+    gl_state_t& state = gl_ctx().state;
     if (cap > 24) {
-        gl_record_error(GL_INVALID_ENUM);
+        gl_record_error(state, GL_INVALID_ENUM);
         return 0;
     }
-    return gl_enabled(cap) ? 1 : 0;
+    return gl_enabled(state, cap) ? 1 : 0;
 }
 
 void glShadeModel(unsigned mode) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     switch (mode) {
         case GL_SMOOTH: state.flags |= 1u << GL_SMOOTH; break;
         case GL_PHONG: state.flags |= 1u << GL_PHONG; break;
         // Leaves GL_PHONG as it is: per-pixel lighting is switched off only by glDisable.
         case GL_FLAT: state.flags &= ~(1u << GL_SMOOTH); break;
-        default: gl_record_error(GL_INVALID_ENUM); break;
+        default: gl_record_error(state, GL_INVALID_ENUM); break;
     }
 }
 
 void glBlendFunc(unsigned src, unsigned dst) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     const auto valid = [](unsigned f) { return f >= GL_ZERO && f <= GL_ONE_MINUS_DST_ALPHA; };
     if (!valid(src) || !valid(dst)) {
-        gl_record_error(GL_INVALID_ENUM);
+        gl_record_error(state, GL_INVALID_ENUM);
         return;
     }
     state.blend_src = src;
@@ -157,18 +205,20 @@ void glBlendFunc(unsigned src, unsigned dst) {
 }
 
 void glDepthMask(unsigned char flag) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     if (flag)
         state.flags |= 1u << kDepthWriteBit;
     else
         state.flags &= ~(1u << kDepthWriteBit);
 }
 
-void glPointSize(float size) { state.point_size = float_to_fixed(size); }
-void glPointSizex(fixed size) { state.point_size = size; }
+void glPointSize(float size) { gl_ctx().state.point_size = float_to_fixed(size); }
+void glPointSizex(fixed size) { gl_ctx().state.point_size = size; }
 
 unsigned glGetError() {
-    if (gl_refuse_inside()) return GL_NO_ERROR;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return GL_NO_ERROR;
     const unsigned code = state.error;
     state.error = GL_NO_ERROR;
     return code;

@@ -1,11 +1,15 @@
 // gl.h — the fixed-point renderer's public interface: an OpenGL-style immediate-mode subset.
 //
-// There is exactly one rendering context, a global record. fglCreateContext (re)initialises
-// it; glViewport allocates its colour buffer (0xAARRGGBB words, row by row from the top) and
-// its depth buffer; fglGetFrameBuffer hands out the colour buffer for copying. Geometry goes
-// in vertex by vertex between glBegin and glEnd and is transformed, optionally lit and
-// texture-generated, and rasterized with depth test, flat / smooth / per-pixel shading,
-// texturing, texture-supplied normals and blending.
+// Everything the renderer keeps between calls lives in a context (GlContext), and every call
+// acts on the current one. A program starts with a built-in context current, zero as at
+// program start, so a program that never makes one of its own just calls fglCreateContext;
+// fglNewContext makes a fresh context to own and fglMakeCurrent switches to it. In the
+// current context, fglCreateContext (re)initialises the defaults; glViewport allocates its
+// colour buffer (0xAARRGGBB words, row by row from the top) and its depth buffer;
+// fglGetFrameBuffer hands out the colour buffer for copying. Geometry goes in vertex by
+// vertex between glBegin and glEnd and is transformed, optionally lit and texture-generated,
+// and rasterized with depth test, flat / smooth / per-pixel shading, texturing,
+// texture-supplied normals and blending.
 //
 // Suffixes name the argument type: x = fixed (16.16), f = float, i = integer (whole numbers,
 // shifted left by 16 unless documented otherwise), a trailing v = pointer to four values.
@@ -20,10 +24,12 @@
 // Without buffers (before glViewport, after fglDestroyContext or a failed allocation)
 // clearing and drawing do nothing.
 //
-// Threading: one thread only; there are no locks.
+// Threading: one thread at a time; there are no locks, and which context is current is one
+// choice for the whole process.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "gl/fixed_point.h"
 
@@ -142,15 +148,48 @@ constexpr unsigned GL_INVALID_OPERATION = 3;
 constexpr unsigned GL_STACK_OVERFLOW = 4;
 constexpr unsigned GL_STACK_UNDERFLOW = 5;
 
-// --- Context and buffers -------------------------------------------------------------------
-// Resets every default (flags 0xC001, stacks, light 0, material, blend, current vertex
-// state), forgets the texture objects and releases the buffers. Keeps the clear colour and
-// depth, the point size, the viewport size, lights 1-3 and the texture-generation modes.
+// --- Contexts ------------------------------------------------------------------------------
+struct GlContext;
+struct GlContextDeleter {
+    void operator()(GlContext* context) const;
+};
+// Owns a context. Destroying the current context makes the built-in one current again.
+using GlContextPtr = std::unique_ptr<GlContext, GlContextDeleter>;
+
+// A fresh context: what fglCreateContext sets, everything else as at program start (no
+// buffers, clear colour and depth 0, every fast path that runs here). It is not made
+// current. Null when memory runs out (fglMakeCurrent then keeps to the built-in context).
+GlContextPtr fglNewContext();
+// Makes the context every following call acts on; null makes the built-in one current. The
+// context must outlive its time as the current one (its handle sees to that).
+void fglMakeCurrent(GlContext* context);
+// The current context; never null.
+GlContext* fglCurrentContext();
+
+// The renderer's fast paths. Each draws exactly what the plain path it stands in for draws,
+// so they are switched off only to compare the two (tests, benchmarks).
+struct GlFastPaths {
+    // Skipping polygons that draw nothing, flat fill of one-coloured smooth polygons, the
+    // vertex cache, lighting set-ups kept between vertices, the span widths' reciprocals.
+    bool shortcuts = true;
+    bool wide_spans = true;     // spans filled eight pixels at a time
+    bool wide_lighting = true;  // per-pixel lighting eight pixels at a time
+};
+// Sets the current context's fast paths; returns those now in effect: the wide ones only
+// where the processor has AVX2, none in a build with ZOLM_PLAIN_PATHS.
+GlFastPaths gl_set_fast_paths(GlFastPaths wanted);
+
+// --- Context state and buffers -------------------------------------------------------------
+// Re-initialises the current context: resets every default (flags 0xC001, stacks, light 0,
+// material, blend, current vertex state), forgets the texture objects and releases the
+// buffers. Keeps the clear colour and depth, the point size, the viewport size, lights 1-3,
+// the texture-generation modes and the fast paths.
 void fglCreateContext();
-// Releases the colour and depth buffers.
+// Releases the current context's colour and depth buffers (the context itself stays).
 void fglDestroyContext();
 // Computes now every specular power a material of this shininess (as glMaterialf takes it)
-// will look up, so that the first frames lit with it do not pay for them. Changes no result.
+// will look up in the current context, so that the first frames lit with it do not pay for
+// them. Changes no result.
 void fglPrepareShininess(float shininess);
 // The colour buffer (width × height words) or null; valid until the next glViewport,
 // fglCreateContext or fglDestroyContext.

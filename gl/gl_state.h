@@ -1,7 +1,8 @@
-// gl_state.h — the renderer's private context record, shared by the gl/ modules only.
+// gl_state.h — the state the renderer's calls set and read, shared by the gl/ modules only.
 //
-// One global `state` holds everything: flags, matrix stacks, textures, buffers, lights,
-// material, error and the immediate-mode vertex buffer. Single-threaded.
+// A gl_state_t holds flags, matrix stacks, textures, buffers, lights, material, the pending
+// error and the immediate-mode vertex buffer; it is one part of a context (gl_context.h).
+// The helpers below take the state they work on.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +68,7 @@ struct gl_state_t {
     std::unique_ptr<texture_t> textures[kTextureNames];
     unsigned bound_texture;
 
-    unsigned texgen_mode[4];  // for 901..904
+    unsigned texgen_mode[4];  // for GL_S, GL_T, GL_R, GL_Q
 
     unsigned prim_kind;
 
@@ -99,32 +100,25 @@ struct gl_state_t {
     uint32_t vertex_epoch;
 };
 
-extern gl_state_t state;
-
-inline bool gl_enabled(unsigned bit) { return (state.flags >> bit) & 1u; }
+inline bool gl_enabled(const gl_state_t& s, unsigned bit) { return (s.flags >> bit) & 1u; }
 
 // Records code unless one is already pending.
-inline void gl_record_error(unsigned code) {
-    if (state.error == GL_NO_ERROR) state.error = code;
+inline void gl_record_error(gl_state_t& s, unsigned code) {
+    if (s.error == GL_NO_ERROR) s.error = code;
 }
 
 // True (after recording GL_INVALID_OPERATION) when called between glBegin and glEnd.
-inline bool gl_refuse_inside() {
-    if (!state.inside) return false;
-    gl_record_error(GL_INVALID_OPERATION);
+inline bool gl_refuse_inside(gl_state_t& s) {
+    if (!s.inside) return false;
+    gl_record_error(s, GL_INVALID_OPERATION);
     return true;
 }
 
 // Current top of the selected matrix stack.
-inline mat4x_t& gl_top() { return state.stacks[state.matrix_mode][state.stack_depth[state.matrix_mode] - 1]; }
-inline const mat4x_t& gl_modelview() { return state.stacks[0][state.stack_depth[0] - 1]; }
-
-// Marks the vertices cached so far as stale (immed.cpp).
-void gl_vertex_state_changed();
-// Whether the exact shortcuts are on (gl_rasterizer_set_shortcuts); tests compare both ways.
-bool gl_shortcuts_enabled();
+inline mat4x_t& gl_top(gl_state_t& s) { return s.stacks[s.matrix_mode][s.stack_depth[s.matrix_mode] - 1]; }
+inline const mat4x_t& gl_modelview(const gl_state_t& s) { return s.stacks[0][s.stack_depth[0] - 1]; }
 
 // Context pieces reset by fglCreateContext, defined in their own modules.
-void gl_reset_matrices();
-void gl_reset_textures();
-void gl_reset_lighting();
+void gl_reset_matrices(gl_state_t& s);
+void gl_reset_textures(gl_state_t& s);
+void gl_reset_lighting(gl_state_t& s);

@@ -3,7 +3,7 @@
 #include <cstring>  // memcpy of the uploaded words
 #include <new>      // std::bad_alloc from the record and pixel allocations
 
-#include "gl/gl_state.h"
+#include "gl/gl_context.h"
 
 namespace {
 
@@ -21,15 +21,16 @@ int32_t width_shift_of(int32_t width) {
 
 }  // namespace
 
-void gl_reset_textures() {
+void gl_reset_textures(gl_state_t& state) {
     for (auto& record : state.textures) record.reset();
     state.bound_texture = 0;
 }
 
 void glGenTextures(int n, unsigned* names) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     if (n < 0) {
-        gl_record_error(GL_INVALID_VALUE);
+        gl_record_error(state, GL_INVALID_VALUE);
         return;
     }
     if (!names) return;
@@ -48,9 +49,10 @@ void glGenTextures(int n, unsigned* names) {
 }
 
 void glDeleteTextures(int n, const unsigned* names) {
-    if (gl_refuse_inside()) return;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
     if (n < 0) {
-        gl_record_error(GL_INVALID_VALUE);
+        gl_record_error(state, GL_INVALID_VALUE);
         return;
     }
     if (!names) return;
@@ -59,14 +61,16 @@ void glDeleteTextures(int n, const unsigned* names) {
 }
 
 int glIsTexture(unsigned name) {
-    if (gl_refuse_inside()) return 0;
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return 0;
     return valid_name(name) && state.textures[name] ? 1 : 0;
 }
 
 void glBindTexture(unsigned target, unsigned name) {
-    if (gl_refuse_inside()) return;
-    if (target < 6 || target > 8) {
-        gl_record_error(GL_INVALID_ENUM);
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
+    if (target < GL_TEXTURE_1D || target > GL_TEXTURE_3D) {
+        gl_record_error(state, GL_INVALID_ENUM);
         return;
     }
     state.bound_texture = valid_name(name) && state.textures[name] ? name : 0;
@@ -74,19 +78,20 @@ void glBindTexture(unsigned target, unsigned name) {
 
 void glTexImage2D(unsigned target, int level, int internalformat, int width, int height,
                   int border, unsigned /*format*/, unsigned /*type*/, const void* pixels) {
-    if (target != GL_TEXTURE_2D && target != 34) {
-        gl_record_error(GL_INVALID_ENUM);
+    gl_state_t& state = gl_ctx().state;
+    if (target != GL_TEXTURE_2D && target != GL_PROXY_TEXTURE_2D) {
+        gl_record_error(state, GL_INVALID_ENUM);
         return;
     }
     if (level < 0 || internalformat < 1 || internalformat > 4 || border < 0 || border > 1) {
-        gl_record_error(GL_INVALID_VALUE);
+        gl_record_error(state, GL_INVALID_VALUE);
         return;
     }
-    if (gl_refuse_inside()) return;
+    if (gl_refuse_inside(state)) return;
     texture_t* record = valid_name(state.bound_texture) ? state.textures[state.bound_texture].get() : nullptr;
     if (!record) return;
     if (width < 0 || height < 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
-        gl_record_error(GL_INVALID_VALUE);
+        gl_record_error(state, GL_INVALID_VALUE);
         return;
     }
     const size_t count = size_t(width) * size_t(height);

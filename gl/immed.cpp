@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>  // std::sqrt for the sphere-map length
 
+#include "gl/gl_context.h"
 #include "gl/gl_rasterizer.h"
-#include "gl/gl_state.h"
 #include "gl/shade.h"
 
 namespace {
 
-// Vertices per primitive, indexed by kind − 200; −1 marks an open-ended kind.
+// Vertices per primitive, indexed by kind − GL_POINTS; −1 marks an open-ended kind.
 constexpr int prim_vertices[10] = {1, 2, -1, -1, 3, -1, -1, 4, -1, -1};
 
 // Sphere-map coordinates from an eye-space normal, with the eye direction fixed at −z.
@@ -36,8 +36,8 @@ void sphere_map(fixed nx, fixed ny, fixed nz, fixed* s, fixed* t) {
 }
 
 // The generated s or t of a vertex: only the sphere map produces anything but 0.
-void generate_coordinates(vertex_t& v) {
-    const bool gen_s = gl_enabled(GL_TEXTURE_GEN_S), gen_t = gl_enabled(GL_TEXTURE_GEN_T);
+void generate_coordinates(const gl_state_t& state, vertex_t& v) {
+    const bool gen_s = gl_enabled(state, GL_TEXTURE_GEN_S), gen_t = gl_enabled(state, GL_TEXTURE_GEN_T);
     if (!gen_s && !gen_t) return;
     fixed s = 0, t = 0;
     if (state.texgen_mode[0] == GL_SPHERE_MAP || state.texgen_mode[1] == GL_SPHERE_MAP)
@@ -46,12 +46,13 @@ void generate_coordinates(vertex_t& v) {
     if (gen_t) v.t = state.texgen_mode[1] == GL_SPHERE_MAP ? t : 0;
 }
 
-void draw_complete_primitive() {
+void draw_complete_primitive(GlContext& c) {
+    const gl_state_t& state = c.state;
     switch (state.prim_kind) {
-        case GL_POINTS: gl_draw_point(&state.vbuf[0]); break;
-        case GL_LINES: gl_draw_line(&state.vbuf[0]); break;
-        case GL_TRIANGLES: gl_draw_polygon(state.vbuf, 3); break;
-        case GL_QUADS: gl_draw_polygon(state.vbuf, 4); break;
+        case GL_POINTS: gl_draw_point(c, &state.vbuf[0]); break;
+        case GL_LINES: gl_draw_line(c, &state.vbuf[0]); break;
+        case GL_TRIANGLES: gl_draw_polygon(c, state.vbuf, 3); break;
+        case GL_QUADS: gl_draw_polygon(c, state.vbuf, 4); break;
         default: break;
     }
 }
@@ -59,38 +60,42 @@ void draw_complete_primitive() {
 }  // namespace
 
 void glBegin(unsigned kind) {
+    GlContext& c = gl_ctx();
+    gl_state_t& state = c.state;
     if (kind < GL_POINTS || kind > GL_POLYGON) {
-        gl_record_error(GL_INVALID_ENUM);
+        gl_record_error(state, GL_INVALID_ENUM);
         return;
     }
-    if (gl_refuse_inside()) return;
+    if (gl_refuse_inside(state)) return;
     state.prim_kind = kind;
     state.vcount = 0;
     state.prim_verts = prim_vertices[kind - GL_POINTS];
-    gl_vertex_state_changed();
+    gl_vertex_state_changed(c);
     if (!state.combined_valid) {
-        vm_mult_matrix(&state.combined, &state.stacks[1][state.stack_depth[1] - 1], &gl_modelview());
+        vm_mult_matrix(&state.combined, &state.stacks[1][state.stack_depth[1] - 1], &gl_modelview(state));
         state.combined_valid = true;
     }
     state.inside = true;
 }
 
 void glEnd() {
+    GlContext& c = gl_ctx();
+    gl_state_t& state = c.state;
     if (!state.inside) {
-        gl_record_error(GL_INVALID_OPERATION);
+        gl_record_error(state, GL_INVALID_OPERATION);
         return;
     }
     const int count = state.vcount;
-    vertex_t* v = state.vbuf;
+    const vertex_t* v = state.vbuf;
     if (count > 0) {
         switch (state.prim_kind) {
             case GL_LINE_LOOP:
-                gl_draw_line(&v[count - 1]);  // the closing segment; lines draw nothing
+                gl_draw_line(c, &v[count - 1]);  // the closing segment; lines draw nothing
                 [[fallthrough]];
             case GL_LINE_STRIP:
-                for (int i = 0; i + 1 < count; ++i) gl_draw_line(&v[i]);
+                for (int i = 0; i + 1 < count; ++i) gl_draw_line(c, &v[i]);
                 break;
-            case GL_POLYGON: gl_draw_polygon(v, count); break;
+            case GL_POLYGON: gl_draw_polygon(c, v, count); break;
             default: break;  // an unfinished fixed-size primitive is dropped
         }
     }
@@ -99,6 +104,7 @@ void glEnd() {
 }
 
 void glColor4x(fixed r, fixed g, fixed b, fixed a) {
+    gl_state_t& state = gl_ctx().state;
     state.color[0] = r;
     state.color[1] = g;
     state.color[2] = b;
@@ -106,18 +112,20 @@ void glColor4x(fixed r, fixed g, fixed b, fixed a) {
 }
 
 void glTexCoord3x(fixed s, fixed t, fixed r) {
+    gl_state_t& state = gl_ctx().state;
     state.tex_s = s;
     state.tex_t = t;
     state.tex_r = r;  // stored, never used
 }
 
 void glNormal3x(fixed nx, fixed ny, fixed nz) {
+    gl_state_t& state = gl_ctx().state;
     // The modelview itself, not its inverse transpose: a non-uniform scale skews normals.
-    const fixed* m = gl_modelview().m;
+    const fixed* m = gl_modelview(state).m;
     fixed x = vm_dot3(m[0], m[1], m[2], nx, ny, nz);
     fixed y = vm_dot3(m[4], m[5], m[6], nx, ny, nz);
     fixed z = vm_dot3(m[8], m[9], m[10], nx, ny, nz);
-    if (gl_enabled(GL_NORMALIZE)) vm_normalize3(x, y, z);
+    if (gl_enabled(state, GL_NORMALIZE)) vm_normalize3(x, y, z);
     state.normal[0] = x;
     state.normal[1] = y;
     state.normal[2] = z;
@@ -129,107 +137,82 @@ namespace {
 // normal and texture coordinates, and state that cannot change between glBegin and glEnd
 // except the material (every other setter is refused there). So a vertex sent again with the
 // same inputs in the same epoch (see vertex_epoch) gets the same record: meshes send each
-// corner several times, and the record is taken from this small cache instead.
-struct vertex_cache_t {
-    static constexpr int kInputs = 12;
-    static constexpr uint32_t kEntries = 256;
-    struct entry_t {
-        uint32_t epoch;
-        bool filled;
-        fixed inputs[kInputs];
-        vertex_t out;
-    };
-    entry_t entries[kEntries] = {};
+// corner several times, and the record is taken from the context's small cache instead.
+void cache_inputs_of(const gl_state_t& state, fixed x, fixed y, fixed z, fixed* in) {
+    in[0] = x, in[1] = y, in[2] = z;
+    for (int i = 0; i < 4; ++i) in[3 + i] = state.color[i];
+    for (int i = 0; i < 3; ++i) in[7 + i] = state.normal[i];
+    in[10] = state.tex_s, in[11] = state.tex_t;
+}
 
-    static void inputs_of(fixed x, fixed y, fixed z, fixed* in) {
-        in[0] = x, in[1] = y, in[2] = z;
-        for (int i = 0; i < 4; ++i) in[3 + i] = state.color[i];
-        for (int i = 0; i < 3; ++i) in[7 + i] = state.normal[i];
-        in[10] = state.tex_s, in[11] = state.tex_t;
-    }
-    static uint32_t slot_of(const fixed* in) {
-        const uint32_t h = uint32_t(in[0]) * 0x9E3779B1u ^ uint32_t(in[1]) * 0x85EBCA77u ^ uint32_t(in[2]) * 0xC2B2AE3Du ^
-                           uint32_t(in[7]) * 0x27D4EB2Fu;
-        return (h ^ h >> 16) % kEntries;
-    }
-};
-vertex_cache_t vertex_cache;
+uint32_t cache_slot_of(const fixed* in) {
+    const uint32_t h = uint32_t(in[0]) * 0x9E3779B1u ^ uint32_t(in[1]) * 0x85EBCA77u ^ uint32_t(in[2]) * 0xC2B2AE3Du ^
+                       uint32_t(in[7]) * 0x27D4EB2Fu;
+    return (h ^ h >> 16) % vertex_cache_t::kEntries;
+}
 
 // The lighting set-up of per-vertex lighting, read once per epoch instead of per vertex: the
 // state it snapshots (flags, lights, light model, material) cannot change within an epoch.
 // Its specular power table stays the one for this material's shininess: a slot is only
 // handed to another shininess by a set-up for that shininess, which needs a material change.
-struct vertex_shade_t {
-    bool filled = false;
-    uint32_t epoch = 0;
-    shade_setup_t setup;
-};
-vertex_shade_t vertex_shade;
-
-const shade_setup_t& vertex_shade_setup() {
-    if (!gl_shortcuts_enabled()) {
-        gl_shade_prepare(&vertex_shade.setup);
-        vertex_shade.filled = false;
-    } else if (!vertex_shade.filled || vertex_shade.epoch != state.vertex_epoch) {
-        gl_shade_prepare(&vertex_shade.setup);
-        vertex_shade.filled = true, vertex_shade.epoch = state.vertex_epoch;
+const shade_setup_t& vertex_shade_setup(GlContext& c) {
+    vertex_shade_t& vs = c.vertex_shade;
+    if (!gl_shortcuts_on(c)) {
+        gl_shade_prepare(c, &vs.setup);
+        vs.filled = false;
+    } else if (!vs.filled || vs.epoch != c.state.vertex_epoch) {
+        gl_shade_prepare(c, &vs.setup);
+        vs.filled = true, vs.epoch = c.state.vertex_epoch;
     }
-    return vertex_shade.setup;
+    return vs.setup;
 }
-
-}  // namespace
-
-void gl_vertex_state_changed() {
-    if (++state.vertex_epoch == 0) {  // no entry survives a wrap
-        vertex_cache = vertex_cache_t{};
-        vertex_shade.filled = false;
-    }
-}
-
-namespace {
-
-#ifdef ZOLM_PLAIN_PATHS
-constexpr bool kVertexCacheBuilt = false;
-#else
-constexpr bool kVertexCacheBuilt = true;
-#endif
 
 // Transform, texture-coordinate generation, per-vertex lighting and window mapping of one
 // vertex into v; false for a point behind the eye, which is neither drawn nor counted.
-bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v);
+bool make_vertex(GlContext& c, fixed x, fixed y, fixed z, vertex_t& v);
 
 }  // namespace
 
+void gl_vertex_state_changed(GlContext& c) {
+    if (++c.state.vertex_epoch == 0) {  // no entry survives a wrap
+        c.vertex_cache = vertex_cache_t{};
+        c.vertex_shade.filled = false;
+    }
+}
+
 void glVertex3x(fixed x, fixed y, fixed z) {
+    GlContext& c = gl_ctx();
+    gl_state_t& state = c.state;
     if (!state.inside) return;
     const bool open_ended = state.prim_verts < 0;
     if (open_ended && state.vcount >= kVertexBufferSize) return;  // buffer full: dropped
 
     vertex_t& v = state.vbuf[state.vcount];
-    if (kVertexCacheBuilt && gl_shortcuts_enabled() && state.prim_kind != GL_POINTS) {
+    if (gl_shortcuts_on(c) && state.prim_kind != GL_POINTS) {
         fixed in[vertex_cache_t::kInputs];
-        vertex_cache_t::inputs_of(x, y, z, in);
-        vertex_cache_t::entry_t& e = vertex_cache.entries[vertex_cache_t::slot_of(in)];
+        cache_inputs_of(state, x, y, z, in);
+        vertex_cache_t::entry_t& e = c.vertex_cache.entries[cache_slot_of(in)];
         if (e.filled && e.epoch == state.vertex_epoch && std::equal(in, in + vertex_cache_t::kInputs, e.inputs)) {
             v = e.out;
         } else {
-            make_vertex(x, y, z, v);  // never false outside points
+            make_vertex(c, x, y, z, v);  // never false outside points
             e.filled = true, e.epoch = state.vertex_epoch, e.out = v;
             std::copy(in, in + vertex_cache_t::kInputs, e.inputs);
         }
-    } else if (!make_vertex(x, y, z, v)) {
+    } else if (!make_vertex(c, x, y, z, v)) {
         return;
     }
 
     // (count + 1) modulo the vertices per primitive, for fixed-size kinds.
     const int next = state.vcount + 1;
     state.vcount = open_ended || next < state.prim_verts ? next : 0;
-    if (state.vcount == 0) draw_complete_primitive();
+    if (state.vcount == 0) draw_complete_primitive(c);
 }
 
 namespace {
 
-bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v) {
+bool make_vertex(GlContext& c, fixed x, fixed y, fixed z, vertex_t& v) {
+    const gl_state_t& state = c.state;
     v.r = state.color[0];
     v.g = state.color[1];
     v.b = state.color[2];
@@ -238,15 +221,15 @@ bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v) {
     v.ny = state.normal[1];
     v.nz = state.normal[2];
 
-    const fixed* mv = gl_modelview().m;
+    const fixed* mv = gl_modelview(state).m;
     v.ex = vm_row(mv, x, y, z);
     v.ey = vm_row(mv + 4, x, y, z);
     v.ez = vm_row(mv + 8, x, y, z);
 
     // Clip coordinates first: the perspective reciprocal then overlaps the work below.
-    const fixed* c = state.combined.m;
-    fixed cx = vm_row(c, x, y, z), cy = vm_row(c + 4, x, y, z), cz = vm_row(c + 8, x, y, z);
-    const fixed cw = vm_row(c + 12, x, y, z);
+    const fixed* m = state.combined.m;
+    fixed cx = vm_row(m, x, y, z), cy = vm_row(m + 4, x, y, z), cz = vm_row(m + 8, x, y, z);
+    const fixed cw = vm_row(m + 12, x, y, z);
     if (state.prim_kind == GL_POINTS && cz < 0) return false;  // neither drawn nor counted
     if (cw != 0) {
         const fixed_divider by_w(cw);
@@ -263,10 +246,10 @@ bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v) {
 
     v.s = state.tex_s;
     v.t = state.tex_t;
-    generate_coordinates(v);
+    generate_coordinates(state, v);
 
-    if (gl_enabled(GL_LIGHTING) && !gl_enabled(GL_PHONG)) {
-        const vec4x_t lit = gl_shade_eval(vertex_shade_setup(), {v.ex, v.ey, v.ez, fixed_one}, {v.nx, v.ny, v.nz, 0});
+    if (gl_enabled(state, GL_LIGHTING) && !gl_enabled(state, GL_PHONG)) {
+        const vec4x_t lit = gl_shade_eval(vertex_shade_setup(c), {v.ex, v.ey, v.ez, fixed_one}, {v.nx, v.ny, v.nz, 0});
         v.r = lit.x;
         v.g = lit.y;
         v.b = lit.z;
@@ -278,12 +261,13 @@ bool make_vertex(fixed x, fixed y, fixed z, vertex_t& v) {
 }  // namespace
 
 void glTexGeni(unsigned coord, unsigned pname, int mode) {
-    if (gl_refuse_inside()) return;
-    const bool valid_coord = coord >= GL_S && coord <= 904;
-    const bool valid_mode = mode == 905 || mode == 906 || mode == int(GL_SPHERE_MAP);
+    gl_state_t& state = gl_ctx().state;
+    if (gl_refuse_inside(state)) return;
+    const bool valid_coord = coord >= GL_S && coord <= GL_Q;
+    const bool valid_mode = mode == int(GL_OBJECT_LINEAR) || mode == int(GL_EYE_LINEAR) || mode == int(GL_SPHERE_MAP);
     if (!valid_coord || pname != GL_TEXTURE_GEN_MODE || !valid_mode ||
         (mode == int(GL_SPHERE_MAP) && coord > GL_T)) {
-        gl_record_error(GL_INVALID_ENUM);
+        gl_record_error(state, GL_INVALID_ENUM);
         return;
     }
     state.texgen_mode[coord - GL_S] = unsigned(mode);

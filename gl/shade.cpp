@@ -2,42 +2,31 @@
 #include "gl/shade.h"
 
 #include <cmath>  // pow, isnan
-#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
-#include <immintrin.h>  // the eight-wide lighting, chosen at run time
-#endif
 #include <limits>
 #include <new>  // std::bad_alloc from a cache table
 #include <vector>
 
-#include "gl/gl_state.h"
+#include "gl/gl_context.h"
+#include "gl/lanes.h"
 
 namespace {
 
 // pow(e / 65536, shininess / 65536) rounded to float, cached per shininess. e is a fixed dot
 // product of unit vectors, so it almost always lies in 0..65536; the cache returns exactly
 // what pow returns and only saves recomputing it for every pixel of a specular polygon.
-constexpr int kPowerEntries = 65537;
-constexpr int kPowerSlots = 4;
-
-struct power_slot {
-    fixed shininess = 0;
-    std::vector<float> table;  // NaN marks an entry not computed yet
-    unsigned last_use = 0;
-};
-
-power_slot power_slots[kPowerSlots];
-unsigned power_clock = 0;
+constexpr int kPowerEntries = power_cache_t::kEntries;
 
 float power_of(fixed e, fixed shininess) {
     return float(std::pow(e / 65536.0, shininess / 65536.0));
 }
 
-float* power_table_for(fixed shininess) {
-    ++power_clock;
-    power_slot* victim = &power_slots[0];
-    for (power_slot& slot : power_slots) {
+// The table of a shininess, the least recently used slot handed over when none has it.
+float* power_table_for(power_cache_t& cache, fixed shininess) {
+    ++cache.clock;
+    power_cache_t::slot_t* victim = &cache.slots[0];
+    for (power_cache_t::slot_t& slot : cache.slots) {
         if (!slot.table.empty() && slot.shininess == shininess) {
-            slot.last_use = power_clock;
+            slot.last_use = cache.clock;
             return slot.table.data();
         }
         if (slot.last_use < victim->last_use) victim = &slot;
@@ -49,7 +38,7 @@ float* power_table_for(fixed shininess) {
         return nullptr;  // evaluate pow every time instead
     }
     victim->shininess = shininess;
-    victim->last_use = power_clock;
+    victim->last_use = cache.clock;
     return victim->table.data();
 }
 
@@ -73,24 +62,25 @@ fixed specular_share(float k, float channel) {
 
 }  // namespace
 
-void gl_shade_fill_powers(fixed shininess) {
-    float* table = power_table_for(shininess);
+void gl_shade_fill_powers(power_cache_t& powers, fixed shininess) {
+    float* table = power_table_for(powers, shininess);
     if (!table) return;
     for (int e = 0; e < kPowerEntries; ++e)
         if (std::isnan(table[e])) table[e] = power_of(e, shininess);
 }
 
-void gl_shade_prepare(shade_setup_t* s) {
+void gl_shade_prepare(GlContext& c, shade_setup_t* s) {
+    const gl_state_t& state = c.state;
     const material_t& m = state.material;
-    s->lighting = gl_enabled(GL_LIGHTING);
-    s->local_viewer = gl_enabled(kLocalViewerBit);
+    s->lighting = gl_enabled(state, GL_LIGHTING);
+    s->local_viewer = gl_enabled(state, kLocalViewerBit);
     for (int i = 0; i < 4; ++i) {
         s->ambient[i] = state.light_model_ambient[i];
         s->diffuse[i] = m.diffuse[i];
     }
     s->light_count = 0;
     for (int i = 0; i < 4; ++i) {
-        if (!gl_enabled(GL_LIGHT0 + i)) continue;
+        if (!gl_enabled(state, GL_LIGHT0 + i)) continue;
         const vec4x_t& pos = state.light_pos[i];
         s->light_pos[s->light_count] = pos;
         s->positional[s->light_count] = pos.w != 0;
@@ -100,7 +90,8 @@ void gl_shade_prepare(shade_setup_t* s) {
     s->specular = m.specular[0] > 0 && m.specular[1] > 0 && m.specular[2] > 0;
     for (int i = 0; i < 3; ++i) s->specular_f[i] = float(m.specular[i]);
     s->shininess = m.shininess;
-    s->power_table = s->lighting && s->specular && s->light_count ? power_table_for(m.shininess) : nullptr;
+    s->power_table = s->lighting && s->specular && s->light_count ? power_table_for(c.powers, m.shininess) : nullptr;
+    s->wide = c.fast.wide_lighting && lanes_available();
 }
 
 vec4x_t gl_shade_eval(const shade_setup_t& s, vec4x_t p, vec4x_t n) {
@@ -302,31 +293,30 @@ void shade_eval8_by_fours(const shade_setup_t& s, const fixed (*p)[8], const fix
     }
 }
 
-#if defined(__x86_64__) && !defined(ZOLM_PLAIN_PATHS)
-#define ZOLM_WIDE __attribute__((target("avx2")))
-// The 256-bit helpers below have internal linkage and are only called from AVX2 code.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#ifdef ZOLM_LANES_AVX2
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"  // 256-bit helpers with internal linkage only
 
 // The eight-lane forms of the four-wide helpers: the same integer and correctly rounded
 // single-precision steps in the same order, so every lane is bit-identical to gl_shade_eval.
 // (_mm256_mullo_epi32 keeps the low 32 bits of the product, as the wrapping multiply does.)
-ZOLM_WIDE inline __m256i mul8(__m256i a, __m256i b) {
+ZOLM_AVX2 inline __m256i mul8(__m256i a, __m256i b) {
     return _mm256_mullo_epi32(_mm256_srai_epi32(a, 8), _mm256_srai_epi32(b, 8));
 }
-ZOLM_WIDE inline __m256i dot8(__m256i ax, __m256i ay, __m256i az, __m256i bx, __m256i by, __m256i bz) {
+ZOLM_AVX2 inline __m256i dot8(__m256i ax, __m256i ay, __m256i az, __m256i bx, __m256i by, __m256i bz) {
     return _mm256_add_epi32(_mm256_add_epi32(mul8(ax, bx), mul8(ay, by)), mul8(az, bz));
 }
-ZOLM_WIDE inline __m256i clamp_below_zero8(__m256i v) {
+ZOLM_AVX2 inline __m256i clamp_below_zero8(__m256i v) {
     return _mm256_and_si256(v, _mm256_cmpgt_epi32(v, _mm256_setzero_si256()));
 }
-ZOLM_WIDE inline __m256i load8(const fixed* v) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)); }
-ZOLM_WIDE inline void store8(fixed* to, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
-ZOLM_WIDE inline __m256i scale_or_keep8(__m256 f, __m256 inv, __m256i original, __m256i keep) {
+ZOLM_AVX2 inline __m256i load8(const fixed* v) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)); }
+ZOLM_AVX2 inline void store8(fixed* to, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
+ZOLM_AVX2 inline __m256i scale_or_keep8(__m256 f, __m256 inv, __m256i original, __m256i keep) {
     const __m256i scaled = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(f, inv), _mm256_set1_ps(65536.0f)));
     return _mm256_blendv_epi8(original, scaled, keep);
 }
 // vm_normalize3 per lane: zero vectors stay as they are.
-ZOLM_WIDE inline void normalize8(__m256i& x, __m256i& y, __m256i& z) {
+ZOLM_AVX2 inline void normalize8(__m256i& x, __m256i& y, __m256i& z) {
     const __m256 to_float = _mm256_set1_ps(1.0f / 65536.0f);
     const __m256 fx = _mm256_mul_ps(_mm256_cvtepi32_ps(x), to_float);
     const __m256 fy = _mm256_mul_ps(_mm256_cvtepi32_ps(y), to_float);
@@ -340,13 +330,13 @@ ZOLM_WIDE inline void normalize8(__m256i& x, __m256i& y, __m256i& z) {
     z = scale_or_keep8(fz, inv, z, keep);
 }
 // specular_share per lane: k is never NaN, so the minimum caps as the comparison does.
-ZOLM_WIDE inline __m256i specular_share8(__m256 k, float channel) {
+ZOLM_AVX2 inline __m256i specular_share8(__m256 k, float channel) {
     const __m256 v = _mm256_min_ps(_mm256_mul_ps(k, _mm256_set1_ps(channel)), _mm256_set1_ps(1.0f));
     return _mm256_cvttps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(65536.0f)));
 }
 // specular_power per lane: cached entries gathered at once; lanes outside the table or not
 // computed yet (NaN) go through specular_power, which fills the entry.
-ZOLM_WIDE inline __m256 specular_power8(const shade_setup_t& s, __m256i e) {
+ZOLM_AVX2 inline __m256 specular_power8(const shade_setup_t& s, __m256i e) {
     if (s.power_table) {
         const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(kPowerEntries), e);  // e ≥ 0 here
         if (_mm256_movemask_epi8(inside) == -1) {
@@ -361,7 +351,7 @@ ZOLM_WIDE inline __m256 specular_power8(const shade_setup_t& s, __m256i e) {
     return _mm256_load_ps(k);
 }
 
-ZOLM_WIDE void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+ZOLM_AVX2 void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                                 fixed (*out)[8]) {
     if (!s.lighting) {
         for (int c = 0; c < 4; ++c) store8(out[c], _mm256_set1_epi32(s.ambient[c]));
@@ -412,38 +402,27 @@ ZOLM_WIDE void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], con
     store8(out[3], _mm256_set1_epi32(s.diffuse[3]));
 }
 
-bool wide_available() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
+#pragma GCC diagnostic pop
 #else
-bool wide_available() { return false; }
 void shade_eval8_wide(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                       fixed (*out)[8]) {
     shade_eval8_by_fours(s, p, n, normalise, out);
 }
 #endif
 
-bool wide_wanted = true;
-
 }  // namespace
 
 void gl_shade_eval8(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                     fixed (*out)[8]) {
-    if (wide_wanted && wide_available())
+    if (s.wide)
         shade_eval8_wide(s, p, n, normalise, out);
     else
         shade_eval8_by_fours(s, p, n, normalise, out);
 }
 
-bool gl_shade_use_wide(bool on) {
-    wide_wanted = on;
-    return on && wide_available();
-}
-
 vec4x_t gl_shade(vec4x_t p, vec4x_t n) {
     shade_setup_t s;
-    gl_shade_prepare(&s);
+    gl_shade_prepare(gl_ctx(), &s);
     return gl_shade_eval(s, p, n);
 }
 

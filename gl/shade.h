@@ -2,12 +2,30 @@
 //
 // Lights are white points or directions with intensity 1; the material gives a diffuse and a
 // specular colour and a shininess; the light-model ambient is the only ambient term.
-// gl_shade_prepare snapshots the lighting state once so that the rasterizer's per-pixel loop
-// does not re-read flags; gl_shade_eval then gives the same result as gl_shade.
-// Single-threaded: the specular power cache is file-level state.
+// gl_shade_prepare snapshots a context's lighting state once so that the rasterizer's
+// per-pixel loop does not re-read flags; gl_shade_eval then gives the same result as
+// gl_shade. The specular power cache belongs to the context.
 #pragma once
 
+#include <vector>
+
 #include "gl/vmath.h"
+
+struct GlContext;
+
+// pow(e / 65536, shininess / 65536) for e = 0..65536, as floats, for the last few shininess
+// values a context lit with (see shade.cpp).
+struct power_cache_t {
+    static constexpr int kEntries = 65537;
+    static constexpr int kSlots = 4;
+    struct slot_t {
+        fixed shininess = 0;
+        std::vector<float> table;  // NaN marks an entry not computed yet
+        unsigned last_use = 0;
+    };
+    slot_t slots[kSlots];
+    unsigned clock = 0;
+};
 
 struct shade_setup_t {
     bool lighting;
@@ -22,14 +40,15 @@ struct shade_setup_t {
     float specular_f[3];  // the specular channels as floats
     fixed shininess;
     float* power_table;  // cached powers of e / 65536 for e = 0..65536, or null
+    bool wide;           // gl_shade_eval8 runs eight lanes at once (the context's fast paths)
 };
 
-// Fills the whole specular power cache table of a shininess at once (it is otherwise filled
-// entry by entry as pixels need them).
-void gl_shade_fill_powers(fixed shininess);
+// Fills the whole specular power table of a shininess at once (it is otherwise filled entry
+// by entry as pixels need them).
+void gl_shade_fill_powers(power_cache_t& powers, fixed shininess);
 
-// Reads the current lighting state.
-void gl_shade_prepare(shade_setup_t* setup);
+// Reads the lighting state of context c.
+void gl_shade_prepare(GlContext& c, shade_setup_t* setup);
 // The lit colour (r, g, b, a) of eye-space point p (w = 1.0) with normal n.
 vec4x_t gl_shade_eval(const shade_setup_t& setup, vec4x_t p, vec4x_t n);
 
@@ -38,14 +57,12 @@ void gl_shade_eval4(const shade_setup_t& setup, const vec4x_t* p, const vec4x_t*
 
 // Eight points given as component rows p[0..2][lane] (w = 1.0) with normals n[0..2][lane],
 // normalised first when `normalise`; out[0..3][lane] gets r, g, b, a, each lane exactly as
-// gl_shade_eval gives it. Runs eight lanes at once with AVX2 where the processor has it.
+// gl_shade_eval gives it. Runs eight lanes at once when setup.wide.
 void gl_shade_eval8(const shade_setup_t& setup, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                     fixed (*out)[8]);
-// Lets gl_shade_eval8 use AVX2 (the default) or not, for tests comparing both; returns
-// whether it now does (never without the processor's support or in the plain build).
-bool gl_shade_use_wide(bool on);
 
+// gl_shade_eval with the current context's lighting.
 vec4x_t gl_shade(vec4x_t p, vec4x_t n);
-// Normalises n, then shades the point (ex, ey, ez).
+// Normalises n, then shades the point (ex, ey, ez) with the current context's lighting.
 void gl_phong_shade(fixed nx, fixed ny, fixed nz, fixed ex, fixed ey, fixed ez, fixed* r,
                     fixed* g, fixed* b, fixed* a);

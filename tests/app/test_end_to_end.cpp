@@ -51,12 +51,42 @@ TEST(EndToEnd, StartUpFailuresExitWithStatus1) {
     }
 }
 
-// In an empty folder: the usage needs no script, picture or screen.
+// Every program and mode prints its usage on --help and exits 0, in an empty folder: the usage
+// needs no script, picture, screen or sound, and nothing is written (meshgen once took the
+// word for the name of the file to write).
 TEST(EndToEnd, HelpPrintsTheUsageAndExits0) {
-    const fx::Run r = fx::run_in(zt::scratch_dir(), "zolm", "--help");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("usage: zolm [-f | -w] [-m]\n", 0), 0u) << r.out;
-    EXPECT_EQ(r.err, "");
+    const struct {
+        const char* program;
+        const char* args;
+        std::string usage;  // how standard output starts
+    } cases[] = {
+        {"zolm", "--help", "usage: zolm [-f | -w] [-m]\n"},
+        {"zolm", "-w -help", "usage: zolm [-f | -w] [-m]\n"},
+        {"zolm-live", "--help", "usage: zolm-live [script]"},
+        {"zolm-live", "cut --help", "usage: zolm-live [script]"},
+        {"zolm-render", "--help", "usage: zolm-render frame <ms>"},
+        {"zolm-render", "frame --help", "usage: zolm-render frame <ms>"},
+        {"zolm-render", "video out.mp4 --help", "usage: zolm-render video <out.mp4>"},
+        {"zolm-render", "frames -help", "usage: zolm-render frames <folder>"},
+        {"zolm-render", "profile --help", "usage: zolm-render profile <out.png>"},
+        {"zolm-render", "soak --help", "usage: zolm-render soak <frames>"},
+        {"zolm-mkdata", "--help", "usage: zolm-mkdata <run-dir>"},
+        {"meshgen", "--help", "usage: meshgen <output .cpp>"},
+        {"zolm-syncmeter", "--help", "usage: zolm-syncmeter [seconds"},
+        {"check_sincosf", "--help", "usage: " + std::string(ZOLM_BIN_DIR) + "/check_sincosf [first_bits"},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.program) + " " + c.args;
+        const std::string dir = zt::scratch_dir();
+        const fx::Run r = fx::run_in(dir, c.program, c.args);
+        EXPECT_EQ(r.status, 0) << label << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << label << ": " << r.out;
+        EXPECT_EQ(r.err, "") << label;
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            files += entry.path().filename() != "stdout.txt" && entry.path().filename() != "stderr.txt";
+        EXPECT_EQ(files, 0u) << label << " wrote a file";
+    }
 }
 
 TEST(EndToEnd, DemoPlaysToItsEndAndExits0) {

@@ -1,5 +1,6 @@
-// test_render_output.cpp — zolm-render checks where it writes before it renders, picks the
-// picture format by the name's extension, and never leaves a truncated picture behind.
+// test_render_output.cpp — zolm-render checks where it writes and what range it renders before
+// it renders, picks the picture format by the name's extension, and never leaves a truncated
+// picture behind.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>  // mkfifo
@@ -17,6 +18,8 @@ TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
     const std::string dir = zt::scratch_dir();
     std::filesystem::create_directory(dir + "/folder.ppm");
     std::filesystem::create_directory(dir + "/folder.mp4");
+    std::filesystem::create_directories(dir + "/full/sub");
+    zt::write_file(dir + "/file.txt", "");
     const struct {
         const char* args;
         const char* err;
@@ -33,6 +36,10 @@ TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
          "zolm-render: cannot write nowhere/chart.png: the folder nowhere does not exist\n"},
         {"video folder.mp4", "zolm-render: folder.mp4 is a folder, not a file name\n"},
         {"video nowhere/out.mp4", "zolm-render: cannot write nowhere/out.mp4: the folder nowhere does not exist\n"},
+        // A picture sequence goes into a new or empty folder only, so no other file mixes with it.
+        {"frames file.txt", "zolm-render: file.txt exists and is not a folder\n"},
+        {"frames full", "zolm-render: full is not empty; give a new or empty folder for the frames\n"},
+        {"frames nowhere/seq", "zolm-render: cannot make nowhere/seq: the folder nowhere does not exist\n"},
     };
     for (const auto& c : cases) {
         const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
@@ -45,8 +52,11 @@ TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
 TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
     const std::string dir = zt::scratch_dir();
     const std::string frame = "usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k]\n",
-                      video = "usage: zolm-render video <out.mp4> [--fps N] [--size WxH|1080p|4k]\n",
+                      video = "usage: zolm-render video <out.mp4> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T] "
+                              "[--quality low|medium|high|lossless]\n",
+                      frames = "usage: zolm-render frames <folder> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T]\n",
                       profile = "usage: zolm-render profile <out.png> [--fps N]\n";
+    const std::string times = "in ms (1500) or seconds (1.5s)\n";
     const struct {
         const char* args;
         std::string err;
@@ -71,6 +81,20 @@ TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
         // 4:2:0 video needs even sides; a picture does not.
         {"video out.mp4 --size 1921x1080", "zolm-render: --size 1921x1080: a video's width and height must be even\n"},
         {"profile chart.png --size 4k", profile},
+        // Ranges and qualities, where a mode takes them.
+        {"video out.mp4 --from", "zolm-render: --from needs a time, " + times + video},
+        {"video out.mp4 --to 1.5", "zolm-render: --to 1.5: the time is " + times + video},
+        {"frames seq --from -1", "zolm-render: --from -1: the time is " + times + frames},
+        {"video out.mp4 --from 3s --to 2999", "zolm-render: --from 3000 ms comes after --to 2999 ms\n" + video},
+        {"video out.mp4 --quality", "zolm-render: --quality needs low, medium, high or lossless\n" + video},
+        {"video out.mp4 --quality best", "zolm-render: --quality best: the quality is low, medium, high or lossless\n" + video},
+        {"frames seq --quality high", frames},
+        {"profile chart.png --from 1s", profile},
+        {"frame 100 out.png --to 1s", frame},
+        // A lossless master is a Matroska file; the normal export stays an MP4.
+        {"video out.mp4 --quality lossless", "zolm-render: out.mp4: the lossless master is a Matroska file; name it .mkv\n"},
+        {"video out.mkv", "zolm-render: out.mkv: the video is an MP4; name it .mp4\n"},
+        {"video out.mkv --quality high", "zolm-render: out.mkv: the video is an MP4; name it .mp4\n"},
     };
     for (const auto& c : cases) {
         const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
@@ -79,9 +103,29 @@ TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
     }
     // The ends of the range are taken: the start-up is reached and fails for want of data.
     for (const char* args : {"frame 0 out.png --fps 1", "frame 0 out.png --fps 1000", "frame 0 out.png --size 1921x1081",
-                             "frame 0 out.png --size 4K", "frame 0 out.png --size 7680x4320"}) {
+                             "frame 0 out.png --size 4K", "frame 0 out.png --size 7680x4320",
+                             "frames seq --from 1.5s --to 1.5s"}) {
         const fx::Run r = fx::run_in(dir, "zolm-render", args);
         EXPECT_NE(r.err.find("zolm-render: start-up failed\n"), std::string::npos) << args << ": " << r.err;
+    }
+}
+
+// What only the demo can tell: a range past its end, or one between two frames.
+TEST(RenderOutput, RangesOutsideTheDemoOrWithoutAFrameAreRefused) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst radial 0 1000\n");
+    const struct {
+        const char* args;
+        const char* err;
+    } cases[] = {
+        {"frames a --from 1001", "zolm-render: --from 1001 ms is past the end of the demo (1000 ms)\n"},
+        {"frames b --to 5s", "zolm-render: --to 5000 ms is past the end of the demo (1000 ms)\n"},
+        {"frames c --from 301 --to 399 --fps 10", "zolm-render: no frame lies from 301 to 399 ms at 10 fps (one every 100 ms)\n"},
+    };
+    for (const auto& c : cases) {
+        const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
     }
 }
 
@@ -105,7 +149,8 @@ TEST(RenderOutput, FormatFollowsTheExtensionInAnyCaseAndAFailedWriteKeepsTheOldF
 }
 
 // The video export judges data/music.ogg as the players do and says what the video's sound
-// will be; an encoder stand-in takes the frames, so only that judgement is tested.
+// will be, for the whole demo or a range; an encoder stand-in takes the frames, so only that
+// judgement is tested.
 TEST(RenderOutput, VideoSaysWhenItHasNoSoundOrLessSoundThanPicture) {
     const std::string dir = zt::scratch_dir();
     fx::write_demo_folder(dir, "inst radial 0 1000\n");
@@ -122,6 +167,7 @@ TEST(RenderOutput, VideoSaysWhenItHasNoSoundOrLessSoundThanPicture) {
         void (*make)(const std::string& path);
         const char* note;  // the line on standard error before the progress
         bool with_sound;
+        const char* range = "";
     } cases[] = {
         {"missing", [](const std::string&) {}, "zolm-render: data/music.ogg is missing: the video has no sound\n",
          false},
@@ -131,6 +177,12 @@ TEST(RenderOutput, VideoSaysWhenItHasNoSoundOrLessSoundThanPicture) {
          "zolm-render: data/music.ogg: is a FIFO, not a regular file: the video has no sound\n", false},
         {"shorter than the demo", fx::write_ogg,
          "zolm-render: data/music.ogg lasts 0.100 s, the demo 1.000 s: the sound stops before the picture\n", true},
+        {"shorter than the range", fx::write_ogg,
+         "zolm-render: data/music.ogg lasts 0.100 s, the range ends at 0.500 s: the sound stops before the picture\n",
+         true, " --to 500"},
+        {"over before the range", fx::write_ogg,
+         "zolm-render: data/music.ogg lasts 0.100 s, the range starts at 0.500 s: the video has no sound\n", false,
+         " --from 500"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +190,8 @@ TEST(RenderOutput, VideoSaysWhenItHasNoSoundOrLessSoundThanPicture) {
         std::filesystem::remove(dir + "/out.mp4");  // the stand-in's file is no MP4 to replace
         c.make(music);
         const fx::Run r =
-            fx::run_in(dir, "zolm-render", "video out.mp4 --fps 10", "export PATH='" + dir + "/bin':/usr/bin:/bin");
+            fx::run_in(dir, "zolm-render", std::string("video out.mp4 --fps 10") + c.range,
+                       "export PATH='" + dir + "/bin':/usr/bin:/bin");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.rfind(c.note, 0), 0u) << r.err;
         EXPECT_EQ(r.out.find(" with sound ") != std::string::npos, c.with_sound) << r.out;

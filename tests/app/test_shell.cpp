@@ -1,4 +1,4 @@
-// test_shell.cpp — switches, the main loop's pacing and reports, and the loading screen's bar.
+// test_shell.cpp — the main loop's pacing and reports, and the loading screen's bar.
 #include <gtest/gtest.h>
 #include <unistd.h>  // chdir: the loading screen reads from the working directory
 
@@ -34,116 +34,6 @@ protected:
         flips = 0;
     }
 };
-
-struct Parsed {
-    ArgsOutcome outcome;
-    Options options;
-    std::string out, err;
-};
-
-Parsed parse(const std::vector<const char*>& args) {
-    std::vector<char*> argv{const_cast<char*>("zolm")};
-    for (const char* a : args) argv.push_back(const_cast<char*>(a));
-    Parsed p{};
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    p.outcome = parse_args(int(argv.size()), argv.data(), p.options);
-    p.err = ::testing::internal::GetCapturedStderr();
-    p.out = ::testing::internal::GetCapturedStdout();
-    return p;
-}
-
-TEST(CommandLine, Switches) {
-    const std::string hint = "usage: zolm [-f | -w] [-m]; zolm --help says more\n";
-    const struct {
-        std::vector<const char*> args;
-        ArgsOutcome outcome;
-        bool fullscreen, music;
-        std::string err;
-    } cases[] = {
-        {{}, ArgsOutcome::run, true, true, ""},
-        {{"-w", "-f"}, ArgsOutcome::run, true, true, ""},
-        {{"-f", "-w"}, ArgsOutcome::run, false, true, ""},
-        {{"-m"}, ArgsOutcome::run, true, false, ""},
-        {{"-m", "-w", "-m"}, ArgsOutcome::run, false, true, ""},
-        {{"word", "-w", "x.ppm"}, ArgsOutcome::run, false, true, ""},
-        {{"-w", "-x", "-m"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
-        {{"-W"}, ArgsOutcome::refused, true, true, "unrecognized argument: -W\n" + hint},
-        // Longer ones were once ignored: "-wm" started full screen with music.
-        {{"-wm"}, ArgsOutcome::refused, true, true, "unrecognized argument: -wm\n" + hint},
-        {{"-w", "-fw"}, ArgsOutcome::refused, true, true, "unrecognized argument: -fw\n" + hint},
-        {{"--x"}, ArgsOutcome::refused, true, true, "unrecognized argument: --x\n" + hint},
-        {{"-"}, ArgsOutcome::refused, true, true, "unrecognized argument: -\n" + hint},
-        {{"-wexox"}, ArgsOutcome::refused, true, true, "unrecognized argument: -wexox\n" + hint},
-        // The first decisive argument wins; nothing before it is applied.
-        {{"-x", "--help"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
-        // (Here there is no data/secret.ppm: reading it would add the reader's message.)
-        {{"-wexo", "-x"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
-        {{"-w", "--help", "-x"}, ArgsOutcome::help_shown, true, true, ""},
-        {{"-help"}, ArgsOutcome::help_shown, true, true, ""},
-    };
-    for (const auto& c : cases) {
-        const std::string label = c.args.empty() ? "(none)" : c.args.back();
-        const Parsed p = parse(c.args);
-        EXPECT_EQ(p.outcome, c.outcome) << label;
-        EXPECT_EQ(p.err, c.err) << label;
-        EXPECT_EQ(p.out.empty(), c.outcome != ArgsOutcome::help_shown) << label << ": " << p.out;
-        EXPECT_EQ(p.options.fullscreen, c.fullscreen) << label;
-        EXPECT_EQ(p.options.music, c.music) << label;
-    }
-}
-
-TEST(CommandLine, ScalePolicy) {
-    const std::string hint = "usage: zolm [-f | -w] [-m]; zolm --help says more\n";
-    const struct {
-        std::vector<const char*> args;
-        ArgsOutcome outcome;
-        ScalePolicy scale;
-        bool fullscreen;
-        std::string err;
-    } cases[] = {
-        {{}, ArgsOutcome::run, ScalePolicy::sharp, true, ""},
-        {{"--scale", "integer", "-w"}, ArgsOutcome::run, ScalePolicy::integer, false, ""},
-        {{"--scale=native"}, ArgsOutcome::run, ScalePolicy::native, true, ""},
-        {{"--scale", "native", "--scale", "sharp"}, ArgsOutcome::run, ScalePolicy::sharp, true, ""},
-        // The policy is the argument after the switch, even one that looks like a switch.
-        {{"--scale", "-w"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
-         "--scale -w: the policy is sharp, integer or native\n" + hint},
-        {{"-w", "--scale"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
-         "--scale needs a policy: sharp, integer or native\n" + hint},
-        {{"--scale=", "-w"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
-         "--scale : the policy is sharp, integer or native\n" + hint},
-        {{"--scale", "smooth"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
-         "--scale smooth: the policy is sharp, integer or native\n" + hint},
-        {{"--scales", "sharp"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
-         "unrecognized argument: --scales\n" + hint},
-    };
-    for (const auto& c : cases) {
-        std::string label;
-        for (const char* a : c.args) label += std::string(a) + " ";
-        const Parsed p = parse(c.args);
-        EXPECT_EQ(p.outcome, c.outcome) << label;
-        EXPECT_EQ(p.err, c.err) << label;
-        EXPECT_EQ(p.options.scale, c.scale) << label;
-        EXPECT_EQ(p.options.fullscreen, c.fullscreen) << label;
-    }
-}
-
-// --help prints the usage on standard output; -h (a two-character switch that stays unknown)
-// gets the same after its refusal, on standard error.
-TEST(CommandLine, UsageNamesEverySwitchAndKey) {
-    const Parsed help = parse({"--help"});
-    EXPECT_EQ(help.err, "");
-    for (const char* word : {"usage: zolm", "-f ", "-w ", "-m ", "--scale sharp|integer|native", "--help", "Escape",
-                             "Space", "F11", "Alt+Enter"})
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    EXPECT_EQ(help.out.find("wexo"), std::string::npos) << "the hidden switch stays hidden";
-
-    const Parsed h = parse({"-h"});
-    EXPECT_EQ(h.outcome, ArgsOutcome::refused);
-    EXPECT_EQ(h.out, "");
-    EXPECT_EQ(h.err, "unrecognized argument: -h\n" + help.out);
-}
 
 TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsMeasuredEveryTwoSeconds) {
     add_part_inst("still", 0, 100000, false);
@@ -243,14 +133,11 @@ TEST_F(LoadingScreenTest, SecretBarGrowsFromTheBottom) {
 
 TEST_F(LoadingScreenTest, UnreadableSecretFallsBackAndMissingPicturesFail) {
     std::filesystem::remove("data/secret.ppm");
-    Options options;
-    char* argv[] = {const_cast<char*>("zolm"), const_cast<char*>("-wexo")};
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(parse_args(2, argv, options), ArgsOutcome::run);
+    EXPECT_FALSE(load_secret_progress_bar(loading));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/secret.ppm"), std::string::npos);
     // The normal bar is then needed.
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(load_secret_progress_bar(loading));
     EXPECT_FALSE(load_loading_pictures(loading));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/progbar.ppm"), std::string::npos);
 }

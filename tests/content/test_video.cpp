@@ -1,7 +1,9 @@
 // test_video.cpp — zolm-render's exports: a short fixture script becomes an MP4 with every
 // frame and the faded music; a missing or failing ffmpeg is reported and leaves no file
-// behind, a killed export leaves no ffmpeg behind; only an MP4 is ever replaced; an empty
-// demo is refused; a screenshot named .png is a PNG.
+// behind, a killed export leaves no ffmpeg behind; only an MP4 (or, for a master, a Matroska
+// file) is ever replaced; an empty demo is refused; a screenshot named .png is a PNG; ranges,
+// qualities and the lossless master come out as asked, with the sound of their stretch; a
+// picture sequence holds the frame mode's pictures.
 #include <gtest/gtest.h>
 #include <fcntl.h>     // open: the killed export's log
 #include <signal.h>    // kill
@@ -202,9 +204,12 @@ TEST(VideoExport, ReplacesNothingButAnMp4) {
     const std::string path = stand_in_ffmpeg(dir, "for a; do last=$a; done\n"
                                                   "cat > /dev/null\n"
                                                   "echo encoded > \"$last\"\n");
+    zt::write_file(dir + "/notes.mkv", "not a video\n");
+    zt::write_file(dir + "/master.mkv", std::string("\x1A\x45\xDF\xA3", 4) + "rest of a master");
     const struct {
         const char* name;
         const char* refusal;  // the whole output, or null when the export goes ahead
+        const char* quality = "";
     } cases[] = {
         {"demoscript", "zolm-render: demoscript: the video is an MP4; name it .mp4\n"},
         {"x.ppm", "zolm-render: x.ppm: the video is an MP4; name it .mp4\n"},
@@ -214,15 +219,21 @@ TEST(VideoExport, ReplacesNothingButAnMp4) {
         {"pipe.mp4", "zolm-render: pipe.mp4 exists and is not an MP4 video; it is left as it is\n"},
         {"X.MP4", nullptr},
         {"new.Mp4", nullptr},
+        // A master replaces only a Matroska file, and a normal export never one.
+        {"X.MP4", "zolm-render: X.MP4: the lossless master is a Matroska file; name it .mkv\n", " --quality lossless"},
+        {"notes.mkv", "zolm-render: notes.mkv exists and is not a Matroska video; it is left as it is\n",
+         " --quality lossless"},
+        {"master.mkv", "zolm-render: master.mkv: the video is an MP4; name it .mp4\n"},
+        {"master.mkv", nullptr, " --quality lossless"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + c.quality);
         const std::string file = dir + "/" + c.name;
         const std::string before = fs::is_regular_file(file) ? zt::read_file(file) : "";
         std::string out;
         // timeout: a FIFO opened for its header would block forever.
         const int status =
-            run("cd '" + dir + "' && " + path + "timeout 120 " + tool("zolm-render") + " video " + c.name, &out);
+            run("cd '" + dir + "' && " + path + "timeout 120 " + tool("zolm-render") + " video " + c.name + c.quality, &out);
         if (c.refusal) {
             EXPECT_EQ(status, 1);
             EXPECT_EQ(out, c.refusal);
@@ -364,6 +375,116 @@ TEST(VideoExport, EnlargedByWholePixelsForSharing) {
     EXPECT_EQ(wrong, 0u) << "the frame mode's picture is not the doubled frame in the middle";
     EXPECT_LT(picture_error / (1280.0 * 960 * 3), 2.0) << "mean difference of the video's picture";
     EXPECT_LT(border_error / ((1920.0 * 1080 - 1280.0 * 960) * 3), 1.0) << "mean level of the video's bars";
+}
+
+// Each preset as ffprobe sees it: the frames of its range, its size, codecs, pixel format and
+// container; the three H.264 levels differ in how much of the picture they keep.
+TEST(VideoExport, PresetsComeOutAsAsked) {
+    if (!content_test::on_path("ffmpeg") || !content_test::on_path("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg); make test installs it";
+    const std::string dir = fixture_run_dir();
+    const struct {
+        const char* args;
+        const char* file;
+        int frames;
+        const char* size;
+        const char* video;  // codec, pixel format
+        const char* audio;
+        const char* container;
+    } cases[] = {
+        {"range.mp4 --from 1000 --to 2s --fps 10", "range.mp4", 11, "640,480", "h264,yuv420p", "aac", "mov,mp4"},
+        {"low.mp4 --quality low --to 1000 --fps 10", "low.mp4", 11, "640,480", "h264,yuv420p", "aac", "mov,mp4"},
+        {"medium.mp4 --quality medium --to 1000 --fps 10", "medium.mp4", 11, "640,480", "h264,yuv420p", "aac", "mov,mp4"},
+        {"high.mp4 --quality high --to 1000 --fps 10", "high.mp4", 11, "640,480", "h264,yuv420p", "aac", "mov,mp4"},
+        // RGB as rendered, so odd sides are fine; the range ends at the demo end.
+        {"master.mkv --quality lossless --from 3.5s --fps 10 --size 641x481", "master.mkv", 6, "641,481", "ffv1,bgr0",
+         "flac", "matroska"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string out;
+        ASSERT_EQ(run("cd '" + dir + "' && " + tool("zolm-render") + " video " + c.args, &out), 0) << out;
+        const std::string file = dir + "/" + c.file;
+        EXPECT_EQ(probe(file, "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames"),
+                  std::to_string(c.frames));
+        EXPECT_EQ(probe(file, "-select_streams v:0 -show_entries stream=width,height"), c.size);
+        EXPECT_EQ(probe(file, "-select_streams v:0 -show_entries stream=codec_name,pix_fmt"), c.video);
+        EXPECT_EQ(probe(file, "-select_streams a -show_entries stream=codec_name"), c.audio);
+        EXPECT_NE(probe(file, "-show_entries format=format_name").find(c.container), std::string::npos);
+        EXPECT_NEAR(std::stod(probe(file, "-show_entries format=duration")), c.frames / 10.0, 0.05);
+    }
+    const auto bytes = [&](const char* name) { return fs::file_size(dir + "/" + name); };
+    EXPECT_LT(bytes("low.mp4"), bytes("medium.mp4"));
+    EXPECT_LT(bytes("medium.mp4"), bytes("high.mp4"));
+}
+
+// A range's sound is the demo's sound at the range's times: music that starts at 1 s is heard
+// 0.4 s into a range from 0.6 s, and the end fade is in a range only where the range reaches
+// into it (the demo fades over its last two seconds, 2 s to 4 s).
+TEST(VideoExport, ARangeHasTheSoundOfItsStretch) {
+    if (!content_test::on_path("ffmpeg") || !content_test::on_path("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg); make test installs it";
+    const std::string dir = zt::scratch_dir();
+    zt::write_file(dir + "/demoscript", kFixtureScript);
+    fs::create_directory(dir + "/data");
+    for (const fs::directory_entry& e : fs::directory_iterator(content_test::generated_dir() + "/data"))
+        if (e.path().filename() != "music.ogg") fs::create_symlink(e.path(), dir + "/data/" + e.path().filename().string());
+    std::string out;
+    // Silence, then from 1 s a steady tone at half scale, to past the demo end.
+    ASSERT_EQ(run("ffmpeg -v error -f lavfi -i 'aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=4.5' "
+                  "-c:a libvorbis '" + dir + "/data/music.ogg'", &out), 0) << out;
+    const double full = 0.5 * 32767 / std::sqrt(2.0);  // the tone's level
+    const struct {
+        const char* range;
+        double from, to;  // seconds into the video
+        double low, high;  // its level, as a share of the tone's
+    } cases[] = {
+        {"--from 600 --to 1800", 0.0, 0.35, 0.0, 0.05},   // before the music starts
+        {"--from 600 --to 1800", 0.45, 0.8, 0.85, 1.1},   // the tone, from 1 s of the demo on
+        {"--from 600 --to 1800", 1.1, 1.2, 0.85, 1.1},    // not faded: the range ends before the fade
+        {"--from 2500", 0.0, 0.1, 0.6, 0.85},             // three quarters into the fade's level
+        {"--from 2500", 1.35, 1.45, 0.0, 0.15},           // nearly silent at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.range) + " at " + std::to_string(c.from) + " s");
+        const std::string video = dir + "/range.mp4", raw = dir + "/audio.raw";
+        fs::remove(video);
+        ASSERT_EQ(run("cd '" + dir + "' && " + tool("zolm-render") + " video range.mp4 --fps 10 " + c.range, &out), 0) << out;
+        ASSERT_EQ(run("ffmpeg -v error -y -i '" + video + "' -map 0:a -ac 1 -ar 44100 -f s16le '" + raw + "'"), 0);
+        const double level = rms(zt::read_file(raw), c.from, c.to) / full;
+        EXPECT_GE(level, c.low);
+        EXPECT_LE(level, c.high);
+    }
+}
+
+// The picture sequence of a range holds the frame mode's pictures of those times, the first
+// one included (the slime part's history before the range is replayed), and the lossless master
+// of the same range decodes to the frame mode's pixels exactly.
+TEST(FrameSequence, HoldsTheFrameModesPicturesAndTheMasterDecodesToThem) {
+    if (!content_test::on_path("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package ffmpeg); make test installs it";
+    const std::string dir = zt::scratch_dir();
+    zt::write_file(dir + "/demoscript",
+                   "inst slimy 0 4000 local\ninst radial 3500 4500\ninst slimy 4500 7000 local\n");
+    fs::create_directory_symlink(content_test::generated_dir() + "/data", dir + "/data");
+    const std::string render = "cd '" + dir + "' && " + tool("zolm-render");
+    std::string out;
+    ASSERT_EQ(run(render + " frames seq --from 6400 --to 6.5s --fps 20", &out), 0) << out;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir + "/seq")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"frame-000128.png", "frame-000129.png", "frame-000130.png"}));
+    ASSERT_EQ(run(render + " frame 6400 first.png --fps 20", &out), 0) << out;
+    EXPECT_TRUE(zt::read_file(dir + "/seq/frame-000128.png") == zt::read_file(dir + "/first.png"));
+
+    ASSERT_EQ(run(render + " video master.mkv --quality lossless --from 6400 --to 6500 --fps 20", &out), 0) << out;
+    ASSERT_EQ(run(render + " frame 6500 last.ppm --fps 20", &out), 0) << out;
+    ASSERT_EQ(run("ffmpeg -v error -i '" + dir + "/master.mkv' -vf 'select=eq(n\\,2)' -frames:v 1 -f rawvideo "
+                  "-pix_fmt rgb24 '" + dir + "/last.rgb'", &out), 0) << out;
+    const std::string header = "P6\n640 480\n255\n";
+    const std::string ppm = zt::read_file(dir + "/last.ppm");
+    ASSERT_EQ(ppm.substr(0, header.size()), header);
+    EXPECT_TRUE(ppm.substr(header.size()) == zt::read_file(dir + "/last.rgb")) << "the master's last frame differs";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// gl_fixture.h — a fresh renderer context with a small buffer, and helpers to read it back
-// and to hand window-space polygons straight to the rasterizer.
+// gl_fixture.h — a fresh renderer context per test with a small buffer, and helpers to read it
+// back and to hand window-space polygons straight to the rasterizer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,29 +8,41 @@
 #include <vector>
 
 #include "gl/gl.h"
+#include "gl/gl_context.h"
 #include "gl/gl_rasterizer.h"
-#include "gl/gl_state.h"
+
+// No fast path at all: the reference the fast paths are compared with.
+constexpr GlFastPaths kPlainPaths{false, false, false};
+
+// The current context's state, to check what the calls stored; tests never write it.
+inline const gl_state_t& state() { return fglCurrentContext()->state; }
+
+// A fresh context, current from construction; when it goes, the built-in one is current again.
+class FreshContext {
+public:
+    FreshContext() : context_(fglNewContext()) { fglMakeCurrent(context_.get()); }
+    GlContext* get() const { return context_.get(); }
+
+private:
+    GlContextPtr context_;
+};
 
 class GlTest : public ::testing::Test {
 public:
     static constexpr int kWidth = 32, kHeight = 24;
 
     void SetUp() override {
-        // Re-creation keeps these; start every test from their program-start values.
-        state.point_size = 0;
-        for (unsigned& mode : state.texgen_mode) mode = 0;
-        for (vec4x_t& light : state.light_pos) light = {};
-        fglCreateContext();
+        ASSERT_NE(context_.get(), nullptr);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 0);
         glClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    void TearDown() override { fglDestroyContext(); }
-
     static uint32_t pixel(int x, int y) { return fglGetFrameBuffer()[y * kWidth + x]; }
-    static fixed depth(int x, int y) { return state.framebuffer.depth[y * kWidth + x]; }
+    static fixed depth(int x, int y) { return state().framebuffer.depth[y * kWidth + x]; }
+    // The depth buffer, for tests that lay out stored depths by hand.
+    static fixed* depth_buffer() { return fglCurrentContext()->state.framebuffer.depth; }
 
     // Every pixel that differs from the clear colour 0, as (x, y) pairs in row order.
     static std::vector<std::pair<int, int>> drawn() {
@@ -50,8 +62,14 @@ public:
         return v;
     }
 
+    // Window-space polygons and points, drawn with the current context's modes.
+    static void draw(const vertex_t* v, int n) { gl_draw_polygon(*fglCurrentContext(), v, n); }
     static void draw(std::initializer_list<vertex_t> vertices) {
-        std::vector<vertex_t> v(vertices);
-        gl_draw_polygon(v.data(), int(v.size()));
+        const std::vector<vertex_t> v(vertices);
+        draw(v.data(), int(v.size()));
     }
+    static void draw_point(const vertex_t& v) { gl_draw_point(*fglCurrentContext(), &v); }
+
+private:
+    FreshContext context_;  // made before SetUp, gone after the test: nothing carries over
 };

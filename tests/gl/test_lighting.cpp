@@ -83,8 +83,8 @@ TEST_F(Lighting, LightPositions) {
     // (0, 0, 1, 0) is stored as the point (0, 0, 1.0) with w = 1.0: positional.
     const float front[4] = {0, 0, 1, 0};
     glLightfv(GL_LIGHT0, GL_POSITION, front);
-    EXPECT_EQ(state.light_pos[0].z, fixed_one);
-    EXPECT_EQ(state.light_pos[0].w, fixed_one);
+    EXPECT_EQ(state().light_pos[0].z, fixed_one);
+    EXPECT_EQ(state().light_pos[0].w, fixed_one);
 
     // Positional: L = position − p. From (3, 0, 1) towards (0, 0, 5): (−0.6, 0, 0.8).
     const int at[4] = {0, 0, 5, 1};
@@ -96,10 +96,10 @@ TEST_F(Lighting, LightPositions) {
     const fixed origin[4] = {0, 0, 0, fixed_one};
     glLightxv(GL_LIGHT2, GL_POSITION, origin);
     glLoadIdentity();
-    EXPECT_EQ(state.light_pos[2].x, fixed_one);
-    EXPECT_EQ(state.light_pos[2].y, 2 * fixed_one);
-    EXPECT_EQ(state.light_pos[2].z, 3 * fixed_one);
-    EXPECT_EQ(state.light_pos[2].w, fixed_one);
+    EXPECT_EQ(state().light_pos[2].x, fixed_one);
+    EXPECT_EQ(state().light_pos[2].y, 2 * fixed_one);
+    EXPECT_EQ(state().light_pos[2].z, 3 * fixed_one);
+    EXPECT_EQ(state().light_pos[2].w, fixed_one);
 }
 
 TEST_F(Lighting, DegenerateVectorsGiveDefinedColours) {
@@ -133,29 +133,29 @@ TEST_F(Lighting, PerVertexLightingReplacesTheColourUnlessPerPixel) {
     glNormal3x(0, 0, fixed_one);
     glBegin(GL_POLYGON);
     glVertex3x(0, 0, 0);
-    EXPECT_EQ(state.vbuf[0].r, fixed_half);
-    EXPECT_EQ(state.vbuf[0].a, fixed_one);
+    EXPECT_EQ(state().vbuf[0].r, fixed_half);
+    EXPECT_EQ(state().vbuf[0].a, fixed_one);
     glEnd();
     glEnable(GL_PHONG);
     glBegin(GL_POLYGON);
     glVertex3x(0, 0, 0);
-    EXPECT_EQ(state.vbuf[0].r, 1);
-    EXPECT_EQ(state.vbuf[0].a, 4);
+    EXPECT_EQ(state().vbuf[0].r, 1);
+    EXPECT_EQ(state().vbuf[0].a, 4);
     glEnd();
 }
 
 TEST_F(Lighting, MaterialSetters) {
     const float rgba[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, rgba);
-    EXPECT_EQ(state.material.ambient[2], 49152);
-    EXPECT_EQ(state.material.diffuse[1], fixed_half);
+    EXPECT_EQ(state().material.ambient[2], 49152);
+    EXPECT_EQ(state().material.diffuse[1], fixed_half);
     const int ones[4] = {1, 2, -1, 0};
     glMaterialiv(GL_BACK, GL_DIFFUSE, ones);  // whole numbers: 1 is 1.0
-    EXPECT_EQ(state.material.diffuse[0], fixed_one);
-    EXPECT_EQ(state.material.diffuse[2], -fixed_one);
-    EXPECT_EQ(state.material.ambient[0], 16384);
+    EXPECT_EQ(state().material.diffuse[0], fixed_one);
+    EXPECT_EQ(state().material.diffuse[2], -fixed_one);
+    EXPECT_EQ(state().material.ambient[0], 16384);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rgba);
-    EXPECT_EQ(state.material.specular[3], fixed_one);
+    EXPECT_EQ(state().material.specular[3], fixed_one);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 
     const struct {
@@ -179,9 +179,9 @@ TEST_F(Lighting, MaterialSetters) {
     for (const auto& c : cases) {
         c.call();
         EXPECT_EQ(glGetError(), c.error) << c.what;
-        EXPECT_EQ(state.material.shininess, c.shininess) << c.what;
+        EXPECT_EQ(state().material.shininess, c.shininess) << c.what;
     }
-    EXPECT_EQ(state.material.diffuse[0], fixed_one);  // untouched by the ignored and refused calls
+    EXPECT_EQ(state().material.diffuse[0], fixed_one);  // untouched by the ignored and refused calls
 }
 
 TEST_F(Lighting, LightSetterArguments) {
@@ -203,21 +203,21 @@ TEST_F(Lighting, LightSetterArguments) {
         {"scalar position", [] { glLightx(GL_LIGHT0, GL_POSITION, 0); }, GL_INVALID_ENUM},
     };
     glLightfv(GL_LIGHT0, GL_POSITION, v);
-    const vec4x_t before = state.light_pos[0];
+    const vec4x_t before = state().light_pos[0];
     for (const auto& c : cases) {
         c.call();
         EXPECT_EQ(glGetError(), c.error) << c.what;
-        EXPECT_EQ(state.light_pos[0].x, before.x) << c.what;
+        EXPECT_EQ(state().light_pos[0].x, before.x) << c.what;
     }
 }
 
 TEST_F(Lighting, LightModel) {
     const int max_red[4] = {INT_MAX, 0, 0, 0};
     glLightModeliv(GL_LIGHT_MODEL_AMBIENT, max_red);  // >> 15, unlike glMaterialiv
-    EXPECT_EQ(state.light_model_ambient[0], 0xFFFF);
+    EXPECT_EQ(state().light_model_ambient[0], 0xFFFF);
     const float amb[4] = {0.03f, 0.03f, 0.03f, 0};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
-    EXPECT_EQ(state.light_model_ambient[1], 1966);
+    EXPECT_EQ(state().light_model_ambient[1], 1966);
 
     const struct {
         const char* what;
@@ -241,7 +241,7 @@ TEST_F(Lighting, LightModel) {
         EXPECT_EQ(glGetError(), c.error) << c.what;
         EXPECT_EQ(glIsEnabled(GL_LIGHT_MODEL_LOCAL_VIEWER), c.local_viewer ? 1 : 0) << c.what;
     }
-    EXPECT_EQ(state.light_model_ambient[1], 1966);
+    EXPECT_EQ(state().light_model_ambient[1], 1966);
 }
 
 }  // namespace
@@ -253,8 +253,12 @@ namespace {
 TEST_F(Lighting, FourAndEightWideEvaluationsMatchOneAtATime) {
     const float positional[4] = {1.5f, 2.0f, 0.5f, 1}, directional_far[4] = {-3, 1, 2, 1};
     glLightfv(GL_LIGHT1, GL_POSITION, positional);
+    // A modelview whose last row is zero stores w = 0: a directional light other than the default.
+    const float no_w[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    glLoadMatrixf(no_w);
     glLightfv(GL_LIGHT3, GL_POSITION, directional_far);
-    state.light_pos[3].w = 0;  // make it directional, as only the default light is otherwise
+    glLoadIdentity();
+    ASSERT_EQ(state().light_pos[3].w, 0);
     const float ambient[4] = {0.05f, -0.1f, 0.2f, 0.5f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     material(GL_DIFFUSE, 0x9000, 0x4000, -0x1000, 0xC000);
@@ -270,7 +274,7 @@ TEST_F(Lighting, FourAndEightWideEvaluationsMatchOneAtATime) {
         material(GL_SPECULAR, (config & 8) ? fixed_one : 0, fixed_half, 0x3000, fixed_one);
         glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, fixed(config * 0x38000));
         shade_setup_t setup;
-        gl_shade_prepare(&setup);
+        gl_shade_prepare(*fglCurrentContext(), &setup);
         for (int round = 0; round < 50; ++round) {
             vec4x_t p[4], n[4], four[4];
             for (int q = 0; q < 4; ++q) {
@@ -299,8 +303,10 @@ TEST_F(Lighting, FourAndEightWideEvaluationsMatchOneAtATime) {
             if (round == 0) nr[0][5] = nr[1][5] = nr[2][5] = 0;
             for (const bool normalise : {true, false}) {
                 for (const bool wide : {true, false}) {
-                    gl_shade_use_wide(wide);
-                    gl_shade_eval8(setup, pr, nr, normalise, eight);
+                    shade_setup_t eight_setup;
+                    gl_set_fast_paths(wide ? GlFastPaths{} : kPlainPaths);
+                    gl_shade_prepare(*fglCurrentContext(), &eight_setup);
+                    gl_shade_eval8(eight_setup, pr, nr, normalise, eight);
                     for (int q = 0; q < 8; ++q) {
                         const vec4x_t point = {pr[0][q], pr[1][q], pr[2][q], fixed_one};
                         vec4x_t normal = {nr[0][q], nr[1][q], nr[2][q], 0};
@@ -315,7 +321,6 @@ TEST_F(Lighting, FourAndEightWideEvaluationsMatchOneAtATime) {
             }
         }
     }
-    gl_shade_use_wide(true);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ using Entries = std::array<fixed, 16>;
 
 Entries top_of(int stack) {
     Entries e;
-    for (int i = 0; i < 16; ++i) e[size_t(i)] = state.stacks[stack][state.stack_depth[stack] - 1].m[i];
+    for (int i = 0; i < 16; ++i) e[size_t(i)] = state().stacks[stack][state().stack_depth[stack] - 1].m[i];
     return e;
 }
 
@@ -22,7 +22,7 @@ TEST_F(Matrices, DefaultProjectionEntries) {
     EXPECT_EQ(top_of(1), expected);
     EXPECT_EQ(top_of(2), Entries({fixed_one, 0, 0, 0, 0, fixed_one, 0, 0, 0, 0, fixed_one, 0, 0, 0, 0, fixed_one}));
     EXPECT_EQ(modelview(), top_of(2));
-    EXPECT_FALSE(state.combined_valid);
+    EXPECT_FALSE(state().combined_valid);
 }
 
 TEST_F(Matrices, DemoPerspectiveEntries) {
@@ -49,7 +49,7 @@ TEST_F(Matrices, TranslateScaleAndLoad) {
 
     const float rows[16] = {1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glLoadMatrixf(rows);  // row by row: a translation by 5 along x
-    const vec4x_t moved = vm_transform({fixed_one, 2 * fixed_one, 0, 0}, &state.stacks[0][0]);
+    const vec4x_t moved = vm_transform({fixed_one, 2 * fixed_one, 0, 0}, &state().stacks[0][0]);
     EXPECT_EQ(moved.x, 6 * fixed_one);
     EXPECT_EQ(moved.y, 2 * fixed_one);
 
@@ -122,7 +122,7 @@ TEST_F(Matrices, StackLimits) {
     EXPECT_EQ(glGetError(), GL_INVALID_ENUM);
     glMatrixMode(103);
     EXPECT_EQ(glGetError(), GL_INVALID_ENUM);
-    EXPECT_EQ(state.matrix_mode, 2);
+    EXPECT_EQ(state().matrix_mode, 2);
 }
 
 TEST_F(Matrices, PushCopiesAndPopRestores) {
@@ -139,22 +139,22 @@ TEST_F(Matrices, CombinedMatrixStaleness) {
     const auto rebuild = [] {
         glBegin(GL_POINTS);
         glEnd();
-        ASSERT_TRUE(state.combined_valid);
+        ASSERT_TRUE(state().combined_valid);
     };
     rebuild();
     glPushMatrix();
-    EXPECT_TRUE(state.combined_valid);
+    EXPECT_TRUE(state().combined_valid);
     glMatrixMode(GL_PROJECTION);
-    EXPECT_TRUE(state.combined_valid);
+    EXPECT_TRUE(state().combined_valid);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    EXPECT_FALSE(state.combined_valid);
+    EXPECT_FALSE(state().combined_valid);
     rebuild();
     glTranslatex(fixed_one, 0, 0);
-    EXPECT_FALSE(state.combined_valid);
+    EXPECT_FALSE(state().combined_valid);
     rebuild();
     // projection × modelview: the projection's x scale times the translation.
-    EXPECT_EQ(state.combined.m[3], 118528);
+    EXPECT_EQ(state().combined.m[3], 118528);
 }
 
 TEST_F(Matrices, ThirdStackIsNeverRead) {

@@ -30,7 +30,7 @@ protected:
     static vertex_t first_vertex_of(fixed x, fixed y, fixed z) {
         glBegin(GL_POLYGON);
         glVertex3x(x, y, z);
-        const vertex_t v = state.vbuf[0];
+        const vertex_t v = state().vbuf[0];
         glEnd();
         return v;
     }
@@ -97,20 +97,20 @@ TEST_F(Pipeline, EyePositionAndCurrentAttributes) {
 TEST_F(Pipeline, NormalsUseTheModelviewAtTheCall) {
     glScalef(2, 2, 2);
     glNormal3x(0, 0, fixed_one);
-    EXPECT_EQ(state.normal[2], 2 * fixed_one);
+    EXPECT_EQ(state().normal[2], 2 * fixed_one);
     glEnable(GL_NORMALIZE);
     glNormal3x(0, 0, fixed_one);
-    EXPECT_EQ(state.normal[2], fixed_one);
+    EXPECT_EQ(state().normal[2], fixed_one);
     // A non-uniform scale skews the normal: the matrix itself, not its inverse transpose.
     glDisable(GL_NORMALIZE);
     glLoadIdentity();
     glScalex(2 * fixed_one, fixed_one, fixed_one);
     glNormal3x(fixed_one, fixed_one, 0);
-    EXPECT_EQ(state.normal[0], 2 * fixed_one);
-    EXPECT_EQ(state.normal[1], fixed_one);
+    EXPECT_EQ(state().normal[0], 2 * fixed_one);
+    EXPECT_EQ(state().normal[1], fixed_one);
     // Changing the matrix afterwards does not move a normal already given.
     glLoadIdentity();
-    EXPECT_EQ(state.normal[0], 2 * fixed_one);
+    EXPECT_EQ(state().normal[0], 2 * fixed_one);
 }
 
 TEST_F(Pipeline, SphereMap) {
@@ -171,22 +171,22 @@ TEST_F(Pipeline, TexGenArguments) {
         glTexGeni(c.coord, c.pname, c.mode);
         EXPECT_EQ(glGetError(), c.error) << c.coord << " " << c.pname << " " << c.mode;
     }
-    EXPECT_EQ(state.texgen_mode[0], GL_SPHERE_MAP);
-    EXPECT_EQ(state.texgen_mode[3], 906u);
-    EXPECT_EQ(state.texgen_mode[1], 0u);
+    EXPECT_EQ(state().texgen_mode[0], GL_SPHERE_MAP);
+    EXPECT_EQ(state().texgen_mode[3], GL_EYE_LINEAR);
+    EXPECT_EQ(state().texgen_mode[1], 0u);
 }
 
 TEST_F(Pipeline, BeginAndEndErrors) {
     for (unsigned kind : {199u, 210u, 0u}) {
         glBegin(kind);
         EXPECT_EQ(glGetError(), GL_INVALID_ENUM) << kind;
-        EXPECT_FALSE(state.inside);
+        EXPECT_FALSE(state().inside);
     }
     glEnd();
     EXPECT_EQ(glGetError(), GL_INVALID_OPERATION);
     glBegin(GL_TRIANGLES);
     glBegin(GL_QUADS);
-    EXPECT_EQ(state.prim_kind, GL_TRIANGLES);
+    EXPECT_EQ(state().prim_kind, GL_TRIANGLES);
     glEnd();
     EXPECT_EQ(glGetError(), GL_INVALID_OPERATION);
 }
@@ -226,7 +226,7 @@ TEST_F(Pipeline, QuadsAndPolygons) {
 
 TEST_F(Pipeline, KindsThatDrawNothing) {
     const std::vector<std::pair<double, double>> quad = {{4, 4}, {20, 4}, {20, 16}, {4, 16}, {4, 4}, {20, 4}};
-    for (unsigned kind : {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, 205u, 206u, 208u}) {
+    for (unsigned kind : {GL_LINES, GL_LINE_STRIP, GL_LINE_LOOP, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUAD_STRIP}) {
         EXPECT_TRUE(draw_and_collect(kind, quad).empty()) << kind;
         EXPECT_EQ(glGetError(), GL_NO_ERROR) << kind;
     }
@@ -236,7 +236,7 @@ TEST_F(Pipeline, PointsBehindAreNeitherDrawnNorCounted) {
     glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
     glBegin(GL_POINTS);
     glVertex3x(clip_x(5.5), clip_y(6.5), -fixed_half);
-    EXPECT_EQ(state.vcount, 0);
+    EXPECT_EQ(state().vcount, 0);
     glVertex3x(clip_x(5.5), clip_y(6.5), fixed_half);
     glEnd();
     EXPECT_EQ(drawn(), (std::vector<std::pair<int, int>>{{5, 6}}));
@@ -252,7 +252,7 @@ TEST_F(Pipeline, OpenPrimitiveKeepsAtMost64Vertices) {
     vertex_at(20, 16);
     for (int i = 0; i < 61; ++i) vertex_at(4, 16);  // vertices 4..64
     for (int i = 0; i < 100; ++i) vertex_at(30, 0);  // beyond the buffer: dropped
-    EXPECT_EQ(state.vcount, 64);
+    EXPECT_EQ(state().vcount, 64);
     glEnd();
     EXPECT_EQ(drawn(), expected);
 }
@@ -261,7 +261,7 @@ TEST_F(Pipeline, VerticesOutsideBeginAndEndAreIgnored) {
     glVertex3x(0, 0, 0);
     glVertex3x(fixed_one, 0, 0);
     glVertex3x(0, -fixed_one, 0);
-    EXPECT_EQ(state.vcount, 0);
+    EXPECT_EQ(state().vcount, 0);
     EXPECT_TRUE(drawn().empty());
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
 }
@@ -270,32 +270,43 @@ TEST_F(Pipeline, VerticesOutsideBeginAndEndAreIgnored) {
 
 namespace {
 
+// Two fresh contexts with the same lit, sphere-mapped scene set-up, one on the fast paths and
+// one on the plain ones, to run the same calls in each and compare.
+struct FastAndPlain {
+    FreshContext contexts[2];  // fast, plain
+
+    FastAndPlain() {
+        for (int plain = 0; plain < 2; ++plain) {
+            fglMakeCurrent(contexts[plain].get());
+            gl_set_fast_paths(plain ? kPlainPaths : GlFastPaths{});
+            glViewport(0, 0, GlTest::kWidth, GlTest::kHeight);
+            glClearDepth(1.0);
+            glMatrixMode(GL_PROJECTION);
+            const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.2f, -1, 0, 0, -2.2f, 0};
+            glLoadMatrixf(projection);
+            glMatrixMode(GL_MODELVIEW);
+            glTranslatef(0, 0, -3);
+            glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, int(GL_SPHERE_MAP));
+            glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, int(GL_SPHERE_MAP));
+            glEnable(GL_LIGHT0);
+            const float specular[4] = {1, 1, 1, 1};
+            glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+        }
+    }
+};
+
 // Vertices sent again with the same inputs reuse their earlier record; the pictures and the
 // records must be those of the plain path. Random meshes whose corners repeat, with colour,
 // normal, texture coordinates and material changing between vertices, under random modes.
-TEST_F(Pipeline, RepeatedVerticesMatchThePlainPath) {
+TEST(FastPipeline, RepeatedVerticesMatchThePlainPath) {
     std::mt19937 rng(1712);
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    glMatrixMode(GL_PROJECTION);
-    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1.2f, -1, 0, 0, -2.2f, 0};
-    glLoadMatrixf(projection);
-    glMatrixMode(GL_MODELVIEW);
-    glTranslatef(0, 0, -3);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, int(GL_SPHERE_MAP));
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, int(GL_SPHERE_MAP));
-    glEnable(GL_LIGHT0);
-    const float specular[4] = {1, 1, 1, 1};
-    glMaterialfv(452, GL_SPECULAR, specular);
+    FastAndPlain paths;
     const unsigned kinds[] = {GL_TRIANGLES, GL_QUADS, GL_POLYGON, GL_POINTS};
+    constexpr int kWidth = GlTest::kWidth, kHeight = GlTest::kHeight;
     const size_t words = size_t(kWidth * kHeight);
     for (int round = 0; round < 60; ++round) {
         const int modes = pick(0, 15);
-        const auto set = [](unsigned cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
-        set(GL_LIGHTING, modes & 1);
-        set(GL_TEXTURE_GEN_S, modes & 2);
-        set(GL_TEXTURE_GEN_T, modes & 2);
-        set(GL_PHONG, (modes & 5) == 5);
-        set(GL_DEPTH_TEST, modes & 8);
         const unsigned kind = kinds[pick(0, 3)];
         // A pool of corners, each sent several times.
         std::vector<std::array<fixed, 6>> pool(size_t(pick(3, 12)));
@@ -309,21 +320,26 @@ TEST_F(Pipeline, RepeatedVerticesMatchThePlainPath) {
         std::vector<uint32_t> colour[2];
         std::vector<vertex_t> records[2];
         for (int plain = 0; plain < 2; ++plain) {
-            gl_rasterizer_set_shortcuts(plain == 0);
+            fglMakeCurrent(paths.contexts[plain].get());
+            const auto set = [](unsigned cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
+            set(GL_LIGHTING, modes & 1);
+            set(GL_TEXTURE_GEN_S, modes & 2);
+            set(GL_TEXTURE_GEN_T, modes & 2);
+            set(GL_PHONG, (modes & 5) == 5);
+            set(GL_DEPTH_TEST, modes & 8);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            for (vertex_t& v : state.vbuf) v = vertex_t{};  // a dropped point leaves part of its record
             glColor4x(fixed_one, fixed_half, 0, fixed_one);
             glTexCoord3x(0, 0, 0);
-            glMaterialx(452, GL_SHININESS, 10 * fixed_one);
+            glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, 10 * fixed_one);
             glBegin(kind);
             for (size_t k = 0; k < order.size(); ++k) {
                 const auto& c = pool[size_t(order[k])];
                 if (changes[k] == 0) glColor4x(fixed(k * 4099), fixed_half, fixed_one, fixed_one);
-                if (changes[k] == 1) glMaterialx(452, GL_SHININESS, fixed(k % 40) * fixed_one);
+                if (changes[k] == 1) glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, fixed(k % 40) * fixed_one);
                 if (changes[k] == 2) glTexCoord3x(fixed(k * 999), 7, 0);
                 glNormal3x(c[3], c[4], c[5]);
                 glVertex3x(c[0], c[1], c[2]);
-                records[plain].push_back(state.vbuf[std::max(state.vcount - 1, 0)]);
+                records[plain].push_back(state().vbuf[std::max(state().vcount - 1, 0)]);
             }
             glEnd();
             colour[plain].assign(fglGetFrameBuffer(), fglGetFrameBuffer() + words);
@@ -332,7 +348,39 @@ TEST_F(Pipeline, RepeatedVerticesMatchThePlainPath) {
         for (size_t k = 0; k < records[0].size(); ++k)
             ASSERT_EQ(std::memcmp(&records[0][k], &records[1][k], sizeof(vertex_t)), 0) << "round " << round << " vertex " << k;
     }
-    gl_rasterizer_set_shortcuts(true);
+}
+
+// Preparing the powers of other shininess values inside a primitive hands the slot holding
+// the material's power table to one of them; the vertices sent after it must still be lit
+// with the material's own powers, as on the plain path.
+TEST(FastPipeline, PreparingPowersInsideAPrimitiveKeepsTheLighting) {
+    FastAndPlain paths;
+    const fixed corners[3][2] = {{-4 * fixed_one, 4 * fixed_one}, {4 * fixed_one, 4 * fixed_one}, {0, -4 * fixed_one}};
+    const fixed normals[3][3] = {{20000, 0, 62000}, {-30000, 10000, 57000}, {0, -25000, 60000}};
+    std::vector<uint32_t> colour[2];
+    std::vector<vertex_t> records[2];
+    for (int plain = 0; plain < 2; ++plain) {
+        fglMakeCurrent(paths.contexts[plain].get());
+        glEnable(GL_LIGHTING);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 10);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBegin(GL_TRIANGLES);
+        for (int k = 0; k < 3; ++k) {
+            if (k == 1)
+                for (const float other : {2.0f, 3.0f, 4.0f, 5.0f}) fglPrepareShininess(other);  // as many as there are slots
+            glNormal3x(normals[k][0], normals[k][1], normals[k][2]);
+            glVertex3x(corners[k][0], corners[k][1], 0);
+            records[plain].push_back(state().vbuf[k]);
+        }
+        glEnd();
+        colour[plain].assign(fglGetFrameBuffer(), fglGetFrameBuffer() + GlTest::kWidth * GlTest::kHeight);
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(records[0][size_t(k)].r, records[1][size_t(k)].r) << "vertex " << k;
+        EXPECT_EQ(records[0][size_t(k)].b, records[1][size_t(k)].b) << "vertex " << k;
+    }
+    EXPECT_EQ(colour[0], colour[1]);
+    EXPECT_NE(colour[1], std::vector<uint32_t>(colour[1].size(), 0u));  // the triangle shows
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ TEST_F(Raster, ClockwiseTriangleRows) {
 TEST_F(Raster, CounterClockwiseAndFlatPolygonsDrawNothing) {
     draw({wv(px(10), px(10)), wv(px(5), px(20)), wv(px(20), px(20))});
     draw({wv(px(1), px(9.5)), wv(px(30), px(10.2)), wv(px(12), px(10.49))});
-    gl_draw_polygon(nullptr, 0);
+    draw(nullptr, 0);
     vertex_t two[2] = {wv(px(1), px(1)), wv(px(20), px(20))};
-    gl_draw_polygon(two, 2);
+    draw(two, 2);
     EXPECT_TRUE(drawn().empty());
 }
 
@@ -85,7 +85,7 @@ TEST_F(Raster, DepthRules) {
     EXPECT_EQ(depth(3, 3), fixed_one);  // no depth write
     glDepthMask(1);
     // The comparison is unsigned: a negative stored depth lets everything pass.
-    state.framebuffer.depth[3 * kWidth + 3] = -5;
+    depth_buffer()[3 * kWidth + 3] = -5;
     glClearColor(0, 0, 0, 0);
     draw({wv(0, 0, 0x7FFF0000, 0, 0, 0, 0), wv(px(32), 0, 0x7FFF0000, 0, 0, 0, 0),
           wv(px(32), px(24), 0x7FFF0000, 0, 0, 0, 0), wv(0, px(24), 0x7FFF0000, 0, 0, 0, 0)});
@@ -167,7 +167,7 @@ TEST_F(Raster, Blending) {
         vertex_t quad[4] = {v, v, v, v};
         quad[1].x = quad[2].x = px(2);
         quad[2].y = quad[3].y = px(1);
-        gl_draw_polygon(quad, 4);
+        draw(quad, 4);
         EXPECT_EQ(pixel(1, 0), c.expected) << c.src << " " << c.dst;
         EXPECT_EQ(pixel(2, 0), c.dest);
     }
@@ -194,7 +194,7 @@ protected:
         quad[1].x = quad[2].x = px(2);
         quad[2].y = quad[3].y = px(2);
         glClear(GL_COLOR_BUFFER_BIT);
-        gl_draw_polygon(quad, 4);
+        draw(quad, 4);
         return pixel(1, 1);
     }
 };
@@ -223,7 +223,7 @@ TEST_F(Textured, ModulationIncludesAlpha) {
     vertex_t quad[4] = {v, v, v, v};
     quad[1].x = quad[2].x = px(2);
     quad[2].y = quad[3].y = px(2);
-    gl_draw_polygon(quad, 4);
+    draw(quad, 4);
     // (255·0x40) >> 8, (128·0x20) >> 8, (64·0x10) >> 8, alpha (255·0x80) >> 8.
     EXPECT_EQ(pixel(1, 1), 0x7F3F1004u);
 }
@@ -279,7 +279,7 @@ TEST_F(Raster, PerPixelLightingUsesTheInterpolatedNormal) {
     quad[1].x = quad[2].x = px(3);
     quad[2].y = quad[3].y = px(2);
     quad[1].nz = quad[2].nz = -3 * fixed_one;  // facing away at the right
-    gl_draw_polygon(quad, 4);
+    draw(quad, 4);
     EXPECT_EQ(pixel(1, 1), 0xFF7F7F7Fu);  // the vertex colour plays no part
     EXPECT_EQ(pixel(2, 1), 0xFF000000u);  // nz = −0.5 after one step of −2.5
 }
@@ -287,7 +287,7 @@ TEST_F(Raster, PerPixelLightingUsesTheInterpolatedNormal) {
 TEST_F(Raster, Points) {
     glPointSizex(3 * fixed_one);
     vertex_t p = wv(px(10.7), px(20.2), fixed_half, fixed_one, channel(128), px(-1), px(2));
-    gl_draw_point(&p);
+    draw_point(p);
     std::vector<std::pair<int, int>> expected;
     for (int y = 19; y <= 21; ++y)
         for (int x = 9; x <= 11; ++x) expected.emplace_back(x, y);
@@ -298,24 +298,24 @@ TEST_F(Raster, Points) {
     // At the corner only the pixels inside are drawn; size 0 means 1.
     glClear(GL_COLOR_BUFFER_BIT);
     p.x = p.y = 0;
-    gl_draw_point(&p);
+    draw_point(p);
     EXPECT_EQ(drawn(), (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
     glClear(GL_COLOR_BUFFER_BIT);
     glPointSizex(0);
     p.x = px(31.9);
     p.y = px(23.9);
-    gl_draw_point(&p);
+    draw_point(p);
     EXPECT_EQ(drawn(), (std::vector<std::pair<int, int>>{{31, 23}}));
 
     // Depth test without the z > 0 condition; a huge point is clipped, not walked.
     glClear(GL_COLOR_BUFFER_BIT);
     glPointSizex(0x7FFF0000);
     p.z = 0;
-    gl_draw_point(&p);
+    draw_point(p);
     EXPECT_EQ(drawn().size(), size_t(kWidth * kHeight));
     p.z = -fixed_one;
     p.r = 0;
-    gl_draw_point(&p);  // −1.0 compares as a huge unsigned depth: nothing passes
+    draw_point(p);  // −1.0 compares as a huge unsigned depth: nothing passes
     EXPECT_EQ(pixel(0, 0), 0xFFFF8000u);
 }
 
@@ -339,7 +339,7 @@ TEST_F(Raster, PerPixelLightingPerPixelResults) {
     // Row 0, columns 0..10: the normal's x runs from −4.0 by 1.0 per pixel, the eye x from 0.
     for (int x = 0; x < kWidth; ++x) {
         fglGetFrameBuffer()[x] = 0x10203040u;
-        state.framebuffer.depth[x] = (x % 3 == 1) ? 0 : fixed_one;  // every third pixel fails
+        depth_buffer()[x] = (x % 3 == 1) ? 0 : fixed_one;  // every third pixel fails
     }
     vertex_t left = wv(0, 0, fixed_half), right = wv(px(11), 0, fixed_half);
     left.nx = -4 * fixed_one, right.nx = 7 * fixed_one;
@@ -348,7 +348,7 @@ TEST_F(Raster, PerPixelLightingPerPixelResults) {
     left.ey = right.ey = fixed_one, left.ez = right.ez = -2 * fixed_one;
     vertex_t quad[4] = {left, right, right, left};
     quad[2].y = quad[3].y = px(1);
-    gl_draw_polygon(quad, 4);
+    draw(quad, 4);
     for (int x = 0; x < 11; ++x) {
         if (x % 3 == 1) {
             EXPECT_EQ(pixel(x, 0), 0x10203040u) << x;
@@ -372,9 +372,9 @@ TEST_F(Raster, PerPixelLightingPerPixelResults) {
 
 namespace {
 
-// The rasterizer's shortcuts (polygons that draw nothing skipped before their attributes are
-// walked, one-coloured smooth polygons filled flat, eight-pixel spans) must leave every colour and depth word as
-// the plain path does. Random polygons of both windings, partly or wholly off the buffer,
+// The rasterizer's fast paths (polygons that draw nothing skipped before their attributes are
+// walked, one-coloured smooth polygons filled flat, eight-pixel spans and lighting) must leave
+// every colour and depth word as the plain path does. Random polygons of both windings, partly or wholly off the buffer,
 // some with a vertex in the last half row before 32768, one colour or several, in every mode;
 // drawn in sequence so that edge-table rows left by earlier polygons are around too.
 TEST_F(Raster, ShortcutsMatchThePlainPath) {
@@ -401,8 +401,8 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
     const float light[4] = {1, 2, 3, 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
     const float specular[4] = {0.5f, 0.7f, 0.9f, 1};
-    glMaterialfv(452, GL_SPECULAR, specular);
-    glMaterialf(452, GL_SHININESS, 12);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
 
     const size_t words = size_t(kWidth * kHeight);
     for (int round = 0; round < 300; ++round) {
@@ -433,17 +433,16 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
         std::vector<uint32_t> colour[2];
         std::vector<fixed> depth[2];
         for (int plain = 0; plain < 2; ++plain) {
-            gl_rasterizer_set_shortcuts(plain == 0);
+            gl_set_fast_paths(plain ? kPlainPaths : GlFastPaths{});
             for (size_t i = 0; i < words; ++i)
-                fglGetFrameBuffer()[i] = 0x10203040u, state.framebuffer.depth[i] = fixed(i * 2731 % 65536);
-            for (auto& polygon : polygons) gl_draw_polygon(polygon.data(), int(polygon.size()));
+                fglGetFrameBuffer()[i] = 0x10203040u, depth_buffer()[i] = fixed(i * 2731 % 65536);
+            for (auto& polygon : polygons) draw(polygon.data(), int(polygon.size()));
             colour[plain].assign(fglGetFrameBuffer(), fglGetFrameBuffer() + words);
-            depth[plain].assign(state.framebuffer.depth, state.framebuffer.depth + words);
+            depth[plain].assign(depth_buffer(), depth_buffer() + words);
         }
         ASSERT_EQ(colour[0], colour[1]) << "round " << round << " modes " << modes;
         ASSERT_EQ(depth[0], depth[1]) << "round " << round << " modes " << modes;
     }
-    gl_rasterizer_set_shortcuts(true);
 }
 
 // A vertex in the last half row before 32768 lies below the buffer: the polygon draws the
@@ -456,7 +455,7 @@ TEST_F(Raster, VertexNearTheLastRowReadsOnlyItsOwnEdges) {
         draw({wv(before_x, 0), wv(px(60), 0), wv(px(60), px(30)), wv(before_x, px(30))});
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         vertex_t v[3] = {polygon[0], polygon[1], polygon[2]};
-        gl_draw_polygon(v, 3);
+        draw(v, 3);
         const std::vector<uint32_t> now(fglGetFrameBuffer(), fglGetFrameBuffer() + kWidth * kHeight);
         if (first.empty()) first = now;
         EXPECT_EQ(now, first);

@@ -12,7 +12,7 @@
 namespace {
 
 TEST(Scene, LitTexturedQuadByHand) {
-    fglCreateContext();
+    const FreshContext context;
     glViewport(0, 0, 8, 8);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -53,15 +53,13 @@ TEST(Scene, LitTexturedQuadByHand) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(frame[y * 8 + x], (y < 4 ? top : bottom)[x]) << "pixel " << x << "," << y;
-    EXPECT_EQ(state.framebuffer.depth[63], fixed_half);
-    fglDestroyContext();
+    EXPECT_EQ(state().framebuffer.depth[63], fixed_half);
 }
 
 class Golden : public ::testing::Test {
 protected:
     static constexpr int kW = 320, kH = 180;
     void SetUp() override {
-        fglCreateContext();
         glViewport(0, 0, kW, kH);
         const float amb[4] = {0.03f, 0.03f, 0.03f, 0};
         glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
@@ -72,7 +70,6 @@ protected:
         glEnable(GL_LIGHTING);
         glEnable(GL_LIGHT0);
     }
-    void TearDown() override { fglDestroyContext(); }
     static void check(const char* name) {
         zt::expect_golden(Image{kW, kH, fglGetFrameBuffer()}, name);
     }
@@ -84,6 +81,9 @@ protected:
         const float v[4] = {r, g, b, a};
         glMaterialfv(GL_FRONT_AND_BACK, pname, v);
     }
+
+private:
+    FreshContext context_;
 };
 
 // Per-pixel specular floor, a per-vertex lit mirror ball drawn without depth test, and a
@@ -256,7 +256,7 @@ TEST_F(Golden, BlendingAndPoints) {
 // Hostile input: extreme coordinates, tiny w, NaN and infinite floats, degenerate matrices,
 // overfull primitives, odd texture sizes. Nothing may crash or touch memory outside the buffers.
 TEST(Hostile, NothingCrashesOrEscapesTheBuffers) {
-    fglCreateContext();
+    const FreshContext context;
     glViewport(0, 0, 64, 48);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -315,7 +315,6 @@ TEST(Hostile, NothingCrashesOrEscapesTheBuffers) {
     glVertex3x(fixed_one, 0, 0);
     glVertex3x(0, -fixed_one, 0);
     glEnd();
-    fglDestroyContext();
 }
 
 }  // namespace

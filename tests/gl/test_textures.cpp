@@ -61,19 +61,19 @@ TEST_F(Textures, Binding) {
     unsigned name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    EXPECT_EQ(state.bound_texture, name);
+    EXPECT_EQ(state().bound_texture, name);
     glBindTexture(GL_TEXTURE_2D, 99);  // no record 99: binds 0, no error
-    EXPECT_EQ(state.bound_texture, 0u);
+    EXPECT_EQ(state().bound_texture, 0u);
     EXPECT_EQ(glGetError(), GL_NO_ERROR);
     for (unsigned target : {GL_TEXTURE_1D, GL_TEXTURE_3D}) {
         glBindTexture(target, name);
-        EXPECT_EQ(state.bound_texture, name);
+        EXPECT_EQ(state().bound_texture, name);
     }
     glBindTexture(9, 0);
     EXPECT_EQ(glGetError(), GL_INVALID_ENUM);
-    EXPECT_EQ(state.bound_texture, name);
+    EXPECT_EQ(state().bound_texture, name);
     glDeleteTextures(1, &name);  // the binding stays
-    EXPECT_EQ(state.bound_texture, name);
+    EXPECT_EQ(state().bound_texture, name);
 }
 
 TEST_F(Textures, ImageUpload) {
@@ -84,7 +84,7 @@ TEST_F(Textures, ImageUpload) {
     unsigned name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    const texture_t& t = *state.textures[name];
+    const texture_t& t = *state().textures[name];
     EXPECT_TRUE(t.pixels.empty());
     EXPECT_EQ(t.width, 0);
 
@@ -120,8 +120,8 @@ TEST_F(Textures, UploadArgumentChecks) {
         int level, internalformat, width, height, border;
         unsigned error;
     } cases[] = {
-        {8, 0, 4, 1, 1, 0, GL_INVALID_ENUM},  // although glBindTexture accepts 8
-        {6, 0, 4, 1, 1, 0, GL_INVALID_ENUM},
+        {GL_TEXTURE_3D, 0, 4, 1, 1, 0, GL_INVALID_ENUM},  // although glBindTexture accepts it
+        {GL_TEXTURE_1D, 0, 4, 1, 1, 0, GL_INVALID_ENUM},
         {GL_TEXTURE_2D, -1, 4, 1, 1, 0, GL_INVALID_VALUE},
         {GL_TEXTURE_2D, 0, 5, 1, 1, 0, GL_INVALID_VALUE},
         {GL_TEXTURE_2D, 0, 0, 1, 1, 0, GL_INVALID_VALUE},
@@ -134,13 +134,13 @@ TEST_F(Textures, UploadArgumentChecks) {
     for (const auto& c : cases) {
         glTexImage2D(c.target, c.level, c.internalformat, c.width, c.height, c.border, GL_RGBA, GL_UNSIGNED_BYTE, &texel);
         EXPECT_EQ(glGetError(), c.error) << c.target << " " << c.width << "x" << c.height;
-        EXPECT_EQ(state.textures[name]->pixels, std::vector<uint32_t>(1, 7u));
+        EXPECT_EQ(state().textures[name]->pixels, std::vector<uint32_t>(1, 7u));
     }
     glBegin(GL_POINTS);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glEnd();
     EXPECT_EQ(glGetError(), GL_INVALID_OPERATION);
-    EXPECT_EQ(state.textures[name]->pixels, std::vector<uint32_t>(1, 7u));
+    EXPECT_EQ(state().textures[name]->pixels, std::vector<uint32_t>(1, 7u));
 }
 
 }  // namespace

@@ -52,6 +52,25 @@ TEST(EndToEnd, LiveFollowsInjectedKeys) {
     }
 }
 
+// --at starts the preview there: the first screenshot is of that time or just after (while it
+// plays), and a time past the end shows the end.
+TEST(EndToEnd, LiveStartsAtTheTimeAsked) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, nullptr);
+    zt::write_file(dir + "/cut", "inst tunnel 0 10s\ninst radial 8s 20s\n");
+    const auto shot_time = [](const std::string& out) -> long {
+        const size_t at = out.find("screenshot shot-");
+        return at == std::string::npos ? -1 : std::stol(out.substr(at + 16, 7));
+    };
+    fx::Run run = fx::run_in(dir, "zolm-live", "cut -m --at 8s --keys=space,s,escape");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(shot_time(run.out), 8000) << run.out;
+    EXPECT_LT(shot_time(run.out), 20000) << run.out;  // not at the end: it started at 8 s, not before
+    run = fx::run_in(dir, "zolm-live", "--at=99000 -m cut --keys=s,escape");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(shot_time(run.out), 20000) << run.out;
+}
+
 TEST(EndToEnd, ProfileChartsTheScriptsInstances) {
     const std::string dir = zt::scratch_dir();
     fx::write_demo_folder(dir, "inst tunnel 0 2s\ninst radial 1s 3s\ninst tunnel 2500 3s\n");

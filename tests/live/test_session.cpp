@@ -225,4 +225,33 @@ TEST(Session, PicturesAreComposedOncePerTimeAndAfterAJumpWithTheirHistory) {
     play_schedule(Schedule{}, SlideCache{});
 }
 
+// zolm-live --at: the session starts at a given time as a seek puts it there: the music
+// follows, the first picture comes with its history, and a time past the end stops at the end.
+TEST(Session, StartsAtAGivenTimeAsASeekWould) {
+    live_test::register_stand_ins();
+    play_schedule(Schedule{}, SlideCache{});
+    add_part_inst("slimy", 0, 10000, false);
+    end_demo_at(scheduled_end());
+    const struct {
+        uint32_t at;
+        uint32_t shown;
+        std::vector<uint32_t> runs;
+    } cases[] = {{8000, 8000, {7950, 7975, 8000}}, {0, 0, {0}}, {99000, 10000, {9950, 9975}}};  // the instance has ended at the demo end
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        Session session;
+        set_screen(Screen{lock_screen, nullptr, nullptr});
+        const uint32_t now = 3000;
+        session_start(session, zt::scratch_dir() + "/demoscript", Music{seek, pause, resume, volume}, now);
+        calls.clear();
+        live_test::slimy_runs.clear();
+        session_seek(session, c.at, now);
+        EXPECT_EQ(calls, (std::vector<std::string>{"seek " + std::to_string(c.shown), "resume"}));
+        EXPECT_EQ(session_time(session, now), c.shown);
+        EXPECT_TRUE(session_frame(session, now));
+        EXPECT_EQ(live_test::slimy_runs, c.runs);
+    }
+    play_schedule(Schedule{}, SlideCache{});
+}
+
 }  // namespace

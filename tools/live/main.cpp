@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "app/audio.h"
+#include "app/frontend/options.h"
 #include "app/sdl_screen.h"
-#include "app/shell.h"  // scale_policy_named
 #include "app/startup.h"
 #include "app/stop_signals.h"
 #include "demo/demo.h"
@@ -25,59 +23,6 @@ namespace {
 void print_now(const Diagnostic& d) {
     print_diagnostic(d);
     std::fflush(d.stream == Stream::out ? stdout : stderr);
-}
-
-// At the file's own rate; no device: silent, but a missing or broken file still fails.
-bool start_music(std::string& why) { return audio_start_music("data/music.ogg", 32, why) != nullptr; }
-
-// The position of the music being heard, for the picture to follow; false when none plays.
-bool music_heard(uint32_t& ms) { return audio_music_time(ms); }
-
-struct Args {
-    std::string script = "demoscript";
-    bool music = true;
-    bool fullscreen = false;
-    ScalePolicy scale = ScalePolicy::sharp;
-    std::vector<std::string> keys;  // hidden test switch: keys pushed one per frame
-};
-
-std::vector<std::string> split_keys(const std::string& list) {
-    std::vector<std::string> out;
-    std::istringstream in(list);
-    for (std::string key; std::getline(in, key, ',');) out.push_back(key);
-    return out;
-}
-
-bool parse(int argc, char** argv, Args& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "-m") {
-            args.music = !args.music;
-        } else if (a == "-w" || a == "-f") {
-            args.fullscreen = a == "-f";
-        } else if (a == "--scale" || a.rfind("--scale=", 0) == 0) {
-            const bool joined = a.size() > 7;
-            if (!joined && i + 1 >= argc) {
-                std::fputs("--scale needs a policy: sharp, integer or native\n", stderr);
-                return false;
-            }
-            const std::string name = joined ? a.substr(8) : argv[++i];
-            const std::optional<ScalePolicy> policy = scale_policy_named(name);
-            if (!policy) {
-                std::fprintf(stderr, "--scale %s: the policy is sharp, integer or native\n", name.c_str());
-                return false;
-            }
-            args.scale = *policy;
-        } else if (a.rfind("--keys=", 0) == 0) {
-            args.keys = split_keys(a.substr(7));
-        } else if (!a.empty() && a[0] == '-') {
-            std::fprintf(stderr, "unrecognized argument: %s\n", a.c_str());
-            return false;
-        } else {
-            args.script = a;
-        }
-    }
-    return true;
 }
 
 struct KeyName {
@@ -133,7 +78,7 @@ bool handle_event(Session& session, const SDL_Event& event) {
     return true;
 }
 
-int run(Session& session, const Args& args) {
+int run(Session& session, const Options& options) {
     size_t next_key = 0;
     for (;;) {
         SDL_Event event;
@@ -143,7 +88,7 @@ int run(Session& session, const Args& args) {
         if (session_frame(session, SDL_GetTicks())) {
             unlock_sdl_screen();
             flip_sdl_screen();
-            if (next_key < args.keys.size()) push_key(args.keys[next_key++]);
+            if (next_key < options.keys.size()) push_key(options.keys[next_key++]);
         }
         // Sleep until there is work, but read the keys at least every 10 ms.
         const uint32_t idle = session_idle_for(session, SDL_GetTicks());
@@ -155,25 +100,32 @@ int run(Session& session, const Args& args) {
 
 int main(int argc, char* argv[]) {
     set_diagnostic_sink(print_now);
-    Args args;
-    if (!parse(argc, argv, args)) return 1;
+    Options options;
+    switch (parse_options(live_command_line, argc, argv, options)) {
+    case ArgsOutcome::run: break;
+    case ArgsOutcome::help_shown: return 0;
+    case ArgsOutcome::refused: return 1;
+    }
     catch_stop_signals({SIGINT, SIGTERM});
 
     // The window never gets smaller than the frame, so the status text stays readable.
-    if (!open_sdl_screen(ScreenRequest{args.fullscreen, args.scale, "ZOLM live", {frame_width, frame_height}}))
+    if (!open_sdl_screen(ScreenRequest{options.fullscreen, options.scale, "ZOLM live", {frame_width, frame_height}}))
         return 1;
 
-    if (!init_with_script(args.script.c_str(), args.music ? start_music : nullptr)) {
+    // No device: silent, but a missing or broken file still fails.
+    if (!init_with_script(options.script.c_str(), options.music ? start_demo_music : nullptr)) {
         quit_sdl();
         return 1;
     }
     // From here the overlay is drawn between composition and flip: the loop unlocks and flips.
     set_screen(Screen{lock_sdl_screen, nullptr, nullptr});
+    // The picture follows the position of the music being heard.
     const Music hooks =
-        args.music ? Music{audio_seek, audio_pause, audio_resume, audio_set_volume, music_heard} : Music{};
+        options.music ? Music{audio_seek, audio_pause, audio_resume, audio_set_volume, audio_music_time} : Music{};
     Session session;
-    session_start(session, args.script, hooks, SDL_GetTicks());
-    const int status = run(session, args);
+    session_start(session, options.script, hooks, SDL_GetTicks());
+    if (options.at) session_seek(session, *options.at, SDL_GetTicks());
+    const int status = run(session, options);
     quit_sdl();
     return status;
 }

@@ -159,6 +159,11 @@ void session_command(Session& s, Command command, uint32_t now) {
     }
 }
 
+void session_seek(Session& s, uint32_t target, uint32_t now) {
+    s.dirty = true;
+    jump(s, transport_seek(s.transport, now, target), now);
+}
+
 // While playing, the demo time follows the music being heard (the transport's own clock and
 // the sound card's may drift apart, and sound lags its mixing), unless the device stops
 // keeping pace: the transport's clock then runs on, and the music is moved to it on recovery.

@@ -77,6 +77,9 @@ struct Session {
 // Begins playing demo time 0 at clock reading now; watches script and what it pulls in.
 void session_start(Session& session, const std::string& script, const Music& music, uint32_t now);
 void session_command(Session& session, Command command, uint32_t now);
+// Jumps to demo time target (clamped to the demo end) as the seek keys do: the music follows
+// and the parts' history is replayed. zolm-live --at starts this way.
+void session_seek(Session& session, uint32_t target, uint32_t now);
 
 // One pass of the loop: follows the loop and the end, re-reads the script when it changed
 // (checked a few times a second), and shows a frame at most every 25 ms. The picture is

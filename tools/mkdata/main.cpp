@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/frontend/help.h"
 #include "tools/mkdata/output.h"
 #include "tools/mkdata/pictures.h"
 #include "tools/mkdata/song.h"
@@ -31,8 +32,8 @@ struct Options {
     int bars = mk::kSongBars;  // fewer bars make a short song, for quick tests
 };
 
-void usage() {
-    std::fprintf(stderr,
+void usage(FILE* out) {
+    std::fprintf(out,
                  "usage: zolm-mkdata <run-dir> [--bars N] [--font-dir DIR]\n"
                  "  writes the demo's pictures and music into <run-dir>/data\n"
                  "  --bars N        only the first N of %d bars of music (default all)\n"
@@ -118,9 +119,13 @@ bool encode_music(ChunkQueue& queue, const std::string& path, std::string& error
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (asks_for_help(argc, argv)) {
+        usage(stdout);
+        return 0;
+    }
     Options o;
     if (!parse(argc, argv, o)) {
-        usage();
+        usage(stderr);
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();

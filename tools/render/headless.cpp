@@ -97,21 +97,6 @@ bool parse_size(int argc, char** argv, int& i, Size& size) {
     return true;
 }
 
-bool parse_sequence_args(int argc, char** argv, SequenceArgs& args) {
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fps") == 0) {
-            if (!parse_fps(argc, argv, i, args.fps)) return false;
-        } else if (std::strcmp(argv[i], "--size") == 0) {
-            if (!parse_size(argc, argv, i, args.size)) return false;
-        } else if (!args.out && argv[i][0] != '-') {
-            args.out = argv[i];
-        } else {
-            return false;
-        }
-    }
-    return args.out != nullptr;
-}
-
 uint32_t sequence_time(uint32_t i, uint32_t fps) { return paced_frame_time(i, fps); }
 
 uint32_t sequence_frames(uint32_t demo_end, uint32_t fps) {

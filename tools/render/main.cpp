@@ -1,7 +1,9 @@
-// main.cpp — zolm-render: dispatches on the mode word to the mode's entry point.
+// main.cpp — zolm-render: dispatches on the mode word to the mode's entry point, and prints
+// the usage of the program or of a mode.
 #include <cstdio>
 #include <cstring>
 
+#include "app/frontend/help.h"
 #include "diag/diagnostics.h"
 #include "tools/render/render.h"
 
@@ -10,29 +12,91 @@ namespace {
 struct Mode {
     const char* name;
     int (*run)(int argc, char** argv);  // gets the arguments after the mode word
-    const char* usage;
+    const char* usage;                  // one line, after "zolm-render "
+    const char* help;                   // what "zolm-render <mode> --help" adds below it
 };
 
-// One line per mode.
+constexpr const char* size_help =
+    "  --size S     enlarges the frame by the largest whole multiple that fits, each pixel a\n"
+    "               uniform block, centred on black: WxH from 640x480 to 7680x4320, 1080p\n"
+    "               (1920x1080) or 4k (3840x2160)\n";
+
+constexpr const char* range_help =
+    "  --from T     the first demo time shown (default 0); T in ms (1500) or seconds (1.5s)\n"
+    "  --to T       the last demo time shown (default the demo end); both ends are included\n";
+
 constexpr Mode modes[] = {
-    {"frame", render_frame_main, "frame <ms> <out.ppm> [--fps N] [--cold] [--size WxH|1080p|4k]"},
-    {"profile", render_profile_main, "profile <out.png> [--fps N]"},
-    {"video", render_video_main, "video <out.mp4> [--fps N] [--size WxH|1080p|4k]"},
-    {"soak", render_soak_main, "soak <frames>"},
+    {"frame", render_frame_main, "frame <ms> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k]",
+     "Writes the frame the demo shows at <ms> as a PNG or PPM picture, by the name's extension.\n"
+     "  --fps N      the pace of the video export whose frame it is (1 to 1000, default 40): parts\n"
+     "               that smear their past frames first get the frames it draws before <ms>\n"
+     "  --cold       composes the frame alone, without those past frames\n"},
+    {"video", render_video_main,
+     "video <out.mp4> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T] [--quality low|medium|high|lossless]",
+     "Films the demo with its music through ffmpeg: H.264 and AAC in an MP4 file, or a lossless\n"
+     "master. The music is cut to the frames filmed and fades out with the picture at the end.\n"
+     "  --fps N      frames a second, 1 to 1000 (default 40, the demo's own pace)\n"
+     "  --quality Q  low (a small file), medium (the default), high (a larger file, for editing\n"
+     "               or uploading), or lossless: every pixel exact, FFV1 video and FLAC sound in\n"
+     "               a Matroska file, named .mkv\n"},
+    {"frames", render_frames_main, "frames <folder> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T]",
+     "Writes the video export's frames as numbered PNG pictures into a new or empty folder:\n"
+     "frame-000000.png shows 0 ms, frame-<i>.png shows i * 1000 / N ms, each exactly what\n"
+     "\"zolm-render frame <ms> <out.png> --fps N\" writes for that time.\n"
+     "  --fps N      frames a second, 1 to 1000 (default 40, the demo's own pace)\n"},
+    {"profile", render_profile_main, "profile <out.png> [--fps N]",
+     "Composes every frame of the demo, timing each, and draws the costs under the scheduled\n"
+     "instances as a PNG chart; the slowest frames are listed on standard output.\n"
+     "  --fps N      frames a second, 1 to 1000 (default 40)\n"},
+    {"soak", render_soak_main, "soak <frames>",
+     "Composes that many consecutive frames (more than 120), starting over after the demo end,\n"
+     "and fails when memory grows once every part has drawn its first frames.\n"},
 };
 
-int usage() {
+const Mode* mode_named(const char* name) {
     for (const Mode& m : modes)
-        std::fprintf(stderr, "%s zolm-render %s\n", &m == modes ? "usage:" : "      ", m.usage);
+        if (std::strcmp(name, m.name) == 0) return &m;
+    return nullptr;
+}
+
+void print_usage_lines(FILE* out) {
+    for (const Mode& m : modes) std::fprintf(out, "%s zolm-render %s\n", &m == modes ? "usage:" : "      ", m.usage);
+}
+
+int usage_error() {
+    print_usage_lines(stderr);
     return 1;
+}
+
+int overall_help() {
+    print_usage_lines(stdout);
+    std::fputs("Renders the demo of the current folder (its demoscript and data/) without a window or sound.\n"
+               "\"zolm-render <mode> --help\" says more about a mode.\n",
+               stdout);
+    return 0;
+}
+
+int mode_help(const Mode& m) {
+    std::printf("usage: zolm-render %s\n%s", m.usage, m.help);
+    if (std::strstr(m.usage, "--size")) std::fputs(size_help, stdout);
+    if (std::strstr(m.usage, "--from")) std::fputs(range_help, stdout);
+    std::fputs("Runs in the demo's folder (its demoscript and data/), without a window or sound.\n", stdout);
+    return 0;
 }
 
 }  // namespace
 
+int refuse_mode_arguments(const char* mode) {
+    if (const Mode* m = mode_named(mode)) std::fprintf(stderr, "usage: zolm-render %s\n", m->usage);
+    return 1;
+}
+
 int main(int argc, char** argv) {
     set_diagnostic_sink(print_diagnostic);
-    if (argc < 2) return usage();
-    for (const Mode& m : modes)
-        if (std::strcmp(argv[1], m.name) == 0) return m.run(argc - 2, argv + 2);
-    return usage();
+    if (argc < 2) return usage_error();
+    if (is_help_switch(argv[1])) return overall_help();
+    const Mode* m = mode_named(argv[1]);
+    if (!m) return usage_error();
+    if (asks_for_help(argc - 1, argv + 1)) return mode_help(*m);
+    return m->run(argc - 2, argv + 2);
 }

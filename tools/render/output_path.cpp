@@ -1,7 +1,9 @@
 // output_path.cpp — checks of an output file before any frame is rendered: its folder, its
-// kind, the picture format its name asks for, and that a video replaces only a video.
+// kind, the picture format its name asks for, that a video replaces only a video, and the
+// folder of a picture sequence.
+#include <dirent.h>    // opendir: is a sequence's folder empty
 #include <fcntl.h>     // open: the header of an existing video, never blocking on a FIFO
-#include <sys/stat.h>  // stat: is the output or its folder a folder
+#include <sys/stat.h>  // stat: is the output or its folder a folder; mkdir
 #include <unistd.h>    // access: may the folder be written
 
 #include <cctype>
@@ -28,8 +30,9 @@ bool is_folder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// An ISO base media file (MP4) opens with its ftyp box: a 32-bit size, then "ftyp".
-bool has_mp4_header(int fd) {
+// An ISO base media file (MP4) opens with its ftyp box: a 32-bit size, then "ftyp". A
+// Matroska file opens with the EBML header's identifier.
+bool has_video_header(int fd, VideoQuality quality) {
     char head[8];
     size_t got = 0;
     while (got < sizeof head) {
@@ -38,7 +41,27 @@ bool has_mp4_header(int fd) {
         if (n <= 0) break;
         got += size_t(n);
     }
+    if (quality == VideoQuality::lossless) return got >= 4 && std::memcmp(head, "\x1A\x45\xDF\xA3", 4) == 0;
     return got == sizeof head && std::memcmp(head + 4, "ftyp", 4) == 0;
+}
+
+// The folder a path lies in: "." for a bare name.
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether new files can be made in folder; false after "zolm-render: cannot <verb> <path>: ...".
+bool takes_new_files(const std::string& folder, const char* verb, const char* path) {
+    if (!is_folder(folder)) {
+        std::fprintf(stderr, "zolm-render: cannot %s %s: the folder %s does not exist\n", verb, path, folder.c_str());
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        std::fprintf(stderr, "zolm-render: cannot %s %s: the folder %s is not writable\n", verb, path, folder.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -56,27 +79,21 @@ bool check_output_path(const char* path) {
         std::fprintf(stderr, "zolm-render: %s is a folder, not a file name\n", path);
         return false;
     }
-    const size_t slash = out.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
-    if (!is_folder(folder)) {
-        std::fprintf(stderr, "zolm-render: cannot write %s: the folder %s does not exist\n", path, folder.c_str());
-        return false;
-    }
     // The file is written beside its name first and renamed, so the folder must take new files.
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-        std::fprintf(stderr, "zolm-render: cannot write %s: the folder %s is not writable\n", path, folder.c_str());
-        return false;
-    }
-    return true;
+    return takes_new_files(folder_of(out), "write", path);
 }
 
-bool check_video_name(const char* path) {
-    if (lower_extension(path) == ".mp4") return true;
-    std::fprintf(stderr, "zolm-render: %s: the video is an MP4; name it .mp4\n", path);
+bool check_video_name(const char* path, VideoQuality quality) {
+    const bool master = quality == VideoQuality::lossless;
+    if (lower_extension(path) == (master ? ".mkv" : ".mp4")) return true;
+    if (master)
+        std::fprintf(stderr, "zolm-render: %s: the lossless master is a Matroska file; name it .mkv\n", path);
+    else
+        std::fprintf(stderr, "zolm-render: %s: the video is an MP4; name it .mp4\n", path);
     return false;
 }
 
-bool check_replaceable_video(const char* path) {
+bool check_replaceable_video(const char* path, VideoQuality quality) {
     struct stat info {};
     if (stat(path, &info) != 0) return true;  // nothing there to lose
     // Only a regular file is opened: a FIFO or a device would block or be consumed.
@@ -86,9 +103,36 @@ bool check_replaceable_video(const char* path) {
                      std::strerror(errno));
         return false;
     }
-    const bool video = fd >= 0 && has_mp4_header(fd);
+    const bool video = fd >= 0 && has_video_header(fd, quality);
     if (fd >= 0) close(fd);
     if (!video)
-        std::fprintf(stderr, "zolm-render: %s exists and is not an MP4 video; it is left as it is\n", path);
+        std::fprintf(stderr, "zolm-render: %s exists and is not %s video; it is left as it is\n", path,
+                     quality == VideoQuality::lossless ? "a Matroska" : "an MP4");
     return video;
+}
+
+bool prepare_sequence_folder(const char* path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!is_folder(folder)) {
+        struct stat info {};
+        if (stat(folder.c_str(), &info) == 0) {
+            std::fprintf(stderr, "zolm-render: %s exists and is not a folder\n", path);
+            return false;
+        }
+        if (!takes_new_files(folder_of(folder), "make", path)) return false;
+        if (mkdir(folder.c_str(), 0777) == 0) return true;
+        std::fprintf(stderr, "zolm-render: cannot make %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    DIR* dir = opendir(folder.c_str());
+    bool empty = dir != nullptr;
+    for (const dirent* entry; dir && empty && (entry = readdir(dir));)
+        empty = std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0;
+    if (dir) closedir(dir);
+    if (!empty) {
+        std::fprintf(stderr, "zolm-render: %s is not empty; give a new or empty folder for the frames\n", path);
+        return false;
+    }
+    return takes_new_files(folder, "write into", path);
 }

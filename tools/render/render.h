@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/scaler.h"  // Size
@@ -46,33 +48,59 @@ constexpr Size min_output_size{frame_width, frame_height}, max_output_size{7680,
 // False, after reporting the reason (standard error), when it is missing or not a size in range.
 bool parse_size(int argc, char** argv, int& i, Size& size);
 
-// The arguments of the whole-demo modes: an output file, "--fps N" and "--size <size>", in
-// any order.
+// How a video is encoded: H.264 at three levels of quality, or a lossless master.
+enum class VideoQuality { low, medium, high, lossless };
+// The level "--quality" names; nothing for any other word.
+std::optional<VideoQuality> video_quality_named(std::string_view name);
+
+// The arguments of the whole-demo modes: an output, "--fps N" and, where the mode takes them,
+// "--size <size>", "--from <time>", "--to <time>" and "--quality <level>", in any order.
 struct SequenceArgs {
     const char* out = nullptr;
     uint32_t fps = paced_fps;  // the demo's own pace: one frame per 25 ms
     Size size = min_output_size;
+    std::optional<uint32_t> from, to;  // the demo times filmed, both included; unset: 0 and the end
+    VideoQuality quality = VideoQuality::medium;
 };
-// False when the output is missing, an argument is unknown or N is bad (said on standard
+// The switches beyond --fps a mode takes (a mask); any other is refused like an unknown word.
+enum SequenceSwitch : unsigned { takes_size = 1, takes_range = 2, takes_quality = 4 };
+// False when the output is missing, an argument is unknown or a value is bad (said on standard
 // error).
-bool parse_sequence_args(int argc, char** argv, SequenceArgs& args);
+bool parse_sequence_args(int argc, char** argv, unsigned takes, SequenceArgs& args);
 
 // Frame i of a whole-demo sequence shows demo time i * 1000 / fps (integer ms); the sequence
 // holds every such frame up to the demo end, the end included.
 uint32_t sequence_time(uint32_t i, uint32_t fps);
 uint32_t sequence_frames(uint32_t demo_end, uint32_t fps);
 
+// The frames of a whole-demo sequence showing times from `from` to `to`, both included: the
+// index of the first and how many. A range of a video holds exactly these frames of the whole
+// video, so ranges and the whole agree frame for frame.
+struct FrameRange {
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+FrameRange sequence_range(uint32_t from, uint32_t to, uint32_t fps);
+// The range args ask for in a demo ending at demo_end. False, after the reason on standard
+// error, when it lies past the end, is reversed or holds no frame at the frame rate.
+bool pick_range(const SequenceArgs& args, uint32_t demo_end, FrameRange& range);
+
 // Checks an output file before any work: not a folder, in a folder that exists and takes new
 // files. False after "zolm-render: ..." on standard error.
 bool check_output_path(const char* path);
 
-// A video's name must end in .mp4, in any case. False after "zolm-render: ..." on standard
+// A video's name must end in .mp4, in any case; a lossless master's in .mkv. False after
+// "zolm-render: ..." on standard error.
+bool check_video_name(const char* path, VideoQuality quality);
+// An existing file under a video's name is replaced only when it is a video of the kind asked
+// for itself (an MP4's ftyp box, a Matroska file's EBML header up front), so a mistyped name
+// never destroys a script, a picture or the music. False after "zolm-render: ..." on standard
 // error.
-bool check_video_name(const char* path);
-// An existing file under a video's name is replaced only when it is an MP4 file itself (it
-// has the ftyp box up front), so a mistyped name never destroys a script, a picture or the
-// music. False after "zolm-render: ..." on standard error.
-bool check_replaceable_video(const char* path);
+bool check_replaceable_video(const char* path, VideoQuality quality);
+// The folder of a picture sequence: made when missing (its parent must exist), taken when
+// empty, refused otherwise, so a sequence never mixes with another's frames. False after
+// "zolm-render: ..." on standard error.
+bool prepare_sequence_folder(const char* path);
 
 // The picture format a file name asks for, by its extension in any case.
 enum class PictureFormat { png, ppm, unknown };
@@ -105,7 +133,11 @@ private:
 };
 
 // Modes: each gets the arguments after the mode word and returns the exit status.
-int render_frame_main(int argc, char** argv);  // frame <ms> <out.ppm> [--fps N] [--cold] [--size S]
+int render_frame_main(int argc, char** argv);    // frame <ms> <out.ppm> [--fps N] [--cold] [--size S]
 int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N]
-int render_video_main(int argc, char** argv);  // video <out.mp4> [--fps N] [--size S]
-int render_soak_main(int argc, char** argv);  // soak <frames>
+int render_video_main(int argc, char** argv);    // video <out.mp4> [--fps N] [--size S] [--from T] [--to T] [--quality Q]
+int render_frames_main(int argc, char** argv);   // frames <folder> [--fps N] [--size S] [--from T] [--to T]
+int render_soak_main(int argc, char** argv);     // soak <frames>
+// Prints "usage: zolm-render <the mode's line>" on standard error after a bad argument; returns
+// the exit status 1.
+int refuse_mode_arguments(const char* mode);

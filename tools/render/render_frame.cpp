@@ -49,10 +49,7 @@ bool parse_frame_args(int argc, char** argv, FrameArgs& args) {
 
 int render_frame_main(int argc, char** argv) {
     FrameArgs args;
-    if (!parse_frame_args(argc, argv, args)) {
-        std::fputs("usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k]\n", stderr);
-        return 1;
-    }
+    if (!parse_frame_args(argc, argv, args)) return refuse_mode_arguments("frame");
     const PictureFormat format = picture_format(argv[1]);
     if (format == PictureFormat::unknown) {
         std::fprintf(stderr, "zolm-render: %s: name the picture .png or .ppm\n", argv[1]);

@@ -1,9 +1,7 @@
 // render_profile.cpp — "profile" mode: composes every frame of the demo headless, measures
 // each one's cost and draws a chart of the costs under the scheduled instances.
-#include <algorithm>
 #include <chrono>  // steady_clock: the cost of one composed frame
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,13 +52,8 @@ void print_summary(const std::vector<FrameSample>& frames, const std::vector<Ins
 
 int render_profile_main(int argc, char** argv) {
     SequenceArgs args;
-    // The chart has its own size: --size is not for it.
-    const bool sized = std::find_if(argv, argv + argc, [](const char* a) { return std::strcmp(a, "--size") == 0; }) !=
-                       argv + argc;
-    if (sized || !parse_sequence_args(argc, argv, args)) {
-        std::fputs("usage: zolm-render profile <out.png> [--fps N]\n", stderr);
-        return 1;
-    }
+    // The chart has its own size and covers the whole demo: --fps is all it takes.
+    if (!parse_sequence_args(argc, argv, 0, args)) return refuse_mode_arguments("profile");
     if (picture_format(args.out) != PictureFormat::png) {
         std::fprintf(stderr, "zolm-render: %s: the chart is a PNG; name it .png\n", args.out);
         return 1;

@@ -1,8 +1,11 @@
-// render_video.cpp — "video" mode: renders every frame of the demo headless and pipes them to
-// ffmpeg, which encodes them with the music into an MP4 file.
+// render_video.cpp — "video" mode: renders every frame of the demo (or of a range of it)
+// headless and pipes them to ffmpeg, which encodes them with the music into an MP4 file, or
+// into a lossless Matroska master.
 //
 // Frames are composed at i * 1000 / fps ms, in order, from 0 to the demo end, exactly as the
-// demo's own pacing would draw them (40 fps is one frame per 25 ms). The music gets the same
+// demo's own pacing would draw them (40 fps is one frame per 25 ms). A range is a stretch of
+// those same frames, its parts' history replayed first, so it is frame for frame the whole
+// video's; its sound is the whole video's sound over the same stretch. The music gets the same
 // two-second fade as the picture. The file appears under its name only when ffmpeg has
 // finished successfully; until then it is written beside it under a temporary name. SIGINT,
 // SIGTERM and SIGHUP stop ffmpeg and remove that file; ffmpeg dies with the program however
@@ -29,7 +32,7 @@
 
 namespace {
 
-constexpr const char* music_path = "data/music.ogg";
+constexpr const char* music_path = demo_music_path;
 
 // The first executable "ffmpeg" on PATH, or empty.
 std::string find_ffmpeg() {
@@ -54,8 +57,64 @@ std::string seconds_text(uint64_t ms) {
     return text;
 }
 
+// Where frame i of a sequence at fps stands in the video, in seconds to the microsecond.
+std::string frame_position_text(uint32_t i, uint32_t fps) {
+    const uint64_t us = uint64_t(i) * 1000000 / fps;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%06llu", static_cast<unsigned long long>(us / 1000000),
+                  static_cast<unsigned long long>(us % 1000000));
+    return text;
+}
+
+// The sound's filters: the demo's end fade at its place in the music, then, for a range, the
+// stretch beside its frames. A range that ends before the fade has none of it; one that ends
+// inside it has the part of it that its frames show.
+std::string music_filter(uint32_t demo_end, const FrameRange& range, uint32_t fps) {
+    const uint32_t fade = end_fade_length(demo_end);
+    std::string filter = "afade=t=out:st=" + seconds_text(demo_end - fade) + ":d=" + seconds_text(fade);
+    if (range.first > 0) filter += ",atrim=start=" + frame_position_text(range.first, fps) + ",asetpts=PTS-STARTPTS";
+    return filter;
+}
+
+// x264's settings for a quality. veryfast costs the encoder about 8 ms of processor time a
+// frame, well ahead of real time, and makes files a third the size of ultrafast's; crf 20 is
+// visually clean. An enlarged video has up to 27 times the pixels: there ultrafast keeps the
+// export ahead of real time (veryfast made 26 frames a second at 1080p here), and its larger
+// file is re-encoded by the video sites anyway. Slower presets gained little here at the same
+// crf (0.3 dB on the tunnel for three times the encoding time), so the levels differ in crf:
+// high keeps veryfast even when enlarged, where a larger file is what it is asked for.
+struct X264Settings {
+    const char* crf;
+    const char* preset;           // at the frame's own size
+    const char* enlarged_preset;  // with --size
+};
+
+X264Settings x264_settings(VideoQuality quality) {
+    switch (quality) {
+    case VideoQuality::low: return {"28", "veryfast", "ultrafast"};
+    case VideoQuality::high: return {"12", "veryfast", "veryfast"};
+    default: return {"20", "veryfast", "ultrafast"};
+    }
+}
+
+// The video's codec and container. The lossless master keeps the frame's own bytes: FFV1 codes
+// B, G, R as they are, so every decoded pixel is the rendered one (H.264's lossless mode would
+// first convert to YUV, which rounds, or need an RGB profile few programs read).
+std::vector<std::string> video_codec(const SequenceArgs& args, bool with_music) {
+    if (args.quality == VideoQuality::lossless) {
+        std::vector<std::string> codec = {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slicecrc", "1", "-pix_fmt", "bgr0"};
+        if (with_music) codec.insert(codec.end(), {"-c:a", "flac"});
+        return codec;
+    }
+    const bool enlarged = args.size.w != frame_width || args.size.h != frame_height;
+    const X264Settings x264 = x264_settings(args.quality);
+    std::vector<std::string> codec = {"-c:v", "libx264", "-preset", enlarged ? x264.enlarged_preset : x264.preset,
+                                      "-crf", x264.crf, "-pix_fmt", "yuv420p"};
+    return codec;
+}
+
 // ffmpeg's command line: raw frames on standard input, the music as a second input.
-std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const SequenceArgs& args, uint32_t frames,
+std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const SequenceArgs& args, const FrameRange& range,
                                         uint32_t demo_end, bool with_music, const std::string& tmp) {
     // -nostdin: standard input carries the frames, never keys.
     std::vector<std::string> cmd = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-nostdin", "-y",
@@ -66,19 +125,13 @@ std::vector<std::string> ffmpeg_command(const std::string& ffmpeg, const Sequenc
     if (with_music) {
         // The demo fades its sound with the picture over its end fade; afade does the same
         // to the file's sound.
-        const uint32_t fade = end_fade_length(demo_end);
-        cmd.insert(cmd.end(), {"-i", music_path, "-map", "0:v", "-map", "1:a", "-af",
-                               "afade=t=out:st=" + seconds_text(demo_end - fade) + ":d=" + seconds_text(fade),
-                               "-c:a", "aac", "-b:a", "192k"});
+        cmd.insert(cmd.end(), {"-i", music_path, "-map", "0:v", "-map", "1:a", "-af", music_filter(demo_end, range, args.fps)});
+        if (args.quality != VideoQuality::lossless) cmd.insert(cmd.end(), {"-c:a", "aac", "-b:a", "192k"});
     }
-    // veryfast costs the encoder about 8 ms of processor time a frame, well ahead of real
-    // time, and makes files a third the size of ultrafast's; crf 20 is visually clean. An
-    // enlarged video has up to 27 times the pixels: there ultrafast keeps the export ahead of
-    // real time (veryfast made 26 frames a second at 1080p here), and its larger file is
-    // re-encoded by the video sites anyway.
-    const bool enlarged = args.size.w != frame_width || args.size.h != frame_height;
-    cmd.insert(cmd.end(), {"-c:v", "libx264", "-preset", enlarged ? "ultrafast" : "veryfast", "-crf", "20", "-pix_fmt", "yuv420p",
-                           "-t", seconds_text(uint64_t(frames) * 1000 / args.fps), "-f", "mp4", tmp});
+    const std::vector<std::string> codec = video_codec(args, with_music);
+    cmd.insert(cmd.end(), codec.begin(), codec.end());
+    cmd.insert(cmd.end(), {"-t", seconds_text(uint64_t(range.count) * 1000 / args.fps), "-f",
+                           args.quality == VideoQuality::lossless ? "matroska" : "mp4", tmp});
     return cmd;
 }
 
@@ -197,8 +250,9 @@ int interrupted(Child* child, const std::string& tmp, uint32_t done, uint32_t fr
 }
 
 // Whether the music can go into the video, judged as the players judge it, saying plainly
-// when the video gets no sound or less sound than picture.
-bool music_for_video(uint32_t demo_end) {
+// when the video gets no sound or less sound than picture. from and to: the demo times the
+// sound must cover.
+bool music_for_video(uint32_t demo_end, uint32_t from, uint32_t to) {
     const MusicCheck music = check_music_file(music_path);
     if (!music.ok) {
         if (access(music_path, F_OK) != 0)
@@ -207,9 +261,15 @@ bool music_for_video(uint32_t demo_end) {
             std::fprintf(stderr, "zolm-render: %s: %s: the video has no sound\n", music_path, music.why.c_str());
         return false;
     }
-    if (music.length_ms < demo_end)
-        std::fprintf(stderr, "zolm-render: %s lasts %s s, the demo %s s: the sound stops before the picture\n",
-                     music_path, seconds_text(music.length_ms).c_str(), seconds_text(demo_end).c_str());
+    if (music.length_ms <= from && from > 0) {
+        std::fprintf(stderr, "zolm-render: %s lasts %s s, the range starts at %s s: the video has no sound\n",
+                     music_path, seconds_text(music.length_ms).c_str(), seconds_text(from).c_str());
+        return false;
+    }
+    if (music.length_ms < to)
+        std::fprintf(stderr, "zolm-render: %s lasts %s s, the %s %s s: the sound stops before the picture\n",
+                     music_path, seconds_text(music.length_ms).c_str(), to == demo_end ? "demo" : "range ends at",
+                     seconds_text(to).c_str());
     return true;
 }
 
@@ -225,17 +285,17 @@ bool demo_has_parts() {
 
 int render_video_main(int argc, char** argv) {
     SequenceArgs args;
-    if (!parse_sequence_args(argc, argv, args)) {
-        std::fputs("usage: zolm-render video <out.mp4> [--fps N] [--size WxH|1080p|4k]\n", stderr);
-        return 1;
-    }
+    if (!parse_sequence_args(argc, argv, takes_size | takes_range | takes_quality, args))
+        return refuse_mode_arguments("video");
     // 4:2:0 video has one colour sample per 2 x 2 pixels.
-    if (args.size.w % 2 != 0 || args.size.h % 2 != 0) {
+    if (args.quality != VideoQuality::lossless && (args.size.w % 2 != 0 || args.size.h % 2 != 0)) {
         std::fprintf(stderr, "zolm-render: --size %dx%d: a video's width and height must be even\n", int(args.size.w),
                      int(args.size.h));
         return 1;
     }
-    if (!check_video_name(args.out) || !check_output_path(args.out) || !check_replaceable_video(args.out)) return 1;
+    if (!check_video_name(args.out, args.quality) || !check_output_path(args.out) ||
+        !check_replaceable_video(args.out, args.quality))
+        return 1;
     const std::string ffmpeg = find_ffmpeg();
     if (ffmpeg.empty()) {
         std::fputs("zolm-render: ffmpeg not found on PATH; install it (Debian package ffmpeg) to export video\n",
@@ -245,21 +305,28 @@ int render_video_main(int argc, char** argv) {
     catch_stop_signals({SIGINT, SIGTERM, SIGHUP});
     if (!headless_startup() || !demo_has_parts()) return 1;
     const uint32_t demo_end = get_demo_end();
-    const bool with_music = music_for_video(demo_end);
-    const uint32_t frames = sequence_frames(demo_end, args.fps);
+    FrameRange range;
+    if (!pick_range(args, demo_end, range)) return 1;
+    const uint32_t frames = range.count;
+    const uint32_t first_time = sequence_time(range.first, args.fps);
+    const uint32_t last_time = sequence_time(range.first + frames - 1, args.fps);
+    const bool with_music = music_for_video(demo_end, first_time, args.to ? last_time : demo_end);
     const std::string out = args.out, tmp = out + ".part";
     if (stop_signal()) return interrupted(nullptr, tmp, 0, frames);
     signal(SIGPIPE, SIG_IGN);
     Child child;
-    if (!spawn(ffmpeg_command(ffmpeg, args, frames, demo_end, with_music, tmp), child)) {
+    if (!spawn(ffmpeg_command(ffmpeg, args, range, demo_end, with_music, tmp), child)) {
         std::fprintf(stderr, "zolm-render: cannot start %s: %s\n", ffmpeg.c_str(), std::strerror(errno));
         return 1;
     }
 
+    // A range starts where the whole video would be: the parts that smear their past frames
+    // get the frames before it first.
+    if (range.first > 0) warm_up(first_time, args.fps);
     Progress progress(frames);
     uint32_t done = 0;
     for (; done < frames && !stop_signal(); ++done) {
-        const uint32_t t = sequence_time(done, args.fps);
+        const uint32_t t = sequence_time(range.first + done, args.fps);
         if (!headless_compose(t)) break;
         const Image& frame = headless_frame_at(args.size);
         if (!write_all(child.input, frame.pixels, size_t(frame.width) * size_t(frame.height) * 4)) break;
@@ -287,9 +354,12 @@ int render_video_main(int argc, char** argv) {
         return 1;
     }
     const double spent = progress.seconds_since_start();
-    std::printf("zolm-render: wrote %s: %u frames at %u fps (%s s)%s in %.1f s, %.1f frames per second\n",
+    const std::string stretch = args.from || args.to ? ", demo time " + seconds_text(first_time) + " to " +
+                                                           seconds_text(last_time) + " s"
+                                                     : "";
+    std::printf("zolm-render: wrote %s: %u frames at %u fps (%s s%s)%s in %.1f s, %.1f frames per second\n",
                 out.c_str(), unsigned(frames), unsigned(args.fps),
-                seconds_text(uint64_t(frames) * 1000 / args.fps).c_str(), with_music ? " with sound" : "", spent,
-                spent > 0 ? frames / spent : 0.0);
+                seconds_text(uint64_t(frames) * 1000 / args.fps).c_str(), stretch.c_str(),
+                with_music ? " with sound" : "", spent, spent > 0 ? frames / spent : 0.0);
     return 0;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/audio.h"
+#include "app/frontend/help.h"
 #include "diag/diagnostics.h"
 
 namespace {
@@ -106,11 +107,21 @@ struct Sample {
 
 }  // namespace
 
+constexpr const char* usage = "usage: zolm-syncmeter [seconds (at least 10)]\n";
+
 int main(int argc, char** argv) {
     set_diagnostic_sink(print_diagnostic);
+    if (asks_for_help(argc, argv)) {
+        std::fputs(usage, stdout);
+        std::fputs("Plays data/music.ogg for that many seconds (default 36), seeking and pausing halfway, and\n"
+                   "reports how far the demo's music clock is from the music being heard. Meant for SDL's\n"
+                   "dummy audio driver: scripts/sync-offset.sh runs it.\n",
+                   stdout);
+        return 0;
+    }
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 36;
     if (seconds < 10) {
-        std::fputs("usage: zolm-syncmeter [seconds (at least 10)]\n", stderr);
+        std::fputs(usage, stderr);
         return 1;
     }
     if (!decode_song("data/music.ogg")) {

@@ -1,0 +1,140 @@
+// options.cpp — the shared rules of the front ends' command lines, and the times they take.
+#include "app/frontend/options.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+const char* const time_forms = "in ms (1500) or seconds (1.5s)";
+
+namespace {
+
+enum class Arg { full_screen, window, music, scale, at, keys, secret, help, unknown, word };
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// "--name" alone or "--name=<value>".
+bool names_switch(std::string_view arg, std::string_view name) {
+    return arg == name || (starts_with(arg, name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+Arg kind_of(const CommandLine& program, std::string_view arg) {
+    if (arg == "-f") return Arg::full_screen;
+    if (arg == "-w") return Arg::window;
+    if (arg == "-m") return Arg::music;
+    if (names_switch(arg, "--scale")) return Arg::scale;
+    if (program.start_time && names_switch(arg, "--at")) return Arg::at;
+    if (program.start_time && starts_with(arg, "--keys=")) return Arg::keys;
+    if (program.secret_bar && arg == "-wexo") return Arg::secret;
+    if (is_help_switch(arg)) return Arg::help;
+    return starts_with(arg, "-") ? Arg::unknown : Arg::word;
+}
+
+// Says why on standard error, then where to read more ("-h" gets the whole usage: it is what
+// people type for it).
+void refuse(const CommandLine& program, const std::string& why, bool whole_usage = false) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    std::fputs(whole_usage ? program.usage : program.usage_hint, stderr);
+}
+
+// The value of the switch standing at argv[i]: the text after its "=", or the next argument,
+// onto which i is moved. Nothing when neither is there.
+std::optional<std::string_view> value_at(int argc, char** argv, int& i) {
+    const std::string_view arg = argv[i];
+    const size_t equals = arg.find('=');
+    if (equals != std::string_view::npos) return arg.substr(equals + 1);
+    if (i + 1 < argc) return std::string_view(argv[++i]);
+    return std::nullopt;
+}
+
+std::vector<std::string> split_keys(std::string_view list) {
+    std::vector<std::string> keys;
+    for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        keys.emplace_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return keys;
+}
+
+// Reads one argument (and the value it takes) into options; false after its refusal.
+// script_named: a word has named the script already.
+bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& options, bool& script_named) {
+    const std::string arg = argv[i];
+    switch (kind_of(program, arg)) {
+    case Arg::full_screen: options.fullscreen = true; return true;
+    case Arg::window: options.fullscreen = false; return true;
+    case Arg::music: options.music = !options.music; return true;
+    case Arg::secret: options.secret_bar = true; return true;
+    case Arg::keys: options.keys = split_keys(std::string_view(arg).substr(7)); return true;
+    case Arg::scale: {
+        const std::optional<std::string_view> name = value_at(argc, argv, i);
+        const std::optional<ScalePolicy> policy = name ? scale_policy_named(*name) : std::nullopt;
+        if (!name) refuse(program, "--scale needs a policy: sharp, integer or native");
+        else if (!policy) refuse(program, "--scale " + std::string(*name) + ": the policy is sharp, integer or native");
+        if (policy) options.scale = *policy;
+        return policy.has_value();
+    }
+    case Arg::at: {
+        const std::optional<std::string_view> text = value_at(argc, argv, i);
+        const std::optional<uint32_t> at = text ? parse_time(*text) : std::nullopt;
+        if (!text) refuse(program, std::string("--at needs a time, ") + time_forms);
+        else if (!at) refuse(program, "--at " + std::string(*text) + ": the time is " + time_forms);
+        if (at) options.at = at;
+        return at.has_value();
+    }
+    case Arg::word:
+        if (!program.script_word) return true;  // the player ignores plain words
+        if (script_named) {
+            refuse(program, "two scripts: " + options.script + " and " + arg + " (one is played)");
+            return false;
+        }
+        options.script = arg;
+        script_named = true;
+        return true;
+    case Arg::unknown: refuse(program, "unrecognized argument: " + arg, arg == "-h"); return false;
+    case Arg::help: break;  // handled by the caller
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<ScalePolicy> scale_policy_named(std::string_view name) {
+    if (name == "sharp") return ScalePolicy::sharp;
+    if (name == "integer") return ScalePolicy::integer;
+    if (name == "native") return ScalePolicy::native;
+    return std::nullopt;
+}
+
+ArgsOutcome parse_options(const CommandLine& program, int argc, char** argv, Options& options) {
+    // Read into a copy: a refusal or the usage leaves options as they were, and a program
+    // opens nothing before every argument has passed.
+    Options parsed = program.defaults;
+    bool script_named = false;
+    for (int i = 1; i < argc; ++i) {
+        if (kind_of(program, argv[i]) == Arg::help) {
+            std::fputs(program.usage, stdout);
+            return ArgsOutcome::help_shown;
+        }
+        if (!apply(program, argc, argv, i, parsed, script_named)) return ArgsOutcome::refused;
+    }
+    options = parsed;
+    return ArgsOutcome::run;
+}
+
+std::optional<uint32_t> parse_time(std::string_view text) {
+    const bool seconds = !text.empty() && text.back() == 's';
+    if (seconds) text.remove_suffix(1);
+    const size_t point = seconds ? text.find('.') : std::string_view::npos;
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (whole.empty() || whole.size() > 10 || !digits(whole) || !digits(decimals) || decimals.size() > 3 ||
+        (point != std::string_view::npos && decimals.empty()))
+        return std::nullopt;
+    uint64_t ms = std::stoull(std::string(whole)) * (seconds ? 1000 : 1);
+    for (size_t d = 0, scale = 100; d < decimals.size(); ++d, scale /= 10) ms += uint64_t(decimals[d] - '0') * scale;
+    if (ms > UINT32_MAX) return std::nullopt;
+    return uint32_t(ms);
+}

@@ -1,0 +1,54 @@
+// programs.cpp — the command lines of the two windowed programs: their usage texts, defaults
+// and the switches each takes beyond the shared ones.
+#include "app/frontend/options.h"
+
+namespace {
+
+constexpr const char* player_usage =
+    "usage: zolm [-f | -w] [-m]\n"
+    "Plays the demo from the current folder (its demoscript and data/).\n"
+    "  -f      full screen (the default)\n"
+    "  -w      in a window (the last of -f and -w wins)\n"
+    "  -m      toggles the music (given twice: music again)\n"
+    "  --scale sharp|integer|native\n"
+    "          how the 640 x 480 picture fills the screen or window, keeping its shape:\n"
+    "          sharp (the default) enlarges by whole pixels, then smoothly to fill the height;\n"
+    "          integer by whole pixels only, inside black borders; native sets a 640 x 480\n"
+    "          video mode in full screen (for a CRT)\n"
+    "  --help  prints this and exits\n"
+    "Keys: Escape ends the demo after a two-second fade; releasing Space prints the demo time;\n"
+    "F11 or Alt+Enter switches between window and full screen. The window can be resized.\n";
+
+constexpr const char* live_usage =
+    "usage: zolm-live [script] [-w | -f] [-m] [--scale sharp|integer|native] [--at <time>]\n"
+    "Plays a demo script from the current folder (with its data/) for editing: the script, the\n"
+    "files it includes and its pictures are read again whenever they change.\n"
+    "  script  the script to play (the default: demoscript)\n"
+    "  -w      in a window (the default)\n"
+    "  -f      full screen (the last of -f and -w wins)\n"
+    "  -m      toggles the music (given twice: music again)\n"
+    "  --scale sharp|integer|native\n"
+    "          how the 640 x 480 picture fills the screen or window, as for zolm\n"
+    "  --at <time>\n"
+    "          starts at that demo time instead of 0, as a seek would: in ms (1500) or\n"
+    "          seconds (1.5s); a time past the end starts at the end\n"
+    "  --help  prints this and exits\n"
+    "Keys: Space pauses and resumes; Left/Right seek -/+ 1 s (with Shift 10 s); Home goes to 0;\n"
+    "PageUp/PageDown to the previous/next instance start; L loops from here to the next instance\n"
+    "end (again: no loop); S writes a screenshot; F1 shows or hides the status line; F11 or\n"
+    "Alt+Enter switches between window and full screen; Escape quits.\n";
+
+Options live_defaults() {
+    Options options;
+    options.fullscreen = false;  // an editing tool sits beside the editor
+    return options;
+}
+
+}  // namespace
+
+const CommandLine player_command_line{player_usage, "usage: zolm [-f | -w] [-m]; zolm --help says more\n", Options{},
+                                      false, true, false};
+
+const CommandLine live_command_line{live_usage,
+                                    "usage: zolm-live [script] [-w | -f] [-m] [--at <time>]; zolm-live --help says more\n",
+                                    live_defaults(), true, false, true};

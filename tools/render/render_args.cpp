@@ -1,0 +1,98 @@
+// render_args.cpp — the arguments of the whole-demo modes and the range of frames they render.
+#include <cstdio>
+#include <cstring>
+
+#include "app/frontend/options.h"  // parse_time: the times every front end takes
+#include "tools/render/render.h"
+
+namespace {
+
+// Reads the time of "--from <time>" or "--to <time>", the switch standing at argv[i], and
+// moves i onto it. False, after the reason on standard error, when it is missing or bad.
+bool parse_time_switch(int argc, char** argv, int& i, std::optional<uint32_t>& time) {
+    const char* name = argv[i];
+    if (i + 1 >= argc) {
+        std::fprintf(stderr, "zolm-render: %s needs a time, %s\n", name, time_forms);
+        return false;
+    }
+    const char* text = argv[++i];
+    time = parse_time(text);
+    if (!time) std::fprintf(stderr, "zolm-render: %s %s: the time is %s\n", name, text, time_forms);
+    return time.has_value();
+}
+
+bool parse_quality(int argc, char** argv, int& i, VideoQuality& quality) {
+    if (i + 1 >= argc) {
+        std::fputs("zolm-render: --quality needs low, medium, high or lossless\n", stderr);
+        return false;
+    }
+    const char* name = argv[++i];
+    const std::optional<VideoQuality> named = video_quality_named(name);
+    if (!named) std::fprintf(stderr, "zolm-render: --quality %s: the quality is low, medium, high or lossless\n", name);
+    if (named) quality = *named;
+    return named.has_value();
+}
+
+// Reads the switch at argv[i] if the mode takes it; false when it is not one, or after the
+// reason for a bad value.
+bool parse_switch(int argc, char** argv, int& i, unsigned takes, SequenceArgs& args) {
+    const auto is = [&](const char* name, unsigned needs) {
+        return std::strcmp(argv[i], name) == 0 && (takes & needs) == needs;
+    };
+    if (is("--fps", 0)) return parse_fps(argc, argv, i, args.fps);
+    if (is("--size", takes_size)) return parse_size(argc, argv, i, args.size);
+    if (is("--from", takes_range)) return parse_time_switch(argc, argv, i, args.from);
+    if (is("--to", takes_range)) return parse_time_switch(argc, argv, i, args.to);
+    if (is("--quality", takes_quality)) return parse_quality(argc, argv, i, args.quality);
+    return false;
+}
+
+}  // namespace
+
+std::optional<VideoQuality> video_quality_named(std::string_view name) {
+    if (name == "low") return VideoQuality::low;
+    if (name == "medium") return VideoQuality::medium;
+    if (name == "high") return VideoQuality::high;
+    if (name == "lossless") return VideoQuality::lossless;
+    return std::nullopt;
+}
+
+bool parse_sequence_args(int argc, char** argv, unsigned takes, SequenceArgs& args) {
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i][0] != '-' && !args.out) {
+            args.out = argv[i];
+        } else if (!parse_switch(argc, argv, i, takes, args)) {
+            return false;
+        }
+    }
+    // Known before the start-up: a reversed range needs no demo to be refused.
+    if (args.from && args.to && *args.from > *args.to) {
+        std::fprintf(stderr, "zolm-render: --from %u ms comes after --to %u ms\n", unsigned(*args.from),
+                     unsigned(*args.to));
+        return false;
+    }
+    return args.out != nullptr;
+}
+
+FrameRange sequence_range(uint32_t from, uint32_t to, uint32_t fps) {
+    // The first i with i * 1000 / fps >= from; the frames up to `to` are sequence_frames(to).
+    const uint32_t first = uint32_t((uint64_t(from) * fps + 999) / 1000);
+    const uint32_t past_last = sequence_frames(to, fps);
+    return FrameRange{first, past_last > first ? past_last - first : 0};
+}
+
+bool pick_range(const SequenceArgs& args, uint32_t demo_end, FrameRange& range) {
+    for (const auto& [name, time] : {std::pair{"--from", args.from}, std::pair{"--to", args.to}}) {
+        if (time && *time > demo_end) {
+            std::fprintf(stderr, "zolm-render: %s %u ms is past the end of the demo (%u ms)\n", name, unsigned(*time),
+                         unsigned(demo_end));
+            return false;
+        }
+    }
+    const uint32_t from = args.from.value_or(0), to = args.to.value_or(demo_end);
+    range = sequence_range(from, to, args.fps);
+    if (range.count == 0)
+        std::fprintf(stderr, "zolm-render: no frame lies from %u to %u ms at %u fps (one every %.3g ms)\n",
+                     unsigned(from), unsigned(to), unsigned(args.fps), 1000.0 / args.fps);
+    return range.count > 0;
+}
