@@ -6,8 +6,7 @@ JOBS      ?= 2
 # SDL 1.2 comes either as the classic library or as the compatibility layer over SDL2 (what
 # Fedora, Arch and openSUSE ship; Debian packages it too). Either works: an installed layer is
 # kept, since the two conflict and asking for the classic one would remove it.
-SDL_DEV   := $(shell dpkg-query -W -f='$${Status}' libsdl1.2-compat-dev 2>/dev/null | grep -q "install ok installed" \
-               && echo libsdl1.2-compat-dev || echo libsdl1.2-dev)
+SDL_DEV   := $(shell . ./scripts/lib.sh && installed libsdl1.2-compat-dev && echo libsdl1.2-compat-dev || echo libsdl1.2-dev)
 # xvfb, x11-apps (xwd) and xdotool: the tests run the player on a virtual X display.
 PACKAGES  := cmake g++ make pkg-config $(SDL_DEV) libsdl-mixer1.2-dev libvorbis-dev \
              libgtest-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libpng-dev \

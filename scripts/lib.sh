@@ -1,13 +1,18 @@
 # lib.sh — shell helpers that several scripts and the Makefile share; source it (POSIX sh).
+#   installed PACKAGE          whether the Debian package is installed
 #   need_packages PACKAGE...   installs the Debian packages that are missing (as root), or says
 #                              which to install; PACKAGE:ARCH adds the foreign architecture first
 #   generate_data BUILD        the generated pictures and music in BUILD/demo/data, made by
 #                              BUILD/zolm-mkdata only when missing or older than the generator
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
 need_packages() {
   local missing="" p
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    installed "$p" || missing="$missing $p"
   done
   [ -z "$missing" ] && return 0
   echo "installing Debian packages:$missing"
