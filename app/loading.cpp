@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/screen.h"
 #include "demo/demo.h"
 #include "image/image.h"
 
@@ -22,12 +23,10 @@ bool load_into(Picture& picture, const char* file) {
 // Blue (0, 0, 255) in the picture file: transparent in the progress bar.
 constexpr Color progress_key(255, 0, 0);
 
-// Locks the screen and points the frame image at it; false when there is no screen.
-bool lock_frame() {
+// The locked screen as a 640 x 480 picture; no pixels when there is no screen.
+Image lock_frame() {
     const Screen& s = current_screen();
-    if (!s.lock || !fbimg) return false;
-    fbimg->pixels = s.lock();
-    return fbimg->pixels != nullptr;
+    return Image{frame_width, frame_height, s.lock ? s.lock() : nullptr};
 }
 
 void unlock_frame() {
@@ -37,10 +36,12 @@ void unlock_frame() {
 }  // namespace
 
 void show_progress(LoadingScreen& screen, float fraction) {
-    if (screen.progress_bar.empty() || !lock_frame()) return;
+    if (screen.progress_bar.empty()) return;
+    Image frame = lock_frame();
+    if (!frame.pixels) return;
     // Rows above skip stay as they are: the bar grows upwards as the fraction rises.
     const int skip = int((1.0 - double(fraction)) * 480.0);
-    blit_hack(*fbimg, 0, 0, screen.progress_bar.view(), progress_key, skip);
+    blit_hack(frame, 0, 0, screen.progress_bar.view(), progress_key, skip);
     unlock_frame();
     if (current_screen().flip) current_screen().flip();
 }
@@ -55,8 +56,10 @@ bool load_loading_pictures(LoadingScreen& screen) {
 }
 
 void show_loading_picture(LoadingScreen& screen) {
-    if (screen.background.empty() || !lock_frame()) return;
-    blit(*fbimg, 0, 0, screen.background.view());
+    if (screen.background.empty()) return;
+    Image frame = lock_frame();
+    if (!frame.pixels) return;
+    blit(frame, 0, 0, screen.background.view());
     unlock_frame();
 }
 

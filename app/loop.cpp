@@ -2,6 +2,7 @@
 // console shows for them.
 #include <cstdio>
 
+#include "app/screen.h"
 #include "app/shell.h"
 #include "demo/demo.h"
 
@@ -19,13 +20,14 @@ void measure_frame_rate(LoopState& loop, uint32_t t) {
 
 }  // namespace
 
-FrameResult redraw(LoopState& loop, uint32_t t) {
+LoopPass redraw(LoopState& loop, uint32_t t) {
     loop.frame_rate.reset();
-    if (t - loop.prev_frame <= 24) return FrameResult::skipped;
+    if (t - loop.prev_frame <= 24) return LoopPass{FrameResult::skipped};
     loop.prev_frame = t;
-    if (run_demo(t)) return FrameResult::over;
+    const DemoFrame frame = show_demo_frame(t);
+    if (frame.over) return LoopPass{FrameResult::over, frame.music_volume};
     measure_frame_rate(loop, t);
-    return FrameResult::drawn;
+    return LoopPass{FrameResult::drawn, frame.music_volume};
 }
 
 uint32_t frame_due_in(const LoopState& loop, uint32_t t) {

@@ -92,11 +92,11 @@ int main(int argc, char* argv[]) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle_event(event);
         if (stop_signal()) on_escape(loop, demo_time());
-        const FrameResult result = redraw(loop, demo_time());
+        const LoopPass pass = redraw(loop, demo_time());
         show_frame_rate();
-        if (result == FrameResult::over) break;
-        if (result == FrameResult::drawn && options.music) audio_set_volume(get_music_volume());
-        if (result == FrameResult::skipped) wait_for_frame();
+        if (pass.result == FrameResult::over) break;
+        if (pass.result == FrameResult::drawn && options.music) audio_set_volume(pass.music_volume);
+        if (pass.result == FrameResult::skipped) wait_for_frame();
     }
     quit_sdl();
     return 0;

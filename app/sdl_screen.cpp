@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/screen.h"
 #include "demo/demo.h"
 
 namespace {
@@ -192,3 +193,5 @@ bool open_sdl_screen(const ScreenRequest& request) {
     set_screen(Screen{lock_sdl_screen, unlock_sdl_screen, flip_sdl_screen});
     return true;
 }
+
+ScaleLayout sdl_screen_layout() { return screen.layout; }

@@ -35,3 +35,6 @@ bool sdl_screen_event(const SDL_Event& event);
 uint32_t* lock_sdl_screen();
 void unlock_sdl_screen();
 void flip_sdl_screen();
+
+// Where the frame is shown on the screen now, for mapping pointer positions onto it.
+ScaleLayout sdl_screen_layout();

@@ -17,6 +17,13 @@ enum class FrameResult {
     over,     // the demo time is past the end: shut down and exit with status 0
 };
 
+// What one pass of the loop did, and for a drawn frame the volume 0..255 the music should
+// play at from now on (lowered by the end fade).
+struct LoopPass {
+    FrameResult result = FrameResult::skipped;
+    int32_t music_volume = 255;
+};
+
 // What the main loop remembers between passes. A fresh value is the state before the first
 // frame.
 struct LoopState {
@@ -29,9 +36,10 @@ struct LoopState {
     std::optional<float> frame_rate;
 };
 
-// One pass of the main loop at demo time t: composes a frame if at least 25 ms have passed
-// since the last one, and measures the frame rate every two seconds (loop.frame_rate).
-FrameResult redraw(LoopState& loop, uint32_t t);
+// One pass of the main loop at demo time t: composes a frame onto the screen (app/screen.h) if
+// at least 25 ms have passed since the last one, and measures the frame rate every two seconds
+// (loop.frame_rate).
+LoopPass redraw(LoopState& loop, uint32_t t);
 // Milliseconds from demo time t until redraw draws again (0: it would draw at t).
 uint32_t frame_due_in(const LoopState& loop, uint32_t t);
 // Escape pressed at t: the first press ends the demo two seconds later; later ones do nothing.

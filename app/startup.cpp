@@ -1,10 +1,19 @@
 // startup.cpp — the start-up sequence: loading screen, renderer, parts, script, music.
 #include "app/startup.h"
 
-#include "demo/demo.h"
+#include <utility>
+
 #include "demo/demoscript.h"
-#include "gl/gl.h"  // fglCreateContext: the renderer's context exists before any part initialises
 #include "diag/diagnostics.h"
+#include "effects/parts.h"
+#include "gl/gl.h"  // fglCreateContext: the renderer's context exists before any part initialises
+
+namespace {
+
+// The parts report where every other start-up message goes: to the process-wide sink.
+void to_process_sink(const Diagnostic& diagnostic) { report(diagnostic); }
+
+}  // namespace
 
 bool append_script(const char* script) {
     const ScriptReading reading = read_demo_script(script, registered_names());
@@ -18,20 +27,62 @@ bool append_script(const char* script) {
 bool init(MusicStarter start_music) { return init_with_script("demoscript", start_music); }
 
 bool init_with_script(const char* script, MusicStarter start_music) {
+    StartUp start_up(script, start_music);
+    for (;;) {
+        const StartUp::Step step = start_up.step();
+        if (step == StartUp::Step::done) return true;
+        if (step == StartUp::Step::failed) return false;
+    }
+}
+
+StartUp::StartUp(std::string script, MusicStarter start_music, void (*show_bar)(float), bool sliced)
+    : script_(std::move(script)), start_music_(start_music), show_bar_(show_bar), sliced_(sliced) {}
+
+bool StartUp::show_pictures() {
     if (!load_loading_pictures()) return false;
     show_loading_picture();
     fglCreateContext();
-    progress(0.0f);  // the first flip shows the loading picture
-
-    register_parts();
-    if (!append_script(script)) return false;
-    if (!init_demo(LoadProgress{progress})) return false;
-
-    std::string why;
-    if (start_music && !start_music(why)) {
-        report(Severity::error, Stream::err, "failed to load music");
-        if (!why.empty()) report(Severity::error, Stream::err, why);
-        return false;
-    }
+    show_bar_(0.0f);  // the first flip shows the loading picture
     return true;
+}
+
+bool StartUp::read_script() {
+    register_parts();
+    if (!append_script(script_.c_str())) return false;
+    parts_.emplace(to_process_sink, LoadProgress{show_bar_}, sliced_);
+    return true;
+}
+
+bool StartUp::start_music() const {
+    std::string why;
+    if (!start_music_ || start_music_(why)) return true;
+    report(Severity::error, Stream::err, "failed to load music");
+    if (!why.empty()) report(Severity::error, Stream::err, why);
+    return false;
+}
+
+StartUp::Step StartUp::init_parts() {
+    switch (parts_->step()) {
+        case DemoInit::Step::failed: stage_ = Stage::failed; return Step::failed;
+        case DemoInit::Step::slice: return Step::slice;
+        case DemoInit::Step::done: break;
+        default: return Step::going;
+    }
+    stage_ = start_music() ? Stage::done : Stage::failed;
+    return stage_ == Stage::done ? Step::done : Step::failed;
+}
+
+StartUp::Step StartUp::step() {
+    switch (stage_) {
+        case Stage::pictures:
+            stage_ = show_pictures() ? Stage::script : Stage::failed;
+            break;
+        case Stage::script:
+            stage_ = read_script() ? Stage::parts : Stage::failed;
+            break;
+        case Stage::parts: return init_parts();
+        case Stage::done: return Step::done;
+        case Stage::failed: return Step::failed;
+    }
+    return stage_ == Stage::failed ? Step::failed : Step::going;
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "demo/demo.h"
@@ -13,26 +14,34 @@
 namespace {
 
 std::vector<uint32_t> screen(frame_pixels);
-uint32_t* lock_screen() { return screen.data(); }
+FrameTarget target(screen.data());
 
-bool init_nothing() { return true; }
-void draw_nothing(uint32_t, int32_t) {}
-void fill(uint32_t, int32_t) { std::fill(fb, fb + frame_pixels, 0x00336699u); }
+// Draws nothing, or fills its frame with one colour.
+class Trivial final : public Part {
+public:
+    explicit Trivial(bool fills) : fills_(fills) {}
+    bool init(const DiagnosticSink&, const LoadProgress&) override { return true; }
+    void run(FrameTarget& frame, uint32_t, int32_t) override {
+        if (fills_) std::fill(frame.fb, frame.fb + frame_pixels, 0x00336699u);
+    }
+
+private:
+    bool fills_;
+};
 
 void setup() {
     static const bool registered = [] {
-        add_part(Part{init_nothing, draw_nothing}, "empty");
-        add_part(Part{init_nothing, fill}, "fill");
+        add_part(std::make_unique<Trivial>(false), "empty");
+        add_part(std::make_unique<Trivial>(true), "fill");
         return true;
     }();
     (void)registered;
     play_schedule(Schedule{}, SlideCache{});
-    set_screen(Screen{lock_screen, nullptr, nullptr});
 }
 
 void compose(benchmark::State& state, uint32_t t) {
     for (auto _ : state) {
-        run_demo(t);
+        run_demo(target, t);
         benchmark::DoNotOptimize(screen.data());
         benchmark::ClobberMemory();
     }

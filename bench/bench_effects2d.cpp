@@ -7,22 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo.h"
+#include "demo/part.h"
+#include "diag/diagnostics.h"
 #include "effects/eclipse.h"
 #include "effects/p_radial.h"
-#include "effects/parts.h"
+#include "effects/p_tunnel.h"
 #include "effects/perlin.h"
-#include "effects/tunnel.h"
 
 namespace {
 
 std::vector<uint32_t> frame(size_t(frame_width) * frame_height);
-Image frame_image{frame_width, frame_height, frame.data()};
+FrameTarget target(frame.data());
 
-void use_frame() {
-    fb = cfb = frame.data();
-    fbimg = &frame_image;
-}
+void to_process_sink(const Diagnostic& d) { report(d); }
 
 uint32_t pattern(int x, int y) {
     return uint32_t((x * 3 + y) & 0xFF) << 16 | uint32_t((x ^ (y * 2)) & 0xFF) << 8 | uint32_t((x * y) >> 3 & 0xFF);
@@ -39,16 +36,15 @@ std::string temp_picture(const char* name, int width, int height) {
 }
 
 void BM_TunnelFrame(benchmark::State& state) {
-    static std::vector<uint32_t> texels(512 * 512);
-    static Image texture{512, 512, texels.data()};
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) texels[size_t(y) * 512 + x] = pattern(x, y);
-    TunnelTex(&texture);
-    InitTunnel();
-    use_frame();
+    TunnelPart part;
+    if (!part.load(print_diagnostic, temp_picture("zolm_bench_tunnel.ppm", 512, 512).c_str())) {
+        state.SkipWithError("cannot load the texture");
+        return;
+    }
+    part.run(target, 0, 1);  // builds the view's tables, as start-up does
     uint32_t time = 1000;
     for (auto _ : state) {
-        tunnel_run(time, int32_t(state.range(0)));
+        part.run(target, time, int32_t(state.range(0)));
         benchmark::DoNotOptimize(frame.data());
         time += 40;
     }
@@ -56,35 +52,33 @@ void BM_TunnelFrame(benchmark::State& state) {
 BENCHMARK(BM_TunnelFrame)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_RadialFrame(benchmark::State& state) {
-    static const bool loaded = radial_load(temp_picture("zolm_bench_radial.ppm", 640, 480).c_str());
-    if (!loaded) {
+    RadialPart part;
+    if (!part.load(print_diagnostic, temp_picture("zolm_bench_radial.ppm", 640, 480).c_str())) {
         state.SkipWithError("cannot load the picture");
         return;
     }
-    use_frame();
     const uint32_t time = uint32_t(state.range(0));
     for (auto _ : state) {
-        radial_run(time, 0);
+        part.run(target, time, 0);
         benchmark::DoNotOptimize(frame.data());
     }
 }
 BENCHMARK(BM_RadialFrame)->Arg(0)->Arg(777)->Arg(3000)->Arg(12345)->Unit(benchmark::kMillisecond);
 
-bool load_ramp() {
-    static const bool loaded = eclipse_load(temp_picture("zolm_bench_ramp.ppm", 256, 1).c_str());
-    return loaded;
+bool load_ramp(Corona& corona) {
+    return corona.load(to_process_sink, temp_picture("zolm_bench_ramp.ppm", 256, 1).c_str());
 }
 
 void BM_EclipseFrame(benchmark::State& state) {
-    if (!load_ramp()) {
+    EclipsePart part;
+    if (!load_ramp(part.corona())) {
         state.SkipWithError("cannot load the ramp");
         return;
     }
-    eclipse_render(64);
-    eclipse_render(65);
-    use_frame();
+    part.corona().render(64);
+    part.corona().render(65);
     for (auto _ : state) {
-        eclipse_run(10200, 0);  // pictures 64 and 65, crossfaded
+        part.run(target, 10200, 0);  // pictures 64 and 65, crossfaded
         benchmark::DoNotOptimize(frame.data());
     }
 }
@@ -101,13 +95,14 @@ void BM_Noise3(benchmark::State& state) {
 }
 BENCHMARK(BM_Noise3);
 
-// All 128 corona pictures, as eclipse_init renders them (argument: worker threads, 0 = none).
+// All 128 corona pictures, as the part's start-up renders them (argument: worker threads, 0 = none).
 void BM_EclipsePrecompute(benchmark::State& state) {
-    if (!load_ramp()) {
+    Corona corona;
+    if (!load_ramp(corona)) {
         state.SkipWithError("cannot load the ramp");
         return;
     }
-    for (auto _ : state) eclipse_render_all(unsigned(state.range(0)), LoadProgress{});
+    for (auto _ : state) corona.render_all(unsigned(state.range(0)), LoadProgress{});
 }
 BENCHMARK(BM_EclipsePrecompute)
     ->Arg(2)

@@ -1,5 +1,5 @@
-// demo.cpp — the part registry, the schedule in force and the per-frame composition of parts,
-// overlays and end fade.
+// demo.cpp — the part registry, the schedule in force, the parts' start-up and the per-frame
+// composition of parts, overlays and end fade.
 #include "demo/demo.h"
 
 #include <algorithm>
@@ -9,27 +9,20 @@
 
 #include "demo/frame_mix.h"
 
-uint32_t* fb = nullptr;
-uint32_t* cfb = nullptr;
-Image* fbimg = nullptr;
-
 namespace {
 
-// The module's state: the registry, the schedule in force with its pictures, the screen and
-// what the end of the demo has reached.
+// The module's state: the registry, the schedule in force with its pictures and where the
+// demo ends.
 struct Timeline {
-    std::vector<Part> parts;
+    std::vector<std::unique_ptr<Part>> parts;
     PartNames part_names;
     // Holds an entry for every registered part, so that composing needs no bounds checks.
     Schedule schedule;
     SlideCache slide_cache;
     uint32_t demo_end = 0;
-    int32_t music_volume = 255;
-    Screen screen;
 };
 Timeline timeline;
 
-Image frame_image{frame_width, frame_height, nullptr};
 // The second of two active parts draws here; a fixed array so crossfades allocate nothing.
 alignas(64) uint32_t second_buffer[frame_pixels];
 // The warm-up's frames are composed here and never shown.
@@ -41,7 +34,7 @@ std::vector<frame_mix::ColourMix> frame_mixes;
 
 // One active instance of the frame being composed.
 struct Active {
-    const Part* part;
+    Part* part;
     uint32_t start;
     uint32_t end;
     bool local;
@@ -55,13 +48,8 @@ std::optional<unsigned> find_part(const std::string& name) {
     return it->second;
 }
 
-void point_targets(uint32_t* pixels) {
-    fb = cfb = pixels;
-    fbimg->pixels = pixels;
-}
-
-void run_instance(const Active& a, uint32_t t) {
-    a.part->run_func(a.local ? t - a.start : t, a.param);
+void run_instance(const Active& a, FrameTarget& target, uint32_t t) {
+    a.part->run(target, a.local ? t - a.start : t, a.param);
 }
 
 // At most two instances, in registration order and, within a part, in scheduling order.
@@ -71,7 +59,7 @@ int select_active(uint32_t t, Active (&active)[2]) {
         const PartSchedule& ps = timeline.schedule.parts[p];
         for (size_t j = 0; j < ps.inst_start.size(); ++j) {
             if (ps.inst_start[j] <= t && t < ps.inst_end[j]) {
-                active[count++] = Active{&timeline.parts[p], ps.inst_start[j], ps.inst_end[j],
+                active[count++] = Active{timeline.parts[p].get(), ps.inst_start[j], ps.inst_end[j],
                                          bool(ps.inst_local[j]), part_param(timeline.schedule, p, t)};
                 if (count == 2) return count;
             }
@@ -80,41 +68,39 @@ int select_active(uint32_t t, Active (&active)[2]) {
     return count;
 }
 
-void crossfade(Active first, Active second, uint32_t* pixels, uint32_t t) {
+void crossfade(Active first, Active second, FrameTarget& target, uint32_t t) {
     // A is the one that started first; on equal starts the one selected first.
     const Active& a = second.start < first.start ? second : first;
     const Active& b = second.start < first.start ? first : second;
     const int w = mix_weight(crossfade_factor(a.end, b.start, b.end, t));
-    run_instance(a, t);
+    run_instance(a, target, t);
     std::memset(second_buffer, 0, sizeof second_buffer);
-    point_targets(second_buffer);
-    run_instance(b, t);
-    frame_mix::mix_frames(pixels, second_buffer, w, frame_pixels);
-    point_targets(pixels);
+    FrameTarget second_target(second_buffer);
+    run_instance(b, second_target, t);
+    frame_mix::mix_frames(target.fb, second_buffer, w, frame_pixels);
 }
 
-// The parts active at t, drawn into pixels (cleared first); crossfaded when two are active.
-void compose_parts(uint32_t t, uint32_t* pixels) {
+// The parts active at t, drawn into target (cleared first); crossfaded when two are active.
+void compose_parts(uint32_t t, FrameTarget& target) {
     Active active[2];
     const int count = select_active(t, active);
-    point_targets(pixels);
-    std::memset(pixels, 0, sizeof(uint32_t) * frame_pixels);
-    if (count == 1) run_instance(active[0], t);
-    if (count == 2) crossfade(active[0], active[1], pixels, t);
+    std::memset(target.fb, 0, sizeof(uint32_t) * frame_pixels);
+    if (count == 1) run_instance(active[0], target, t);
+    if (count == 2) crossfade(active[0], active[1], target, t);
 }
 
 // How many more past frames each part with a history still wants during a warm-up.
 struct HistoryNeed {
-    const Part* part;
+    Part* part;
     uint32_t wanted;
 };
 
 std::vector<HistoryNeed> history_needs() {
     std::vector<HistoryNeed> needs;
     for (unsigned p = 0; p < timeline.parts.size(); ++p) {
-        const Part& part = timeline.parts[p];
-        if (part.history_frames > 0 && !timeline.schedule.parts[p].inst_start.empty())
-            needs.push_back(HistoryNeed{&part, part.history_frames});
+        Part& part = *timeline.parts[p];
+        if (part.history_frames() > 0 && !timeline.schedule.parts[p].inst_start.empty())
+            needs.push_back(HistoryNeed{&part, part.history_frames()});
     }
     return needs;
 }
@@ -152,25 +138,18 @@ void warm_up(uint32_t t, uint32_t fps) {
     if (needs.empty()) return;
     const std::vector<uint32_t> times = history_times(t, fps, needs);
     for (const HistoryNeed& need : needs)
-        if (need.wanted > 0 && need.part->forget_history) need.part->forget_history();
-    if (!fbimg) fbimg = &frame_image;
-    for (const uint32_t ti : times) compose_parts(ti, warm_buffer);
+        if (need.wanted > 0) need.part->forget();
+    FrameTarget warm(warm_buffer);
+    for (const uint32_t ti : times) compose_parts(ti, warm);
 }
 
-void set_screen(const Screen& s) {
-    timeline.screen = s;
-    fbimg = &frame_image;
-}
-
-const Screen& current_screen() { return timeline.screen; }
-
-void add_part(Part part, const std::string& name) {
+void add_part(std::unique_ptr<Part> part, const std::string& name) {
     timeline.part_names[name] = unsigned(timeline.parts.size());
-    timeline.parts.push_back(part);
+    timeline.parts.push_back(std::move(part));
     timeline.schedule.parts.resize(timeline.parts.size());
 }
 
-const std::vector<Part>& registered_parts() { return timeline.parts; }
+const std::vector<std::unique_ptr<Part>>& registered_parts() { return timeline.parts; }
 const PartNames& registered_names() { return timeline.part_names; }
 
 std::string part_name(unsigned index) {
@@ -186,7 +165,6 @@ void play_schedule(Schedule schedule, SlideCache pictures) {
     timeline.schedule = std::move(schedule);
     timeline.slide_cache = std::move(pictures);
     timeline.demo_end = scheduled_end(timeline.schedule);
-    timeline.music_volume = 255;
 }
 
 bool add_part_inst(const std::string& name, uint32_t start, uint32_t end, bool local) {
@@ -236,33 +214,56 @@ void draw_flashes(uint32_t* pixels, uint32_t t) {
 
 uint32_t scheduled_end() { return scheduled_end(timeline.schedule); }
 
-bool init_demo(const LoadProgress& progress) {
+DemoInit::DemoInit(DiagnosticSink diagnostics, LoadProgress progress, bool sliced)
+    : diagnostics_(std::move(diagnostics)), progress_(progress), sliced_(sliced), fraction_(progress.from) {
     // Touched now so that the first crossfade and the first warm-up do not map their pages.
     std::memset(second_buffer, 0, sizeof second_buffer);
     std::memset(warm_buffer, 0, sizeof warm_buffer);
-    float fraction = progress.from;
     timeline.demo_end = 0;
-    for (size_t p = 0; p < timeline.parts.size(); ++p) {
-        const Part& part = timeline.parts[p];
-        if (!part.init_func || !part.run_func) return false;
-        const bool last = p + 1 == timeline.parts.size();
-        const float next = last ? 1.0f : fraction + 0.05f;
-        const bool ok = part.init_with_progress
-                            ? part.init_with_progress(LoadProgress{progress.show, fraction, next})
-                            : part.init_func();
-        if (!ok) return false;
-        fraction = next;
-        progress.report(fraction);
-        for (const uint32_t e : timeline.schedule.parts[p].inst_end) timeline.demo_end = std::max(timeline.demo_end, e);
-    }
-    return load_slides(process_wide_sink());
 }
 
-bool init_demo() { return init_demo(LoadProgress{}); }
+DemoInit::Step DemoInit::init_part() {
+    Part& part = *timeline.parts[next_part_];
+    const bool last = next_part_ + 1 == timeline.parts.size();
+    const float next = last ? 1.0f : fraction_ + 0.05f;
+    if (sliced_) part.defer_long_work();
+    if (!part.init(diagnostics_, LoadProgress{progress_.show, fraction_, next})) return Step::failed;
+    ++next_part_;
+    fraction_ = next;
+    // Sliced, the last part's work is not done yet: its slices bring the bar to the end.
+    if (!(sliced_ && last)) progress_.report(fraction_);
+    return Step::part;
+}
+
+DemoInit::Step DemoInit::step() {
+    if (failed_) return Step::failed;
+    Step result = Step::done;
+    if (next_part_ < timeline.parts.size()) {
+        result = init_part();
+    } else if (!slides_read_) {
+        timeline.demo_end = scheduled_end(timeline.schedule);
+        slides_read_ = true;
+        result = load_slides(diagnostics_) ? Step::slides : Step::failed;
+    } else if (slicing_ < timeline.parts.size()) {
+        while (slicing_ < timeline.parts.size() && !timeline.parts[slicing_]->init_slice()) ++slicing_;
+        if (slicing_ < timeline.parts.size()) return Step::slice;
+        if (sliced_) progress_.report(1.0f);
+    }
+    failed_ = result == Step::failed;
+    return result;
+}
+
+bool init_demo(const DiagnosticSink& diagnostics, const LoadProgress& progress) {
+    DemoInit init(diagnostics, progress);
+    for (;;) {
+        const DemoInit::Step step = init.step();
+        if (step == DemoInit::Step::done) return true;
+        if (step == DemoInit::Step::failed) return false;
+    }
+}
 
 void end_demo_at(uint32_t time) { timeline.demo_end = time; }
 uint32_t get_demo_end() { return timeline.demo_end; }
-int32_t get_music_volume() { return timeline.music_volume; }
 
 float crossfade_factor(uint32_t end_a, uint32_t start_b, uint32_t end_b, uint32_t t) {
     if (end_b >= end_a) return float(t - start_b) / float(end_a - start_b);
@@ -295,31 +296,24 @@ int end_fade_weight(uint32_t end, uint32_t t) {
     return int(std::min<uint32_t>(((t - (end - h)) * 255) / h, 255));
 }
 
-bool run_demo(uint32_t t) {
+DemoFrame run_demo(FrameTarget& target, uint32_t t) {
     const uint32_t demo_end = timeline.demo_end;
-    if (t > demo_end) return true;
+    if (t > demo_end) return DemoFrame{true, 0};
 
-    if (!fbimg) fbimg = &frame_image;
-    const Screen& screen = timeline.screen;
-    uint32_t* pixels = screen.lock ? screen.lock() : nullptr;
-    if (!pixels) return false;  // no screen installed: nothing to draw on
-    compose_parts(t, pixels);
-
-    draw_slides(*fbimg, timeline.schedule.slides, t);
+    compose_parts(t, target);
+    draw_slides(target.fbimg, timeline.schedule.slides, t);
 
     // Flashes in script order, then the end fade: one pass, the same result as one per mix.
     frame_mixes.clear();
     collect_flashes(timeline.schedule.flashes, t, frame_mixes);
     // The first few milliseconds of the fade have weight 0, yet the mix still applies
     // (it darkens by 1/256 and sets the fourth byte), like every other mix.
+    DemoFrame frame;
     if (in_end_fade(demo_end, t)) {
         const int g = end_fade_weight(demo_end, t);
-        timeline.music_volume = 255 - g;
+        frame.music_volume = 255 - g;
         frame_mixes.push_back(frame_mix::ColourMix{0, g});
     }
-    frame_mix::mix_colours(pixels, frame_mixes.data(), frame_mixes.size(), frame_pixels);
-
-    if (screen.unlock) screen.unlock();
-    if (screen.flip) screen.flip();
-    return false;
+    frame_mix::mix_colours(target.fb, frame_mixes.data(), frame_mixes.size(), frame_pixels);
+    return frame;
 }

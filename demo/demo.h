@@ -1,58 +1,35 @@
 // demo.h — the timeline: the registered parts, the schedule in force with its slides'
-// pictures, the frame targets the running part draws into, and the per-frame composition.
+// pictures, the parts' start-up and the per-frame composition.
 //
 // One state record for the module, single-threaded. The parts are registered once for the
-// process (their code and tables are process-wide); the schedule is a value (demo/schedule.h)
+// process and owned by the timeline from then on; the schedule is a value (demo/schedule.h)
 // that the timeline is given and can be given again: start-up appends the script's reading to
 // it (append_to_schedule), code and tests add to it a command at a time (add_part_inst, ...),
 // a tool puts a whole new one in force with play_schedule.
-// Call order: set_screen and add_part (start-up), then the script, then init_demo once, then
-// one run_demo per frame; play_schedule between frames.
-// The module has no SDL in it: the screen is reached through the hooks of a Screen record,
-// and the end of the demo is reported to the caller, which decides how to exit.
+// Call order: add_part (start-up), then the script, then init_demo once (or a DemoInit's
+// steps), then one run_demo per frame; play_schedule between frames.
+// The module has no screen: the front end hands each frame's FrameTarget to run_demo and
+// shows it afterwards as it likes; run_demo returns what the frame means for the program
+// (the demo is over, the music volume), and the front end decides what to do about it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "demo/overlays.h"
+#include "demo/part.h"
 #include "demo/progress.h"
 #include "demo/schedule.h"
+#include "diag/diagnostics.h"
 #include "image/image.h"
 
-constexpr int frame_width = 640;
-constexpr int frame_height = 480;
-constexpr int frame_pixels = frame_width * frame_height;
-
-struct Part {
-    bool (*init_func)() = nullptr;                       // false aborts start-up
-    void (*run_func)(uint32_t time, int32_t param) = nullptr;  // draws one frame into fb
-    // Optional, used instead of init_func when set: an initialisation that moves the loading
-    // bar through the stretch the timeline gives it.
-    bool (*init_with_progress)(const LoadProgress& progress) = nullptr;
-    // A part whose picture depends on its own past frames: how many of them matter, and how
-    // it forgets them all (back to its state after initialisation).
-    uint32_t history_frames = 0;
-    void (*forget_history)() = nullptr;
-};
-
-// The screen the frame goes to: 640 x 480 contiguous 32-bit pixels (pitch 2560 bytes).
-// lock returns the pixels, valid until unlock; unlock and flip may be null.
-struct Screen {
-    uint32_t* (*lock)() = nullptr;
-    void (*unlock)() = nullptr;
-    void (*flip)() = nullptr;
-};
-
-// Installs the screen hooks and creates the 640 x 480 frame image fbimg (pixels unset).
-void set_screen(const Screen& screen);
-// The installed hooks, for the loading screen (all null before set_screen).
-const Screen& current_screen();
-
-void add_part(Part part, const std::string& name);
+// Registers part (not null) under name, at the next index; the timeline keeps it until the
+// process ends. A name registered again names the later part.
+void add_part(std::unique_ptr<Part> part, const std::string& name);
 // The registered parts, in registration order (index = part index), and their names.
-const std::vector<Part>& registered_parts();
+const std::vector<std::unique_ptr<Part>>& registered_parts();
 const PartNames& registered_names();
 // The name that currently points at part `index` ("" for a part a later add_part replaced).
 std::string part_name(unsigned index);
@@ -60,7 +37,7 @@ std::string part_name(unsigned index);
 // The schedule in force.
 const Schedule& current_schedule();
 // Puts schedule in force with the pictures its slides' views point into (load_slides fills
-// both): the demo then ends at its scheduled end, at full music volume.
+// both): the demo then ends at its scheduled end.
 void play_schedule(Schedule schedule, SlideCache pictures);
 
 // The schedule in force edited one command at a time, as the script's commands read. The
@@ -85,18 +62,44 @@ bool load_slides(const DiagnosticSink& sink);
 void draw_slides(Image& frame, uint32_t t);
 void draw_flashes(uint32_t* pixels, uint32_t t);
 
-// Initialises every part in registration order, fixes the demo end and loads the slides'
-// pictures. False at the first failure. After each part but the last the bar moves by 0.05,
+// The start-up of the registered parts, one step per call of step(): each part's
+// initialisation in registration order, then the demo end and the slides' pictures, then the
+// slices of the long work parts deferred. After each part but the last the bar moves by 0.05,
 // after the last to 1.0; the last part's own stretch runs from where the bar stands to 1.0.
-bool init_demo(const LoadProgress& progress);
-// The same without a loading bar.
-bool init_demo();
+// sliced: a front end that must hand control back often (a browser page) has the parts defer
+// their long work (Part::defer_long_work) and gets it in slices; the bar then reaches 1.0 with
+// the last slice, and is shown at 1.0 once more when all are done.
+class DemoInit {
+public:
+    enum class Step {
+        part,    // a part was initialised
+        slides,  // the demo end is fixed and the slides' pictures are read
+        slice,   // a slice of a part's deferred work was done
+        done,    // everything is ready (and stays so for later calls)
+        failed,  // a part or a slide failed, after its report; start-up is over
+    };
+    DemoInit(DiagnosticSink diagnostics, LoadProgress progress, bool sliced = false);
+    Step step();
+
+private:
+    Step init_part();
+    DiagnosticSink diagnostics_;
+    LoadProgress progress_;
+    bool sliced_;
+    size_t next_part_ = 0;
+    float fraction_;
+    bool slides_read_ = false;
+    size_t slicing_ = 0;  // the part whose deferred work is being sliced
+    bool failed_ = false;
+};
+
+// All steps at once, without slices: true when everything is ready, false at the first failure.
+bool init_demo(const DiagnosticSink& diagnostics, const LoadProgress& progress = {});
+
 void end_demo_at(uint32_t time);
 uint32_t get_demo_end();
 // The greatest instance end time of the schedule in force (0 without instances).
 uint32_t scheduled_end();
-// Music volume 0..255 wanted after the last frame; lowered by the end fade.
-int32_t get_music_volume();
 
 // The demo's own pace: a frame every 25 ms, as the player and the video export draw them.
 constexpr uint32_t paced_fps = 40;
@@ -107,12 +110,19 @@ uint32_t paced_frame_time(uint32_t i, uint32_t fps);
 // history the frames that a sequence paced at fps from time 0 would have drawn before t, as
 // far back as its history reaches (its last history_frames frames in which it was drawn,
 // across instances). A part drawn fewer times than that forgets its history first. The parts
-// active in those frames run into a scratch buffer; slides, flashes and the screen are left alone.
+// active in those frames draw into a scratch frame of the timeline's; slides, flashes and the
+// front end's frames are left alone.
 void warm_up(uint32_t t, uint32_t fps);
 
-// Composes the frame for demo time t and flips it. Returns true, drawing nothing, when t is
-// past the demo end: the caller then ends the program.
-bool run_demo(uint32_t t);
+// What composing one frame gave the front end.
+struct DemoFrame {
+    bool over = false;           // t is past the demo end: nothing was drawn; the program ends
+    int32_t music_volume = 255;  // 0..255 the music should play at now (lowered by the end fade)
+};
+
+// Composes the frame for demo time t into target (cleared first): the active parts, the
+// slides, the flashes and the end fade. Nothing is drawn when t is past the demo end.
+DemoFrame run_demo(FrameTarget& target, uint32_t t);
 
 // The composition's weights, exposed for tests and tools.
 // Weight 0..1 of instance B over A (A started first) at t: B fades in over the overlap when it
@@ -127,9 +137,3 @@ uint32_t end_fade_length(uint32_t demo_end);
 bool in_end_fade(uint32_t demo_end, uint32_t t);
 // The end fade's weight 0..255 at t (0 also outside the fade) for a demo ending at demo_end.
 int end_fade_weight(uint32_t demo_end, uint32_t t);
-
-// Frame targets: the 640 x 480 buffer the running part draws into. fb, cfb and
-// fbimg->pixels all address the same cleared buffer while a part runs.
-extern uint32_t* fb;
-extern uint32_t* cfb;
-extern Image* fbimg;

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "demo/overlays.h"
+#include "demo/tempo.h"
 #include "image/regular_file.h"
 
 namespace {
@@ -131,6 +134,56 @@ bool lost_precision(int64_t ms, uint64_t whole, const std::string& fraction, uin
     if (diff == 1) return below_half;
     return true;
 }
+
+// A time written in bars and beats ("17:3", "17:3.5") or in beats ("2b", "0.5b"), as written,
+// before a tempo turns it into ms. Today's reader took both forms for ms with a warning, so no
+// script that read cleanly means anything else by them.
+struct MusicalTime {
+    enum class Kind { bar_beat, beats } kind = Kind::beats;
+    uint64_t bar = 0;      // bar_beat: from 1
+    double beat = 0;       // bar_beat: the beat in the bar, from 1; beats: how many
+    bool written = false;  // false: the form is meant but wrongly written ("0:1", "3:x", "-2b")
+};
+
+// Digits with at most one point among them, no sign and no exponent.
+bool unsigned_decimal(const std::string& text) {
+    const size_t digits = size_t(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+    const size_t points = size_t(std::count(text.begin(), text.end(), '.'));
+    return digits > 0 && points <= 1 && digits + points == text.size();
+}
+
+// A token starting with a digit and holding a colon is meant as bars and beats; a decimal
+// number followed by "b" as beats. Other tokens are not musical times.
+std::optional<MusicalTime> musical_form(const std::string& token) {
+    const size_t colon = token.find(':');
+    if (colon != std::string::npos && token[0] >= '0' && token[0] <= '9') {
+        MusicalTime m;
+        m.kind = MusicalTime::Kind::bar_beat;
+        const std::string bar = token.substr(0, colon), beat = token.substr(colon + 1);
+        if (bar.size() > 9 || bar.find_first_not_of("0123456789") != std::string::npos || !unsigned_decimal(beat))
+            return m;
+        m.bar = std::stoull(bar);
+        m.beat = std::strtod(beat.c_str(), nullptr);
+        m.written = m.bar >= 1 && m.beat >= 1;
+        return m;
+    }
+    if (token.size() < 2 || token.back() != 'b') return std::nullopt;
+    const std::string number = token.substr(0, token.size() - 1);
+    const std::optional<Decimal> d = plain_decimal(number);
+    if (!d) return std::nullopt;
+    MusicalTime m;
+    m.beat = std::strtod(number.c_str(), nullptr);
+    m.written = !d->negative && std::isfinite(m.beat);
+    return m;
+}
+
+// A line that cannot stand: thrown from deep in reading its arguments once its error is said,
+// and caught where the line is run, so nothing of the line is scheduled.
+struct RejectedLine {};
+
+// Repeated flashes are cheap to write and each costs every frame: a bound for one reading.
+constexpr size_t max_repeated_flashes = 65536;
+constexpr uint32_t max_flash_count = 4096;  // on one line
 
 enum class LineEnd { normal, too_long };
 
@@ -253,6 +306,21 @@ private:
         bool unplaced = false;  // a message of this line did not name its file and line
     };
 
+    // Where a scheduled thing was written, for the warnings made once the whole script is read:
+    // the file, the line, the token they name and the order of the line in the whole reading.
+    struct Origin {
+        std::string file;
+        uint32_t line = 0;
+        std::string token;
+        uint64_t order = 0;
+    };
+    // The flashes one flash or flashes line scheduled: schedule.flashes[first, first + count).
+    struct FlashRun {
+        size_t first = 0, count = 0;
+        bool repeated = false;
+        Origin origin;
+    };
+
     struct Command {
         const char* name;
         const char* label;  // as named in the argument-count error
@@ -277,8 +345,18 @@ private:
     bool seconds_time(const std::string& token, uint32_t& ms);
     bool warn_seconds_form(const std::string& token, int64_t exact, uint32_t ms);
     void warn_ends_before(const std::string& token, const char* what, uint32_t start, uint32_t end);
-    void warn_unseen_flash(const Args& a, uint32_t time, uint32_t dur);
+    void warn_unseen_flash(const std::string& centre, const std::string& length, uint32_t time, uint32_t dur);
     void hint_comment(const Args& a, size_t first);
+    bool refuse_count(const char* label, const Args& args);
+    [[noreturn]] void reject(const std::string& token, const std::string& why);
+    double musical_ms(const std::string& token, const MusicalTime& m);
+    double read_step(const std::string& token);
+    uint32_t read_count(const std::string& token);
+    uint8_t read_strength(const std::string& token);
+    Origin origin_of(const std::string& token) const;
+    void warn_at(const Origin& origin, const std::string& what);
+    void warn_after_end();
+    void warn_hidden_instances();
     uint32_t ms_time(const std::string& token);
     const unsigned* find_part(const std::string& name) const;
 
@@ -288,6 +366,8 @@ private:
     bool tframe_cmd(const Args& a);
     bool include_cmd(const Args& a);
     bool slide_cmd(const Args& a);
+    bool bpm_cmd(const Args& a);
+    bool flashes_cmd(const Args& a);
 
     bool within_limits(const Source& src, LineEnd end);
     bool run_line(size_t level, const std::vector<std::string>& tokens);
@@ -305,6 +385,13 @@ private:
     // Bytes read by the outermost call, included files too: repeated includes of big files
     // must not run on for ever either.
     uint64_t total_bytes_ = 0;
+    std::optional<TempoMark> tempo_;  // the last bpm line's; kept across included files
+    uint64_t lines_run_ = 0;          // lines run in the whole reading, for the order of origins
+    // Origins parallel to what the schedule holds: by part and key / instance, by slide, by line.
+    std::vector<std::vector<Origin>> inst_origins_, param_origins_;
+    std::vector<Origin> slide_origins_;
+    std::vector<FlashRun> flash_runs_;
+    size_t repeated_flashes_ = 0;
 };
 
 // Matched in this order, case-sensitively.
@@ -315,6 +402,8 @@ const ScriptReader::Command ScriptReader::commands[] = {
     {"tframe", "tframe", 1, false, &ScriptReader::tframe_cmd},
     {"include", "include c", 1, false, &ScriptReader::include_cmd},
     {"slide", "slide", 8, false, &ScriptReader::slide_cmd},
+    {"bpm", "bpm", 1, true, &ScriptReader::bpm_cmd},
+    {"flashes", "flashes", 5, true, &ScriptReader::flashes_cmd},
 };
 
 // Script messages are shown on standard output; those made inside a file are about the line
@@ -421,16 +510,17 @@ void ScriptReader::warn_ends_before(const std::string& token, const char* what, 
 
 // A flash that flash_weight never makes active is kept as written (frames do not change),
 // but the person who wrote it is told why it does not show.
-void ScriptReader::warn_unseen_flash(const Args& a, uint32_t time, uint32_t dur) {
+void ScriptReader::warn_unseen_flash(const std::string& centre, const std::string& length, uint32_t time,
+                                     uint32_t dur) {
     if (flash_ever_shown(time, dur)) return;
     const uint32_t half = dur / 2;
     if (half == 0)
-        warn(a[2], "a flash shorter than 2 ms is never shown");
+        warn(length, "a flash shorter than 2 ms is never shown");
     else if (half > time)
-        warn(a[1], "the flash is never shown: its centre at " + std::to_string(time) +
+        warn(centre, "the flash is never shown: its centre at " + std::to_string(time) +
                        " ms is less than half its length (" + std::to_string(dur) + " ms) after time 0");
     else
-        warn(a[1], "the flash is never shown: it would end after " + std::to_string(UINT32_MAX) + " ms");
+        warn(centre, "the flash is never shown: it would end after " + std::to_string(UINT32_MAX) + " ms");
 }
 
 const unsigned* ScriptReader::find_part(const std::string& name) const {
@@ -466,6 +556,8 @@ bool ScriptReader::inst_cmd(const Args& a) {
     const unsigned* part = find_part(a[0]);
     if (!part) return warn_unknown_part(a[0]);
     add_instance(schedule, *part, start, end, local);
+    if (inst_origins_.size() <= *part) inst_origins_.resize(size_t(*part) + 1);
+    inst_origins_[*part].push_back(origin_of(a[0]));
     return true;
 }
 
@@ -475,6 +567,8 @@ bool ScriptReader::param_cmd(const Args& a) {
     const unsigned* part = find_part(a[0]);
     if (!part) return warn_unknown_part(a[0]);
     add_param_key(schedule, *part, time, value);
+    if (param_origins_.size() <= *part) param_origins_.resize(size_t(*part) + 1);
+    param_origins_[*part].push_back(origin_of(a[1]));
     return true;
 }
 
@@ -482,7 +576,8 @@ bool ScriptReader::flash_cmd(const Args& a) {
     const Color colour = read_color(a[0]);
     const uint32_t time = read_time(a[1], true);
     const uint32_t dur = read_time(a[2], false);
-    warn_unseen_flash(a, time, dur);
+    warn_unseen_flash(a[1], a[2], time, dur);
+    flash_runs_.push_back(FlashRun{schedule.flashes.size(), 1, false, origin_of(a[1])});
     schedule.flashes.push_back(Flash{time, dur, colour});
     return true;
 }
@@ -504,7 +599,201 @@ bool ScriptReader::slide_cmd(const Args& a) {
     if (!reading_.empty())
         slide.origin = ScriptLine{reading_.back().path, reading_.back().line, "slide " + joined(a)};
     schedule.slides.push_back(std::move(slide));
+    slide_origins_.push_back(origin_of(a[1]));
     return true;
+}
+
+// The tempo for bar:beat and beat times from here on, counted from the tframe base: bar 1
+// begins there. The beats per bar are an optional second word because a metre is set with
+// its tempo, and 4 is what nearly every piece uses.
+bool ScriptReader::bpm_cmd(const Args& a) {
+    if (a.size() > 2) return refuse_count("bpm", a);
+    const std::optional<Decimal> d = plain_decimal(a[0]);
+    const double bpm = d && !d->negative ? std::strtod(a[0].c_str(), nullptr) : 0.0;
+    if (!(bpm > 0 && bpm <= 1000)) reject(a[0], "not a tempo: beats per minute, above 0 and at most 1000");
+    uint32_t per_bar = 4;
+    if (a.size() == 2) {
+        const Parsed p = parse_long(a[1]);
+        if (!p.whole || p.value < 1 || p.value > 64)
+            reject(a[1], "not a number of beats per bar: a whole number from 1 to 64");
+        per_bar = uint32_t(p.value);
+    }
+    tempo_ = TempoMark{time_frame_, bpm, per_bar};
+    schedule.tempo.push_back(*tempo_);
+    return true;
+}
+
+// "flashes <colour> <first centre> <every> <count> <length> [<strength>]": count flashes like
+// flash lines, every (ms, seconds or beats) apart. Centres are placed from the exact step, so
+// steps of a fraction of a ms do not drift.
+bool ScriptReader::flashes_cmd(const Args& a) {
+    if (a.size() > 6) return refuse_count("flashes", a);
+    const Color colour = read_color(a[0]);
+    const uint32_t first = read_time(a[1], true);
+    const double every = read_step(a[2]);
+    const uint32_t count = read_count(a[3]);
+    const uint32_t dur = read_time(a[4], false);
+    const uint8_t strength = a.size() == 6 ? read_strength(a[5]) : uint8_t(255);
+    if (count > 1 && !(every >= 1)) reject(a[2], "flashes need a step of at least 1 ms");
+    if (double(first) + (count - 1) * every > double(UINT32_MAX))
+        reject(a[2], "the last flash would lie beyond " + std::to_string(UINT32_MAX) + " ms");
+    if (repeated_flashes_ + count > max_repeated_flashes)
+        reject(a[3], "more than " + std::to_string(max_repeated_flashes) + " repeated flashes in one reading");
+    repeated_flashes_ += count;
+    const uint32_t last = first + uint32_t(std::llround((count - 1) * every));
+    warn_unseen_flash(a[1], a[4], first, dur);
+    if (last != first && flash_ever_shown(first, dur)) warn_unseen_flash(a[1], a[4], last, dur);
+    flash_runs_.push_back(FlashRun{schedule.flashes.size(), count, true, origin_of(a[1])});
+    for (uint32_t i = 0; i < count; ++i)
+        schedule.flashes.push_back(Flash{first + uint32_t(std::llround(i * every)), dur, colour, strength});
+    return true;
+}
+
+// "<label> command does not take <n> arguments", for a line of the wrong length.
+bool ScriptReader::refuse_count(const char* label, const Args& args) {
+    say(Severity::error, Prefix::label,
+        std::string(label) + " command does not take " + std::to_string(int(args.size())) + " arguments");
+    hint_comment(args, 0);
+    unplaced();
+    return false;
+}
+
+// "ERROR: <file>:<line>: <token>: <why>", and the line is rejected.
+void ScriptReader::reject(const std::string& token, const std::string& why) {
+    say(Severity::error, Prefix::label_and_place, token + ": " + why);
+    throw RejectedLine{};
+}
+
+// The ms from bar 1, beat 1 (or from 0 beats) of a musical time under the tempo in force.
+double ScriptReader::musical_ms(const std::string& token, const MusicalTime& m) {
+    const bool bars = m.kind == MusicalTime::Kind::bar_beat;
+    if (!m.written)
+        reject(token, bars ? "not a time in bars and beats: both count from 1 (1:1 is the start, 17:3.5 is "
+                             "halfway through beat 3 of bar 17)"
+                           : "not a number of beats (such as 2b or 0.5b)");
+    if (!tempo_) reject(token, "a time in bars and beats needs a tempo: put a bpm line before it");
+    double beats = m.beat;
+    if (bars) {
+        if (m.beat >= tempo_->beats_per_bar + 1.0)
+            reject(token, "past the last beat of a bar of " + std::to_string(tempo_->beats_per_bar) + " beats");
+        beats = double(m.bar - 1) * tempo_->beats_per_bar + (m.beat - 1);
+    }
+    const double ms = beats * beat_length(*tempo_);
+    if (!(ms <= double(UINT32_MAX))) reject(token, "lies beyond " + std::to_string(UINT32_MAX) + " ms");
+    return ms;
+}
+
+// A step between repeated things: a musical time exactly, otherwise a length as read_time.
+double ScriptReader::read_step(const std::string& token) {
+    if (const std::optional<MusicalTime> m = musical_form(token)) return musical_ms(token, *m);
+    return double(read_time(token, false));
+}
+
+uint32_t ScriptReader::read_count(const std::string& token) {
+    const Parsed p = parse_long(token);
+    if (!p.whole || p.value < 1 || p.value > long(max_flash_count))
+        reject(token, "not a count of flashes: a whole number from 1 to " + std::to_string(max_flash_count));
+    return uint32_t(p.value);
+}
+
+// 0 to 1 when written with a point, a whole 0 to 255 otherwise: 0..255 is what the mixes use,
+// 0..1 what people say.
+uint8_t ScriptReader::read_strength(const std::string& token) {
+    const std::optional<Decimal> d = plain_decimal(token);
+    const bool fraction = token.find('.') != std::string::npos;
+    const double v = d && !d->negative ? std::strtod(token.c_str(), nullptr) : -1.0;
+    const bool fits = fraction ? v >= 0 && v <= 1 : v >= 0 && v <= 255 && v == std::floor(v);
+    if (!fits)
+        reject(token, "not a strength: 0 to 1 written with a point (0.5, 1.0), or a whole number from 0 to 255");
+    if (!fraction && v == 1) warn(token, "a strength of 1 (of 255) is barely visible; write 1.0 for full strength");
+    return uint8_t(fraction ? std::lround(v * 255) : long(v));
+}
+
+ScriptReader::Origin ScriptReader::origin_of(const std::string& token) const {
+    if (reading_.empty()) return Origin{{}, 0, token, lines_run_};
+    return Origin{reading_.back().path, reading_.back().line, token, lines_run_};
+}
+
+void ScriptReader::warn_at(const Origin& o, const std::string& what) {
+    say_at(Severity::warning, Prefix::label_and_place, o.file, o.line, o.token + ": " + what);
+}
+
+// Keys, slides and flashes that come when the demo is over (at the end of its last instance)
+// are kept, but never seen: a tframe carried too far, a wrong bar number. In script order.
+void ScriptReader::warn_after_end() {
+    const uint32_t end = scheduled_end(schedule);
+    const std::string over = "when the demo is over (it ends at " + std::to_string(end) + " ms)";
+    std::vector<std::pair<Origin, std::string>> late;
+    for (size_t p = 0; p < param_origins_.size(); ++p)
+        for (size_t k = 0; k < param_origins_[p].size(); ++k)
+            if (const uint32_t t = schedule.parts[p].param_time[k]; t > end)
+                late.emplace_back(param_origins_[p][k], "the parameter key at " + std::to_string(t) + " ms comes " + over);
+    for (size_t i = 0; i < slide_origins_.size(); ++i)
+        if (const uint32_t t = schedule.slides[i].start; t >= end)
+            late.emplace_back(slide_origins_[i], "the slide begins at " + std::to_string(t) + " ms, " + over);
+    for (const FlashRun& run : flash_runs_) {
+        size_t count = 0;
+        uint32_t first_late = 0;
+        for (size_t i = run.first; i < run.first + run.count; ++i) {
+            const Flash& f = schedule.flashes[i];
+            const uint32_t begin = f.time - f.dur / 2;
+            if (!flash_ever_shown(f.time, f.dur) || begin < end) continue;
+            if (count++ == 0) first_late = begin;
+        }
+        if (count == 0) continue;
+        late.emplace_back(run.origin, run.repeated ? std::to_string(count) + " of the " + std::to_string(run.count) +
+                                                         " flashes begin " + over + ", the first of them at " +
+                                                         std::to_string(first_late) + " ms"
+                                                   : "the flash begins at " + std::to_string(first_late) + " ms, " + over);
+    }
+    std::stable_sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
+    for (const auto& [origin, what] : late) warn_at(origin, what);
+}
+
+// The composition draws at most two instances at a time, the first two in part order and
+// then script order; any other active one is cut without a word. Each such instance is named
+// once, at the first moment it is not drawn, in time order.
+void ScriptReader::warn_hidden_instances() {
+    using Key = std::pair<size_t, size_t>;  // part, instance: the composition's order
+    struct Event {
+        uint32_t time;
+        bool starts;
+        Key key;
+    };
+    std::vector<Event> events;
+    for (size_t p = 0; p < inst_origins_.size(); ++p) {
+        const PartSchedule& ps = schedule.parts[p];
+        for (size_t j = 0; j < ps.inst_start.size(); ++j) {
+            if (ps.inst_end[j] <= ps.inst_start[j]) continue;  // never active
+            events.push_back(Event{ps.inst_start[j], true, {p, j}});
+            events.push_back(Event{ps.inst_end[j], false, {p, j}});
+        }
+    }
+    // Ends first: an instance ending where another starts never overlaps it.
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return std::tie(a.time, a.starts, a.key) < std::tie(b.time, b.starts, b.key);
+    });
+    std::set<Key> active, unnamed;  // unnamed: active and not yet warned about
+    for (size_t i = 0; i < events.size();) {
+        const uint32_t t = events[i].time;
+        for (; i < events.size() && events[i].time == t; ++i) {
+            if (events[i].starts) {
+                active.insert(events[i].key);
+                unnamed.insert(events[i].key);
+            } else {
+                active.erase(events[i].key);
+                unnamed.erase(events[i].key);
+            }
+        }
+        if (active.size() <= 2) continue;
+        const Key first = *active.begin(), second = *std::next(active.begin());
+        const std::string drawn = inst_origins_[first.first][first.second].token + " and " +
+                                  inst_origins_[second.first][second.second].token;
+        for (auto it = unnamed.upper_bound(second); it != unnamed.end(); it = unnamed.erase(it))
+            warn_at(inst_origins_[it->first][it->second],
+                    "the instance is not drawn from " + std::to_string(t) + " ms: " + drawn +
+                        " are drawn there (at most two instances at once)");
+    }
 }
 
 // Stops reading with an error naming the place, when a limit is passed.
@@ -593,9 +882,13 @@ bool ScriptReader::read_script(const char* path) {
     if (!read_file(path)) return false;
     const bool shows = std::any_of(schedule.parts.begin(), schedule.parts.end(),
                                    [](const PartSchedule& p) { return !p.inst_start.empty(); });
-    if (!shows)
+    if (!shows) {
         say_at(Severity::warning, Prefix::label_and_place, path, 0,
                "no instance is scheduled (no inst line naming a part), so the demo ends at once");
+        return true;
+    }
+    warn_after_end();
+    warn_hidden_instances();
     return true;
 }
 
@@ -647,15 +940,20 @@ bool ScriptReader::process_cmd(const std::vector<std::string>& tokens) {
         const Args args(tokens.begin() + 1, tokens.end());
         const bool count_ok = cmd.at_least ? args.size() >= cmd.args : args.size() == cmd.args;
         if (!count_ok) {
+            if (cmd.run != &ScriptReader::include_cmd || args.size() <= 1) return refuse_count(cmd.label, args);
             say(Severity::error, Prefix::label,
                 std::string(cmd.label) + " command does not take " + std::to_string(int(args.size())) + " arguments");
-            if (cmd.run == &ScriptReader::include_cmd && args.size() > 1)
-                say(Severity::note, Prefix::none, "a file name cannot contain blanks or tabs: rename the file");
+            say(Severity::note, Prefix::none, "a file name cannot contain blanks or tabs: rename the file");
             hint_comment(args, 0);
             unplaced();
             return false;
         }
-        return (this->*cmd.run)(args);
+        ++lines_run_;
+        try {
+            return (this->*cmd.run)(args);
+        } catch (const RejectedLine&) {
+            return false;
+        }
     }
     say(Severity::warning, Prefix::label, "ignoring unknown command " + tokens[0]);
     unplaced();
@@ -664,7 +962,9 @@ bool ScriptReader::process_cmd(const std::vector<std::string>& tokens) {
 
 uint32_t ScriptReader::read_time(const std::string& token, bool relative) {
     uint32_t ms = 0;
-    if (!token.empty() && token.back() == 's') {
+    if (const std::optional<MusicalTime> m = musical_form(token)) {
+        ms = uint32_t(std::llround(musical_ms(token, *m)));
+    } else if (!token.empty() && token.back() == 's') {
         if (!seconds_time(token, ms)) {
             say(Severity::warning, Prefix::label, token + ": not a time, read as 0");
             unplaced();

@@ -87,9 +87,14 @@ void draw_slides(Image& frame, const std::vector<Slide>& slides, uint32_t t) {
     }
 }
 
+int scaled_flash_weight(int weight, uint8_t strength) {
+    if (strength == 255 || weight <= 0) return weight;
+    return (weight * strength + 127) / 255;
+}
+
 void collect_flashes(const std::vector<Flash>& flashes, uint32_t t, std::vector<frame_mix::ColourMix>& mixes) {
     for (const Flash& f : flashes) {
         const int w = flash_weight(f.time, f.dur, t);
-        if (w >= 0) mixes.push_back(frame_mix::ColourMix{f.colour.value, w});
+        if (w >= 0) mixes.push_back(frame_mix::ColourMix{f.colour.value, scaled_flash_weight(w, f.strength)});
     }
 }

@@ -40,6 +40,8 @@ struct Flash {
     uint32_t time = 0;  // centre
     uint32_t dur = 0;   // total length
     Color colour;
+    // The peak's weight 0..255; script flashes peak at full weight, repeated ones may be softer.
+    uint8_t strength = 255;
 };
 
 // A picture read for slides and the view handed out for it.
@@ -69,5 +71,7 @@ bool flash_ever_shown(uint32_t time, uint32_t dur);
 
 // Draws the slides active at t onto frame (pure red transparent), in list order.
 void draw_slides(Image& frame, const std::vector<Slide>& slides, uint32_t t);
+// flash_weight scaled by a strength 0..255, rounded; at 255 the weight itself.
+int scaled_flash_weight(int weight, uint8_t strength);
 // Appends the flashes active at t, in list order, as colour mixes for one frame pass.
 void collect_flashes(const std::vector<Flash>& flashes, uint32_t t, std::vector<frame_mix::ColourMix>& mixes);

@@ -11,7 +11,7 @@ bool same_slide(const Slide& a, const Slide& b) {
 }
 
 bool same_flash(const Flash& a, const Flash& b) {
-    return a.time == b.time && a.dur == b.dur && a.colour == b.colour;
+    return a.time == b.time && a.dur == b.dur && a.colour == b.colour && a.strength == b.strength;
 }
 
 template <typename T>
@@ -31,7 +31,8 @@ bool Schedule::operator==(const Schedule& o) const {
     for (unsigned i = 0; i < n; ++i)
         if (part_schedule(*this, i) != part_schedule(o, i)) return false;
     return std::equal(slides.begin(), slides.end(), o.slides.begin(), o.slides.end(), same_slide) &&
-           std::equal(flashes.begin(), flashes.end(), o.flashes.begin(), o.flashes.end(), same_flash);
+           std::equal(flashes.begin(), flashes.end(), o.flashes.begin(), o.flashes.end(), same_flash) &&
+           tempo == o.tempo;
 }
 
 PartSchedule& part_schedule(Schedule& schedule, unsigned index) {
@@ -93,4 +94,5 @@ void append_schedule(Schedule& into, const Schedule& more) {
     }
     append(into.slides, more.slides);
     append(into.flashes, more.flashes);
+    append(into.tempo, more.tempo);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo/overlays.h"  // Slide, Flash
+#include "demo/tempo.h"     // TempoMark
 
 // One part's instances (element j of the inst_ sequences is instance j) and parameter keys
 // (element k of the param_ sequences is key k), in the order the script gave them.
@@ -33,6 +34,7 @@ struct Schedule {
     std::vector<PartSchedule> parts;  // by part index; parts past the end have nothing scheduled
     std::vector<Slide> slides;        // script order, which is also drawing order
     std::vector<Flash> flashes;       // script order
+    std::vector<TempoMark> tempo;     // script order; for showing bars and beats, not for drawing
 
     // Equal schedules play alike: the slides' picture views and the empty parts past the end
     // of the shorter one do not count.

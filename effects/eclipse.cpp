@@ -13,25 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "demo/demo.h"
-#include "effects/parts.h"
 #include "effects/perlin.h"
-#include "diag/diagnostics.h"
 #include "image/picture.h"
 
 namespace {
 
 constexpr size_t flame_pixels = size_t(flame_size) * flame_size;
-
-std::vector<uint32_t> ramp;     // first row of the gradient picture
-std::vector<uint32_t> storage;  // all pictures, one after the other
-std::array<Image, flame_count> flame;
-bool deferred = false;  // the front end renders the pictures with eclipse_render_next
-int next_picture = 0;
-LoadProgress deferred_progress;  // the loading bar's stretch, kept for the deferred pictures
+constexpr int slice_rows = 25;  // rows of a picture per deferred slice
+static_assert(flame_size % slice_rows == 0, "a picture ends with a whole slice");
 
 // Rows first..end-1 of picture n: black inside the disc, the turbulent ramp outside it.
-void render_rows(int n, int first, int end, uint32_t* picture) {
+void render_picture_rows(const std::vector<uint32_t>& ramp, int n, int first, int end, uint32_t* picture) {
     const float z = float(n * 0.045);
     const int32_t width = int32_t(ramp.size());
     const uint32_t* colours = ramp.data();
@@ -56,8 +48,18 @@ void render_rows(int n, int first, int end, uint32_t* picture) {
     }
 }
 
+unsigned worker_count() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;  // a std::thread aborts there instead of throwing: render on this thread
+#endif
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 2 : (cores > 8 ? 8 : cores);
+}
+
+}  // namespace
+
 // Pictures handed out one at a time to the workers; the caller reports them in order.
-void render_parallel(unsigned threads, const LoadProgress& progress, float step) {
+void Corona::render_parallel(unsigned threads, const LoadProgress& progress, float step) {
     std::atomic<int> next{0};
     std::mutex lock;
     std::condition_variable finished;
@@ -65,7 +67,7 @@ void render_parallel(unsigned threads, const LoadProgress& progress, float step)
 
     const auto work = [&] {
         for (int n; (n = next.fetch_add(1)) < flame_count;) {
-            eclipse_render(n);
+            render(n);
             {
                 const std::lock_guard<std::mutex> hold(lock);
                 done[size_t(n)] = true;
@@ -96,16 +98,6 @@ void render_parallel(unsigned threads, const LoadProgress& progress, float step)
     for (std::thread& t : pool) t.join();
 }
 
-unsigned worker_count() {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    return 0;  // a std::thread aborts there instead of throwing: render on this thread
-#endif
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 2 : (cores > 8 ? 8 : cores);
-}
-
-}  // namespace
-
 float sum_abs_noise(float x, float y, float z, int n) {
     // The octaves come in batches so their noise evaluations can overlap; the sum is still
     // rounded to single precision after every octave, in order.
@@ -128,48 +120,43 @@ float sum_abs_noise(float x, float y, float z, int n) {
     return sum;
 }
 
-bool eclipse_load(const char* gradient_path) {
-    const std::optional<Picture> gradient = read_picture(gradient_path, process_wide_sink());
+bool Corona::load(const DiagnosticSink& diagnostics, const char* gradient_path) {
+    const std::optional<Picture> gradient = read_picture(gradient_path, diagnostics);
     if (!gradient) return false;
     if (gradient->width < 1 || gradient->height < 1) {
-        report(Diagnostic{Severity::error, Stream::err, gradient_path, 0,
-                          std::string(gradient_path) + ": must be at least 1 x 1 pixels, is " +
-                              std::to_string(gradient->width) + " x " + std::to_string(gradient->height)});
+        diagnostics(Diagnostic{Severity::error, Stream::err, gradient_path, 0,
+                               std::string(gradient_path) + ": must be at least 1 x 1 pixels, is " +
+                                   std::to_string(gradient->width) + " x " + std::to_string(gradient->height)});
         return false;
     }
-    ramp.assign(gradient->pixels.begin(), gradient->pixels.begin() + gradient->width);
+    ramp_.assign(gradient->pixels.begin(), gradient->pixels.begin() + gradient->width);
 
     try {
-        storage.assign(flame_pixels * flame_count, 0);
+        storage_.assign(flame_pixels * flame_count, 0);
     } catch (const std::bad_alloc&) {
-        report(Severity::error, Stream::err, "eclipse: cannot allocate the corona pictures");
+        diagnostics(Diagnostic{Severity::error, Stream::err, "", 0, "eclipse: cannot allocate the corona pictures"});
         return false;
     }
     for (int n = 0; n < flame_count; ++n)
-        flame[size_t(n)] = Image{flame_size, flame_size, storage.data() + size_t(n) * flame_pixels};
-    next_picture = 0;
+        flame_[size_t(n)] = Image{flame_size, flame_size, storage_.data() + size_t(n) * flame_pixels};
     return true;
 }
 
-void eclipse_render(int n) { eclipse_render_rows(n, 0, flame_size); }
+void Corona::render(int n) { render_rows(n, 0, flame_size); }
 
-void eclipse_render_rows(int n, int first, int end) {
-    if (n < 0 || n >= flame_count || storage.empty() || first < 0 || end > flame_size) return;
-    render_rows(n, first, end, flame[size_t(n)].pixels);
+void Corona::render_rows(int n, int first, int end) {
+    if (n < 0 || n >= flame_count || storage_.empty() || first < 0 || end > flame_size) return;
+    render_picture_rows(ramp_, n, first, end, flame_[size_t(n)].pixels);
 }
 
-void eclipse_render_all(unsigned threads, const LoadProgress& progress) {
-    if (storage.empty()) return;
-    // The first noise call fills the tables; make it here, before any worker
-    // exists, so the tables are the same whatever the thread count.
-    const double origin[3] = {0.0, 0.0, 0.0};
-    noise3(origin);
+void Corona::render_all(unsigned threads, const LoadProgress& progress) {
+    if (storage_.empty()) return;
     // A stretch 0.25..1.0 gives steps of 0.75 / 128, exact in binary, so the last report is 1.0.
     const float step = (progress.to - progress.from) / float(flame_count);
     if (threads == 0) {
         float progress_value = progress.from;
         for (int n = 0; n < flame_count; ++n) {
-            eclipse_render(n);
+            render(n);
             progress_value += step;
             progress.report(progress_value);
         }
@@ -178,49 +165,45 @@ void eclipse_render_all(unsigned threads, const LoadProgress& progress) {
     render_parallel(threads, progress, step);
 }
 
-const Image& eclipse_picture(int n) { return flame[size_t(n)]; }
+bool EclipsePart::init(const DiagnosticSink& diagnostics, const LoadProgress& progress) {
+    return init_from(diagnostics, progress, "data/ecl_grad.ppm");
+}
 
-void eclipse_defer_pictures(bool defer) { deferred = defer; }
+bool EclipsePart::init_from(const DiagnosticSink& diagnostics, const LoadProgress& progress,
+                            const char* gradient_path) {
+    if (!corona_.load(diagnostics, gradient_path)) return false;
+    next_picture_ = next_row_ = 0;
+    stretch_ = progress;
+    bar_ = progress.from;
+    if (!deferred_) corona_.render_all(worker_count(), progress);
+    return true;
+}
 
-bool eclipse_render_next(const LoadProgress& progress) {
-    if (storage.empty() || next_picture >= flame_count) return false;
-    if (next_picture == 0) {
-        const double origin[3] = {0.0, 0.0, 0.0};
-        noise3(origin);  // fills the noise tables, as eclipse_render_all does first
+bool EclipsePart::init_slice() {
+    if (!deferred_ || !corona_.loaded() || next_picture_ >= flame_count) return false;
+    corona_.render_rows(next_picture_, next_row_, next_row_ + slice_rows);
+    next_row_ += slice_rows;
+    if (next_row_ == flame_size) {
+        next_row_ = 0;
+        ++next_picture_;
+        // The same values render_all reports: the step added once per picture, in order.
+        bar_ += (stretch_.to - stretch_.from) / float(flame_count);
+        stretch_.report(bar_);
     }
-    eclipse_render(next_picture);
-    ++next_picture;
-    // The same values eclipse_render_all reports: the step added once per picture, in order.
-    const float step = (progress.to - progress.from) / float(flame_count);
-    float value = progress.from;
-    for (int n = 0; n < next_picture; ++n) value += step;
-    progress.report(value);
     return true;
 }
 
-bool eclipse_render_next() { return eclipse_render_next(deferred_progress); }
-
-bool eclipse_init_with_progress(const LoadProgress& progress) {
-    if (!eclipse_load("data/ecl_grad.ppm")) return false;
-    if (deferred)
-        deferred_progress = progress;  // the front end renders them later, through this stretch
-    else
-        eclipse_render_all(worker_count(), progress);
-    return true;
-}
-
-bool eclipse_init() { return eclipse_init_with_progress(LoadProgress{}); }
-
-void eclipse_run(uint32_t time, int32_t) {
-    Image& frame = *fbimg;
-    std::memset(fb, 0, size_t(frame.width) * size_t(frame.height) * sizeof(uint32_t));
-    const int x0 = (frame.width - flame[0].width) / 2;
-    const int y0 = (frame.height - flame[0].height) / 2;
+void EclipsePart::run(FrameTarget& target, uint32_t time, int32_t) {
+    Image& frame = target.fbimg;
+    std::memset(target.fb, 0, size_t(frame.width) * size_t(frame.height) * sizeof(uint32_t));
+    const Image& first = corona_.picture(0);
+    const int x0 = (frame.width - first.width) / 2;
+    const int y0 = (frame.height - first.height) / 2;
 
     const float phase = float(std::fmod(time * 0.00005, 1.0));  // one loop per 20 s
     int f = int(phase * 128);
     if (f > flame_count - 1) f = flame_count - 1;  // a phase rounded up to 1.0 stays in range
     const int g = (f + 1) % flame_count;
-    blit(frame, x0, y0, flame[size_t(f)]);
-    blend(frame, x0, y0, flame[size_t(g)], phase * 128 - float(f));
+    blit(frame, x0, y0, corona_.picture(f));
+    blend(frame, x0, y0, corona_.picture(g), phase * 128 - float(f));
 }

@@ -2,11 +2,8 @@
 // reflection, drawn by the renderer and framed by a colour-keyed overlay.
 #include "effects/p_amiga.h"
 
-#include <array>
 #include <cmath>
 
-#include "demo/demo.h"  // cfb, the frame target
-#include "effects/parts.h"
 #include "effects/scene3d.h"
 #include "gl/gl.h"
 
@@ -20,25 +17,21 @@ constexpr float light_origin[4] = {0, 0, 0, 1};
 constexpr unsigned face = GL_FRONT_AND_BACK;  // the one material
 constexpr float ball_shininess = 50, floor_shininess = 30;
 
-float sph_mir_col[4];
-unsigned amiga_tex = 0;
-Picture over1;  // the full-frame overlay, kept for the whole run
-
 constexpr double pi = 3.141592653589793;
 
 // Rounded to single precision first, then the renderer's float rule (product in single
 // precision, truncated).
 fixed to_fixed(double v) { return float_to_fixed(float(v)); }
 
-// One corner of the ball: texture coordinates and a point that is also its normal.
-struct BallVertex {
-    fixed s, t;
-    fixed x, y, z;
-};
 constexpr int bands = 10, segments = 20;
-constexpr int ball_vertex_count = bands * segments * 4;
+static_assert(AmigaPart::ball_vertex_count == bands * segments * 4, "four corners per quad");
 
-using BallTable = std::array<BallVertex, ball_vertex_count>;
+using BallVertex = AmigaPart::BallVertex;
+using BallTable = std::array<BallVertex, AmigaPart::ball_vertex_count>;
+
+// The reflection's colour: the ball's diffuse colour seen through the floor's.
+constexpr float sph_mir_col[4] = {sph_diffuse[0] * mirror_color[0], sph_diffuse[1] * mirror_color[1],
+                                  sph_diffuse[2] * mirror_color[2], sph_diffuse[3] * mirror_color[3]};
 
 // 10 latitude bands of 20 quads, each quad's corners in drawing order. Band and segment
 // values advance in single precision, the angles are rounded to single precision.
@@ -71,13 +64,16 @@ BallTable build_ball() {
     return table;
 }
 
-// The ball's corners do not depend on time: convert them once.
-const BallTable& ball_vertices() {
-    static const BallTable table = build_ball();
-    return table;
+void place_light(float x, float y, float z) {
+    glPushMatrix();
+    glTranslatef(x, y, z);
+    glLightfv(GL_LIGHT0, GL_POSITION, light_origin);
+    glPopMatrix();
 }
 
-void draw_amiga(uint32_t time, bool mirrored) {
+}  // namespace
+
+void AmigaPart::draw_ball(uint32_t time, bool mirrored) const {
     const BallPose pose = ball_pose(time);
     float y = pose.y;
     if (mirrored) {
@@ -97,10 +93,10 @@ void draw_amiga(uint32_t time, bool mirrored) {
     glRotatef(float(time * 0.07142857142857142), 0, 1, 0);  // time / 14 degrees
     glRotatef(float(time * 0.06666666666666667), 0, 0, 1);  // time / 15 degrees
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, amiga_tex);
+    glBindTexture(GL_TEXTURE_2D, texture_);
     glBegin(GL_QUADS);
     glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
-    for (const BallVertex& v : ball_vertices()) {
+    for (const BallVertex& v : ball_) {
         glTexCoord3x(v.s, v.t, 0);
         glNormal3x(v.x, v.y, v.z);  // on a unit sphere the normal is the position
         glVertex3x(v.x, v.y, v.z);
@@ -109,15 +105,6 @@ void draw_amiga(uint32_t time, bool mirrored) {
     glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }
-
-void place_light(float x, float y, float z) {
-    glPushMatrix();
-    glTranslatef(x, y, z);
-    glLightfv(GL_LIGHT0, GL_POSITION, light_origin);
-    glPopMatrix();
-}
-
-}  // namespace
 
 BallPose ball_pose(uint32_t time) {
     const float t = float(time * 0.001);
@@ -136,18 +123,18 @@ BallPose ball_pose(uint32_t time) {
     return pose;
 }
 
-int amiga_init() {
-    if (!scene3d::load_texture("amiga", "data/amiga.ppm", &amiga_tex)) return -1;
-    over1 = scene3d::load_overlay("amiga", "data/phong.ppm");  // replaces an earlier one
-    if (over1.empty()) return -1;
-    for (int i = 0; i < 4; ++i) sph_mir_col[i] = sph_diffuse[i] * mirror_color[i];
+bool AmigaPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
+    scene3d::set_up_buffers();
+    if (!scene3d::load_texture(diagnostics, "amiga", "data/amiga.ppm", &texture_)) return false;
+    overlay_ = scene3d::load_overlay(diagnostics, "amiga", "data/phong.ppm");  // replaces an earlier one
+    if (overlay_.empty()) return false;
     // What the first frame would otherwise compute: the ball's corners, the specular powers.
-    ball_vertices();
+    ball_ = build_ball();
     for (const float shininess : {ball_shininess, floor_shininess}) fglPrepareShininess(shininess);
-    return 0;
+    return true;
 }
 
-void amiga_run(uint32_t time, int32_t) {
+void AmigaPart::run(FrameTarget& target, uint32_t time, int32_t) {
     scene3d::begin_lit_frame();
 
     // The light circles at radius 4 and bobs between heights 1 and 3.
@@ -175,15 +162,15 @@ void amiga_run(uint32_t time, int32_t) {
     // Reflection: the light mirrored below the floor, painted over the floor without depth test.
     place_light(lx, -ly, lz);
     glDisable(GL_DEPTH_TEST);
-    draw_amiga(time, true);
+    draw_ball(time, true);
     glEnable(GL_DEPTH_TEST);
 
     place_light(lx, ly, lz);
     glEnable(GL_PHONG);
-    draw_amiga(time, false);
+    draw_ball(time, false);
     glDisable(GL_PHONG);
     glEnable(GL_SMOOTH);
 
-    scene3d::copy_scene(cfb);
-    scene3d::lay_overlay(cfb, over1);
+    scene3d::copy_scene(target.cfb);
+    scene3d::lay_overlay(target.cfb, overlay_);
 }

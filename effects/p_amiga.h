@@ -1,9 +1,17 @@
-// p_amiga.h — the amiga part's ball motion, exposed so it can be checked on its own.
+// p_amiga.h — the "amiga" part: a textured ball bouncing over a glossy floor, with its
+// reflection, drawn by the renderer and framed by a colour-keyed overlay; and the ball's motion,
+// exposed so it can be checked on its own.
 //
-// The part's entry points are in effects/parts.h. Pure functions; any thread.
+// The object owns its texture (in the renderer context current at init), its overlay and the
+// ball's corner table. Single-threaded like the renderer it drives; ball_pose is a pure function.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "demo/part.h"
+#include "gl/fixed_point.h"
+#include "image/picture.h"
 
 // Where the ball is and how it is deformed at a time: centre (x, y, z), squash amount k
 // (1 at the bottom of a bounce, 0 from the quarter bounce on, negative just before the next
@@ -14,3 +22,25 @@ struct BallPose {
 };
 
 BallPose ball_pose(uint32_t time);
+
+class AmigaPart final : public Part {
+public:
+    // Loads data/amiga.ppm (the ball's texture) and data/phong.ppm (the overlay), builds the
+    // ball's corners and prepares the specular powers.
+    bool init(const DiagnosticSink& diagnostics, const LoadProgress& progress) override;
+    void run(FrameTarget& target, uint32_t time, int32_t param) override;
+
+    // One corner of the ball: texture coordinates and a point that is also its normal.
+    struct BallVertex {
+        fixed s, t;
+        fixed x, y, z;
+    };
+    static constexpr int ball_vertex_count = 10 * 20 * 4;  // 10 bands of 20 quads
+
+private:
+    void draw_ball(uint32_t time, bool mirrored) const;
+
+    unsigned texture_ = 0;
+    Picture overlay_;  // the full-frame overlay, kept for the whole run
+    std::array<BallVertex, ball_vertex_count> ball_{};
+};

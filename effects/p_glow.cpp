@@ -5,9 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "demo/demo.h"  // cfb, the frame target
 #include "effects/glow_mesh.h"
-#include "effects/parts.h"
 #include "effects/scene3d.h"
 #include "gl/gl.h"
 
@@ -18,45 +16,34 @@ constexpr float copper[4] = {0.76f, 0.36f, 0.16f, 1.0f};
 constexpr unsigned face = GL_FRONT_AND_BACK;  // the one material
 constexpr float floor_shininess = 40, object_shininess = 50;
 
-unsigned norm_tex = 0;
-unsigned ref_tex = 0;
-Picture over;  // the full-frame overlay, kept for the whole run
-
-// One corner of the object as the renderer receives it.
-struct Corner {
-    fixed nx, ny, nz;
-    fixed x, y, z;
-};
-
-// The mesh and its placement do not depend on time: convert every corner once. Each position
-// is 0.02 v + offset in double, rounded to single precision, then converted.
-const std::vector<Corner>& corners() {
-    static const std::vector<Corner> table = [] {
-        using namespace glow_mesh;
-        std::vector<Corner> out(corner_count);
-        for (int k = 0; k < corner_count; ++k) {
-            const Vec3f n = normals[k];
-            const Vec3f v = vertices[triangles[k / 3][k % 3]];
-            out[size_t(k)] = {float_to_fixed(n.x),
-                              float_to_fixed(n.y),
-                              float_to_fixed(n.z),
-                              float_to_fixed(float(0.02 * v.x + 1.321617)),
-                              float_to_fixed(float(0.02 * v.y - 0.888939)),
-                              float_to_fixed(float(0.02 * v.z + 0.668628))};
-        }
-        return out;
-    }();
-    return table;
+// The mesh and its placement do not depend on time: every corner is converted once. Each
+// position is 0.02 v + offset in double, rounded to single precision, then converted.
+std::vector<GlowPart::Corner> convert_corners() {
+    using namespace glow_mesh;
+    std::vector<GlowPart::Corner> out(corner_count);
+    for (int k = 0; k < corner_count; ++k) {
+        const Vec3f n = normals[k];
+        const Vec3f v = vertices[triangles[k / 3][k % 3]];
+        out[size_t(k)] = {float_to_fixed(n.x),
+                          float_to_fixed(n.y),
+                          float_to_fixed(n.z),
+                          float_to_fixed(float(0.02 * v.x + 1.321617)),
+                          float_to_fixed(float(0.02 * v.y - 0.888939)),
+                          float_to_fixed(float(0.02 * v.z + 0.668628))};
+    }
+    return out;
 }
 
-void draw_floor() {
+}  // namespace
+
+void GlowPart::draw_floor() const {
     glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, copper);
     glMaterialfv(face, GL_SPECULAR, white);
     glMaterialf(face, GL_SHININESS, floor_shininess);
     glEnable(GL_PHONG);
     glEnable(GL_TEXTURE_NORMALS);  // the normal map supplies the per-pixel normals
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, norm_tex);
+    glBindTexture(GL_TEXTURE_2D, normal_map_);
     glBegin(GL_QUADS);
     glNormal3x(0, fixed_one, 0);
     constexpr fixed x35 = 0x38000, z27 = 0x2B333, z2 = 2 * fixed_one;
@@ -75,7 +62,7 @@ void draw_floor() {
     glEnable(GL_SMOOTH);
 }
 
-void draw_object(uint32_t time) {
+void GlowPart::draw_object(uint32_t time) const {
     const float a = glow_angle(time);
     glPushMatrix();
     glTranslatef(0, 1.5f, 0);
@@ -90,11 +77,11 @@ void draw_object(uint32_t time) {
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, ref_tex);
+    glBindTexture(GL_TEXTURE_2D, reflection_);
     glDisable(GL_LIGHTING);
     glBegin(GL_TRIANGLES);
     glColor4x(fixed_one, fixed_one, fixed_one, fixed_one);
-    for (const Corner& c : corners()) {
+    for (const Corner& c : corners_) {
         glNormal3x(c.nx, c.ny, c.nz);
         glVertex3x(c.x, c.y, c.z);
     }
@@ -106,21 +93,20 @@ void draw_object(uint32_t time) {
     glPopMatrix();
 }
 
-}  // namespace
-
 float glow_angle(uint32_t time) { return float(time * 0.05); }
 
-int glow_init() {
-    if (!scene3d::load_texture("glow", "data/norm.ppm", &norm_tex)) return -1;
-    if (!scene3d::load_texture("glow", "data/refgold.ppm", &ref_tex)) return -1;
-    over = scene3d::load_overlay("glow", "data/norm_over.ppm");  // replaces an earlier one
-    if (over.empty()) return -1;
-    corners();  // convert the mesh now rather than during the first frame
+bool GlowPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
+    scene3d::set_up_buffers();
+    if (!scene3d::load_texture(diagnostics, "glow", "data/norm.ppm", &normal_map_)) return false;
+    if (!scene3d::load_texture(diagnostics, "glow", "data/refgold.ppm", &reflection_)) return false;
+    overlay_ = scene3d::load_overlay(diagnostics, "glow", "data/norm_over.ppm");  // replaces an earlier one
+    if (overlay_.empty()) return false;
+    corners_ = convert_corners();  // now rather than during the first frame
     for (const float shininess : {floor_shininess, object_shininess}) fglPrepareShininess(shininess);
-    return 0;
+    return true;
 }
 
-void glow_run(uint32_t time, int32_t) {
+void GlowPart::run(FrameTarget& target, uint32_t time, int32_t) {
     scene3d::begin_lit_frame();
 
     // World coordinates: a circle of radius 5 around (0, -1) bobbing between 1.5 and 3.5.
@@ -131,6 +117,6 @@ void glow_run(uint32_t time, int32_t) {
     draw_floor();
     draw_object(time);
 
-    scene3d::copy_scene(cfb);
-    scene3d::lay_overlay(cfb, over);
+    scene3d::copy_scene(target.cfb);
+    scene3d::lay_overlay(target.cfb, overlay_);
 }

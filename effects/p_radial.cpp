@@ -3,31 +3,22 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
-#include "demo/demo.h"
-#include "effects/parts.h"
-
-namespace {
-
-std::vector<uint32_t> picture;  // empty until loaded
-
-}  // namespace
-
-bool radial_load(const char* path) {
+bool RadialPart::load(const DiagnosticSink& diagnostics, const char* path) {
     // Every frame copies a whole 640 x 480 picture over the target.
-    return load_ppm_exact(path, frame_width, frame_height, picture, process_wide_sink());
+    return load_ppm_exact(path, frame_width, frame_height, picture_, diagnostics);
 }
 
-bool radial_init() { return radial_load("data/zolm.ppm"); }
+bool RadialPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
+    return load(diagnostics, "data/zolm.ppm");
+}
 
-void radial_run(uint32_t time, int32_t) {
+void RadialPart::run(FrameTarget& target, uint32_t time, int32_t) {
     const float t = float(time) * 0.001f;
-    Image target{frame_width, frame_height, fb};
-    if (!picture.empty()) std::memcpy(fb, picture.data(), picture.size() * sizeof(uint32_t));
+    if (!picture_.empty()) std::memcpy(target.fb, picture_.data(), picture_.size() * sizeof(uint32_t));
     // A Lissajous path within 100 pixels of the middle; the smear length pulses over 1..29.
     const int x = int(320 + 100 * std::sin(double(12 * t)));
     const int y = int(240 + 100 * std::cos(double(5 * t)));
     const float step = float(15 + 14 * std::sin(double(8 * t)));
-    radial_blur(&target, x, y, 0.8f, step);
+    radial_blur(&target.fbimg, x, y, 0.8f, step);
 }

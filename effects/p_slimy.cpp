@@ -1,20 +1,18 @@
 // p_slimy.cpp — the "slimy" part: a textured cube over a turning tiled floor, smeared through a
-// ring of past pictures; its initialisation also sets up the renderer for the other 3D parts.
+// ring of past pictures.
 #include "effects/p_slimy.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
-#include "demo/demo.h"  // cfb, the frame target
-#include "effects/parts.h"
+#include "diag/diagnostics.h"
 #include "effects/scene3d.h"
 #include "gl/gl.h"
-#include "diag/diagnostics.h"
 #include "image/image.h"
 #include "image/picture.h"
 
@@ -28,83 +26,29 @@ constexpr int window_x = (xres - slime_vp_x) / 2;        // first column of the 
 constexpr unsigned face = GL_FRONT_AND_BACK;             // the one material
 constexpr float cube_shininess = 20;
 
-uint32_t* frames[slime_ring] = {};
-unsigned floor_tex = 0, cube_tex = 0;
-Picture logo;  // title over the top rows; empty until loaded and checked
-Picture foot;  // footer over the bottom rows
-
-bool allocate_ring() {
-    for (uint32_t*& frame : frames) {
-        // A repeated initialisation starts again from an empty ring without reallocating.
-        if (frame) {
-            std::memset(frame, 0, sizeof(uint32_t) * slime_vp_x * slime_vp_y);
-            continue;
-        }
-        frame =
-            static_cast<uint32_t*>(std::calloc(size_t(slime_vp_x) * slime_vp_y, sizeof(uint32_t)));
-        if (!frame) {
-            const int err = errno;  // calloc's reason, before anything else can change it
-            report(Severity::error, Stream::err, std::string("malloc failure: ") + std::strerror(err));
-            return false;
-        }
-        // Written once now, so the system maps the pages during start-up rather than while
-        // the part's first 110 frames fill the ring.
-        std::memset(frame, 0, sizeof(uint32_t) * slime_vp_x * slime_vp_y);
-    }
-    return true;
-}
-
-// A fresh context with the colour buffer, projection and clear depth the 3D parts share.
-void set_up_renderer() {
-    fglCreateContext();
-    glViewport(0, 0, vp_x, vp_y);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, float(vp_x) / float(vp_y), 1, 100);
-    glMatrixMode(GL_MODELVIEW);
-}
+constexpr size_t ring_pixels = size_t(slime_vp_x) * slime_vp_y;  // one ring picture
 
 // A banner: frame-wide and at most max_rows rows, checked from the header before any pixel is
 // read and again as read (the file may change in between). Nothing, after the message, when not.
-std::optional<Picture> read_banner(const char* path, int32_t max_rows, const char* need) {
+std::optional<Picture> read_banner(const DiagnosticSink& diagnostics, const char* path, int32_t max_rows,
+                                   const char* need) {
     int32_t w = 0, h = 0;
-    if (!load_ppm_size(path, &w, &h, process_wide_sink())) return std::nullopt;
+    if (!load_ppm_size(path, &w, &h, diagnostics)) return std::nullopt;
     std::optional<Picture> picture;
     if (w == xres && h <= max_rows) {
-        picture = read_picture(path, process_wide_sink());
+        picture = read_picture(path, diagnostics);
         if (!picture) return std::nullopt;
         w = picture->width;
         h = picture->height;
     }
     if (w != xres || h > max_rows) {
-        scene3d::refuse("slimy", path, w, h, need);
+        scene3d::refuse(diagnostics, "slimy", path, w, h, need);
         return std::nullopt;
     }
     return picture;
 }
 
-// Title and footer must be frame-wide and leave the 360 scene rows between them.
-bool load_banners() {
-    logo = Picture{};
-    foot = Picture{};
-    const int32_t spare = yres - vp_y;
-    char need[96];
-    std::snprintf(need, sizeof need, "width %d and at most %d rows", xres, spare);
-    std::optional<Picture> title = read_banner("data/title.ppm", spare, need);
-    if (!title) return false;
-    const int32_t rows_left = spare - title->height;
-    std::snprintf(need, sizeof need, "width %d and at most %d rows (%d-row title, %d-row scene)", xres,
-                  rows_left, title->height, vp_y);
-    logo = std::move(*title);  // as before: the title stays when only the footer fails
-    std::optional<Picture> footer = read_banner("data/foot.ppm", rows_left, need);
-    if (!footer) return false;
-    foot = std::move(*footer);
-    return true;
-}
-
-void draw_floor(float t9) {
+void draw_floor(float t9, unsigned floor_tex) {
     glLoadIdentity();
     glTranslatef(0, -1, -3.5f);
     glRotatef(float(t9 * 0.25), 0, 1, 0);  // time / 36 degrees
@@ -160,7 +104,7 @@ constexpr CubeFace cube[6] = {
     {{0, -o, 0}, {{o, 0, -h, -h, -h}, {o, o, -h, -h, h}, {0, o, h, -h, h}, {0, 0, h, -h, -h}}},
 };
 
-void draw_cube(float t9) {
+void draw_cube(float t9, unsigned cube_tex) {
     glClear(GL_COLOR_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0, 0, -3.5f);
@@ -185,74 +129,103 @@ void draw_cube(float t9) {
     glDisable(GL_TEXTURE_2D);
 }
 
-// Keeps the cube's window of this frame in the ring and shows each pair of rows from its own
-// past picture; zero pixels (nothing drawn) let the floor show through.
-void smear(uint32_t* frame, const uint32_t* scene, int& current) {
-    uint32_t* store = frames[current];
-    for (int r = 0; r < slime_vp_y; ++r)
-        std::memcpy(store + r * slime_vp_x, scene + r * vp_x + window_x,
-                    sizeof(uint32_t) * slime_vp_x);
-    if (frame) {
-        for (int r = 0; r < slime_vp_y; ++r) {
-            const uint32_t* __restrict src = frames[slime_slot(current, r)] + r * slime_vp_x;
-            uint32_t* __restrict dst = frame + voffset + window_x + r * xres;
-            for (int q = 0; q < slime_vp_x; ++q) dst[q] = src[q] != 0 ? src[q] : dst[q];
-        }
-    }
-    current = (current + 1) % slime_ring;
-}
-
 }  // namespace
 
-int slimy_init() {
-    report(Severity::note, Stream::out,
-           "allocating: " + std::to_string((slime_vp_x * vp_y * 440) / 1048576) + " mb for slime buffers");
-    if (!allocate_ring()) return -1;
-    set_up_renderer();
-    fglPrepareShininess(cube_shininess);
-    if (!scene3d::load_texture("slimy", "data/overlap.ppm", &floor_tex)) return -1;
-    if (!scene3d::load_texture("slimy", "data/marble.ppm", &cube_tex)) return -1;
-    return load_banners() ? 0 : -1;
+bool SlimyPart::allocate_ring(const DiagnosticSink& diagnostics) {
+    for (auto& frame : frames_) {
+        // A repeated initialisation starts again from an empty ring without reallocating.
+        if (!frame) {
+            frame.reset(static_cast<uint32_t*>(std::calloc(ring_pixels, sizeof(uint32_t))));
+            if (!frame) {
+                const int err = errno;  // calloc's reason, before anything else can change it
+                diagnostics(Diagnostic{Severity::error, Stream::err, "", 0,
+                                       std::string("malloc failure: ") + std::strerror(err)});
+                return false;
+            }
+        }
+        // Written now, so the system maps the pages during start-up rather than while the
+        // part's first 110 frames fill the ring.
+        std::memset(frame.get(), 0, sizeof(uint32_t) * ring_pixels);
+    }
+    current_ = 0;
+    return true;
 }
 
-void slimy_run(uint32_t time, int32_t) {
-    static int current = 0;
-    static const float amb[4] = {0.3f, 0.3f, 0.3f, 0};
-    static const float lpos[4] = {-100, 100, 100, 1};
+// Title and footer must be frame-wide and leave the 360 scene rows between them.
+bool SlimyPart::load_banners(const DiagnosticSink& diagnostics) {
+    logo_ = Picture{};
+    foot_ = Picture{};
+    const int32_t spare = yres - vp_y;
+    char need[96];
+    std::snprintf(need, sizeof need, "width %d and at most %d rows", xres, spare);
+    std::optional<Picture> title = read_banner(diagnostics, "data/title.ppm", spare, need);
+    if (!title) return false;
+    const int32_t rows_left = spare - title->height;
+    std::snprintf(need, sizeof need, "width %d and at most %d rows (%d-row title, %d-row scene)", xres,
+                  rows_left, title->height, vp_y);
+    logo_ = std::move(*title);  // as before: the title stays when only the footer fails
+    std::optional<Picture> footer = read_banner(diagnostics, "data/foot.ppm", rows_left, need);
+    if (!footer) return false;
+    foot_ = std::move(*footer);
+    return true;
+}
+
+// Keeps the cube's window of this frame in the ring and shows each pair of rows from its own
+// past picture; zero pixels (nothing drawn) let the floor show through.
+void SlimyPart::smear(uint32_t* frame, const uint32_t* scene) {
+    uint32_t* store = frames_[size_t(current_)].get();
+    for (int r = 0; r < slime_vp_y; ++r)
+        std::memcpy(store + r * slime_vp_x, scene + r * vp_x + window_x, sizeof(uint32_t) * slime_vp_x);
+    for (int r = 0; r < slime_vp_y; ++r) {
+        const uint32_t* __restrict src = frames_[size_t(slime_slot(current_, r))].get() + r * slime_vp_x;
+        uint32_t* __restrict dst = frame + voffset + window_x + r * xres;
+        for (int q = 0; q < slime_vp_x; ++q) dst[q] = src[q] != 0 ? src[q] : dst[q];
+    }
+    current_ = (current_ + 1) % slime_ring;
+}
+
+bool SlimyPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
+    diagnostics(Diagnostic{Severity::note, Stream::out, "", 0,
+                           "allocating: " + std::to_string((slime_vp_x * vp_y * 440) / 1048576) +
+                               " mb for slime buffers"});
+    if (!allocate_ring(diagnostics)) return false;
+    scene3d::set_up_buffers();
+    fglPrepareShininess(cube_shininess);
+    if (!scene3d::load_texture(diagnostics, "slimy", "data/overlap.ppm", &floor_tex_)) return false;
+    if (!scene3d::load_texture(diagnostics, "slimy", "data/marble.ppm", &cube_tex_)) return false;
+    return load_banners(diagnostics);
+}
+
+void SlimyPart::run(FrameTarget& target, uint32_t time, int32_t) {
+    constexpr float amb[4] = {0.3f, 0.3f, 0.3f, 0};
+    constexpr float lpos[4] = {-100, 100, 100, 1};
     const float t9 = float(time * 0.1111111111111111);  // time / 9
 
+    scene3d::begin_frame();
     glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_PHONG);
     glShadeModel(GL_FLAT);
     glEnable(GL_LIGHT0);
-    glLoadIdentity();
     glLightfv(GL_LIGHT0, GL_POSITION, lpos);  // identity modelview: an eye-space position
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
     glClear(GL_COLOR_BUFFER_BIT);  // 300 clears colour and depth
 
-    draw_floor(t9);
-    scene3d::copy_scene(cfb);
-    draw_cube(t9);
+    draw_floor(t9, floor_tex_);
+    scene3d::copy_scene(target.cfb);
+    draw_cube(t9, cube_tex_);
 
     const uint32_t* scene = fglGetFrameBuffer();
-    if (scene && frames[current]) smear(cfb, scene, current);
+    if (scene && frames_[size_t(current_)]) smear(target.cfb, scene);
 
     // Title over the top rows, footer over the bottom rows (sizes checked at initialisation).
-    if (cfb && !logo.empty()) std::memcpy(cfb, logo.pixels.data(), sizeof(uint32_t) * logo.pixels.size());
-    if (cfb && !foot.empty())
-        std::memcpy(cfb + (yres - foot.height) * xres, foot.pixels.data(), sizeof(uint32_t) * foot.pixels.size());
+    if (!logo_.empty()) std::memcpy(target.cfb, logo_.pixels.data(), sizeof(uint32_t) * logo_.pixels.size());
+    if (!foot_.empty())
+        std::memcpy(target.cfb + (yres - foot_.height) * xres, foot_.pixels.data(),
+                    sizeof(uint32_t) * foot_.pixels.size());
 }
 
-void slimy_forget() {
-    for (uint32_t* frame : frames)
-        if (frame) std::memset(frame, 0, sizeof(uint32_t) * slime_vp_x * slime_vp_y);
-}
-
-void slimy_free() {
-    for (uint32_t*& frame : frames) {
-        std::free(frame);
-        frame = nullptr;
-    }
+void SlimyPart::forget() {
+    for (const auto& frame : frames_)
+        if (frame) std::memset(frame.get(), 0, sizeof(uint32_t) * ring_pixels);
+    current_ = 0;
 }

@@ -1,17 +1,37 @@
-// p_tunnel.h — the "tunnel" part beyond its two registered entries (effects/parts.h).
+// p_tunnel.h — the "tunnel" part: a turning, travelling tube with breathing fog.
 //
-// The texture can be loaded from any path (tests, tools) and a frame drawn for a time in
-// seconds. Single-threaded, like the renderer it drives.
+// The object owns its view of the tube (effects/tunnel.h) and the wall texture. Every frame
+// sets the whole view from its own time and parameter, so a frame never depends on the one
+// before it. The texture can be loaded from any path (tests, tools). Single-threaded.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-// Loads the 512 x 512 wall texture and hands it to the renderer. False after reporting why (a
-// console prints it on standard error) when the file is unreadable or has another size.
-bool tunnel_load(const char* path);
-// Draws one frame for t seconds into fb with the current replica count.
-void tunnel_render(float t);
+#include "demo/part.h"
+#include "effects/tunnel.h"
+
 // The replica count used for a script parameter: below 1 gives 1, above 307200 gives 307200.
 uint32_t tunnel_replica_for(int32_t param);
-// Releases nothing; kept for the shell's cleanup.
-void tunnel_cleanup();
+
+class TunnelPart final : public Part {
+public:
+    // Builds the view's tables now, behind the loading bar rather than on the first frame, and
+    // loads data/tunnel.ppm.
+    bool init(const DiagnosticSink& diagnostics, const LoadProgress& progress) override;
+    // One frame at time / 1000 seconds with the replica count for param.
+    void run(FrameTarget& target, uint32_t time, int32_t param) override;
+
+    // Loads the 512 x 512 wall texture. False after reporting why (a console prints it on
+    // standard error) when the file is unreadable or has another size.
+    bool load(const DiagnosticSink& diagnostics, const char* path);
+    // Draws one frame for t seconds, computing every replica-th pixel.
+    void render(Image& frame, float t, uint32_t replica);
+    // The view as the last frame set it.
+    const TunnelView& view() const { return view_; }
+
+private:
+    TunnelView view_;
+    std::vector<uint32_t> texture_pixels_;
+    Image texture_;
+};

@@ -1,31 +1,31 @@
-// parts.h — the entry points of the six effects, as the timeline registers them.
+// parts.h — the part table: every part of the demo, by the name scripts use, in the order the
+// timeline registers them. It is the only list of parts; the front ends, the benchmarks and
+// the browser page all go through it.
 //
-// Each effect is a pair of free functions over its module's state: an initialisation run
-// once during start-up (after the renderer context exists) and a frame function that draws
-// the whole picture for a time in ms into the current frame target (fb / cfb / fbimg).
-// The 3D parts return 0 or -1 from their initialisation; app/parts.cpp wraps them.
+// The order is the timeline's walking order (of two instances starting together the part
+// earlier here is drawn first, under the other) and that of start-up: the loading bar moves
+// 0.05 after each part, and the last part (eclipse, the long one) gets the rest of the bar.
+// Correctness does not depend on it: every part sets up what it relies on itself.
 #pragma once
 
-#include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "demo/progress.h"
+#include "demo/part.h"
+#include "demo/schedule.h"
 
-int slimy_init();
-void slimy_run(uint32_t time, int32_t param);
+struct PartKind {
+    const char* name;
+    std::unique_ptr<Part> (*make)();  // a fresh, uninitialised part
+};
 
-bool tunnel_init();
-void tunnel_run(uint32_t time, int32_t param);
+// The table, in registration order.
+const std::vector<PartKind>& part_table();
 
-bool radial_init();
-void radial_run(uint32_t time, int32_t param);
+// The names the timeline gives the parts once registered, without registering them (for
+// reading a script before start-up).
+PartNames part_table_names();
 
-int amiga_init();
-void amiga_run(uint32_t time, int32_t param);
-
-int glow_init();
-void glow_run(uint32_t time, int32_t param);
-
-bool eclipse_init();
-// The same, moving the loading bar through its stretch while the pictures are rendered.
-bool eclipse_init_with_progress(const LoadProgress& progress);
-void eclipse_run(uint32_t time, int32_t param);
+// Makes a fresh part of every kind and registers it with the timeline, in table order. Once
+// per process: the timeline keeps its parts.
+void register_parts();

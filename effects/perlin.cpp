@@ -1,4 +1,4 @@
-// perlin.cpp — lattice gradient noise over tables filled from a seeded generator on first use.
+// perlin.cpp — lattice gradient noise over constant tables filled from a seeded generator.
 #include "effects/perlin.h"
 
 #include <cmath>
@@ -14,47 +14,52 @@ constexpr double offset = 4096.0;
 // Doubled tables plus two: sums such as b00 + bz1 reach 513 and stay in range.
 constexpr int entries = table_size + table_size + 2;
 
-int32_t p[entries];
-double g1[entries];
-double g2[entries][2];
-double g3[entries][3];
-bool start = true;  // tables not filled yet
-// rand()'s sequence as Debian's C library draws it unseeded, on every platform.
-FeedbackRand generator;
+// The permutation and the gradients, doubled so that sums of indices need no wrapping.
+struct NoiseTables {
+    int32_t p[entries];
+    double g1[entries];
+    double g2[entries][2];
+    double g3[entries][3];
+};
 
-// (rand() mod 512 - 256) / 256: a gradient component in [-1, 1).
-double random_component() { return double(generator.next() % (table_size + table_size) - table_size) / table_size; }
-
-void init() {
+NoiseTables make_tables() {
+    // rand()'s sequence as Debian's C library draws it unseeded, on every platform.
+    FeedbackRand generator;
+    // (rand() mod 512 - 256) / 256: a gradient component in [-1, 1).
+    const auto random_component = [&generator] {
+        return double(generator.next() % (table_size + table_size) - table_size) / table_size;
+    };
+    NoiseTables t{};
     for (int i = 0; i < table_size; ++i) {
-        p[i] = i;
-        g1[i] = random_component();
-        for (double& c : g2[i]) c = random_component();
-        normalize2(g2[i]);
-        for (double& c : g3[i]) c = random_component();
-        normalize3(g3[i]);
+        t.p[i] = i;
+        t.g1[i] = random_component();
+        for (double& c : t.g2[i]) c = random_component();
+        normalize2(t.g2[i]);
+        for (double& c : t.g3[i]) c = random_component();
+        normalize3(t.g3[i]);
     }
     for (int i = table_size - 1; i > 0; --i) {
         const int k = generator.next() % table_size;
-        const int32_t t = p[i];
-        p[i] = p[k];
-        p[k] = t;
+        const int32_t swap = t.p[i];
+        t.p[i] = t.p[k];
+        t.p[k] = swap;
     }
     for (int i = 0; i < table_size + 2; ++i) {
-        p[table_size + i] = p[i];
-        g1[table_size + i] = g1[i];
-        g2[table_size + i][0] = g2[i][0];
-        g2[table_size + i][1] = g2[i][1];
-        for (int c = 0; c < 3; ++c) g3[table_size + i][c] = g3[i][c];
+        t.p[table_size + i] = t.p[i];
+        t.g1[table_size + i] = t.g1[i];
+        t.g2[table_size + i][0] = t.g2[i][0];
+        t.g2[table_size + i][1] = t.g2[i][1];
+        for (int c = 0; c < 3; ++c) t.g3[table_size + i][c] = t.g3[i][c];
     }
+    return t;
 }
 
-inline void ensure_tables() {
-    if (start) {
-        start = false;
-        init();
-    }
-}
+// Filled before main runs and never changed: any thread may read them at any time.
+const NoiseTables tables = make_tables();
+const auto& p = tables.p;
+const auto& g1 = tables.g1;
+const auto& g2 = tables.g2;
+const auto& g3 = tables.g3;
 
 // One coordinate's lattice cell: the two corner indices and the offsets from them.
 struct Cell {
@@ -107,7 +112,6 @@ void normalize3(double v[3]) {
 }
 
 double noise1(double x) {
-    ensure_tables();
     const Cell cx = setup(x);
     const double sx = s_curve(cx.r0);
     const double u = cx.r0 * g1[p[cx.b0]];
@@ -116,7 +120,6 @@ double noise1(double x) {
 }
 
 double noise2(const double vec[2]) {
-    ensure_tables();
     const Cell cx = setup(vec[0]), cy = setup(vec[1]);
     const int32_t i = p[cx.b0], j = p[cx.b1];
     const int32_t b00 = p[i + cy.b0], b10 = p[j + cy.b0];
@@ -153,12 +156,10 @@ inline double noise3_filled(const double vec[3]) {
 }  // namespace
 
 double noise3(const double vec[3]) {
-    ensure_tables();
     return noise3_filled(vec);
 }
 
 void noise3_octaves(const double vec[3], int n, double* out) {
-    ensure_tables();
     double q[3] = {vec[0], vec[1], vec[2]};
     for (int o = 0; o < n; ++o) {
         out[o] = noise3_filled(q);

@@ -1,10 +1,9 @@
 // perlin.h — lattice gradient noise in one, two and three dimensions, and octave sums.
 //
-// All arithmetic is in double precision. The permutation and gradient tables are filled from
-// our own copy of the unseeded rand() sequence of Debian's C library (so every platform gets
-// the same tables) by the first call of any noise function and never change afterwards. That
-// first call is not guarded against threads: make one noise call on a single thread before others start
-// (after that every function here only reads shared state and may run on any thread).
+// All arithmetic is in double precision. The permutation and gradient tables are constants,
+// filled before main runs from our own copy of the unseeded rand() sequence of Debian's C
+// library (so every platform gets the same tables); every function here only reads them and
+// may run on any thread.
 // Inputs are meant to stay above -4096; below that the result is no longer continuous noise.
 #pragma once
 

@@ -5,16 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 run="$build/demo"
-mkdir -p "$run"
+. "$root/scripts/lib.sh"
 
-# The generator is deterministic: run it only when its output is missing or the generator
-# has been rebuilt since. The stamp is written last, so an interrupted run starts over.
-stamp="$run/data/.generated"
-if [ ! -f "$stamp" ] || [ "$build/zolm-mkdata" -nt "$stamp" ]; then
-  echo "zolm: generating pictures and music into $run/data"
-  "$build/zolm-mkdata" "$run"
-  touch "$stamp"
-fi
+generate_data "$build"
 
 # The script and the files it includes; -u keeps a newer copy edited in place.
 cp -u "$root"/content/demoscript "$root"/content/*.dsc "$run"/

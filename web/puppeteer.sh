@@ -5,8 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
-"$root/web/need-packages.sh" chromium >&2
-command -v npm >/dev/null || "$root/web/need-packages.sh" npm >&2  # a Node.js from elsewhere brings its own
+. "$root/scripts/lib.sh"
+need_packages chromium >&2
+command -v npm >/dev/null || need_packages npm >&2  # a Node.js from elsewhere brings its own
 modules="$build/webtest/node_modules"
 if [ ! -d "$modules/puppeteer-core" ]; then
   mkdir -p "$build/webtest"

@@ -5,19 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "app/screen.h"
 #include "app/shell.h"
 #include "app/startup.h"
 #include "demo/demo.h"
 #include "demo/demoscript.h"
-#include "effects/eclipse.h"
-#include "effects/parts.h"
-#include "effects/perlin.h"
-#include "gl/gl.h"
 #include "diag/diagnostics.h"
+#include "effects/parts.h"
 #include "tools/render/render.h"
 
 namespace {
@@ -25,11 +23,11 @@ namespace {
 alignas(64) uint32_t screen_pixels[frame_pixels];
 alignas(64) uint32_t canvas_bytes[frame_pixels];  // R, G, B, A bytes as the canvas takes them
 
-// The start-up runs in short steps, one per browser turn, so the loading bar is painted between
-// them and the page never stops answering for long.
-enum class Stage { idle, pictures, script, parts, slides, corona, waiting_for_music, playing, over, failed };
+// The program's start-up (app/startup.h) runs one step per browser turn, so the loading bar is
+// painted between them and the page never stops answering for long.
+enum class Stage { idle, starting, waiting_for_music, playing, over, failed };
 Stage stage = Stage::idle;
-size_t next_part = 0;
+std::optional<StartUp> start_up;
 float bar = 0.0f;     // where the loading bar stands
 LoopState loop;       // the page's own loop, fresh again for every showing
 
@@ -64,107 +62,51 @@ void loading_bar(float fraction) {
     progress(fraction);
 }
 
-// The corona pictures in pieces of rows, as many as fit in about 30 ms, so a slow machine still
-// gets short turns. The bar moves one 128th of its rest per picture, as in the program.
-constexpr int corona_rows = 25;
-int corona_picture = 0;
-int corona_row = 0;
-float corona_step = 0.0f;
-
-void render_corona() {
-    if (corona_picture == 0 && corona_row == 0) {
-        const double origin[3] = {0.0, 0.0, 0.0};
-        noise3(origin);  // fills the noise tables first, as the program's rendering does
-        corona_step = (1.0f - bar) / float(flame_count);
-    }
+// One step of the start-up per turn; the slices of the parts' long work (the corona pictures,
+// a few rows each) as many as fit in about 30 ms, so a slow machine still gets short turns.
+void start_up_step() {
     const double begin = emscripten_get_now();
+    StartUp::Step step;
     do {
-        eclipse_render_rows(corona_picture, corona_row, corona_row + corona_rows);
-        corona_row += corona_rows;
-        if (corona_row == flame_size) {
-            corona_row = 0;
-            ++corona_picture;
-            loading_bar(bar + corona_step);
-        }
-    } while (corona_picture < flame_count && emscripten_get_now() - begin < 30.0);
-    if (corona_picture == flame_count) {
+        step = start_up->step();
+    } while (step == StartUp::Step::slice && emscripten_get_now() - begin < 30.0);
+    if (step == StartUp::Step::failed) {
+        fail();
+    } else if (step == StartUp::Step::done) {
         stage = Stage::waiting_for_music;
         EM_ASM({ zolmStartClock(); });
-    }
-}
-
-// The steps of the program's start-up (app/startup.cpp), cut where the browser may paint.
-// The bar moves as the program's does: 0.05 per part, the corona pictures over the rest.
-bool start_up_step() {
-    switch (stage) {
-        case Stage::pictures:
-            if (!load_loading_pictures()) return false;
-            show_loading_picture();
-            fglCreateContext();
-            loading_bar(0.0f);
-            stage = Stage::script;
-            return true;
-        case Stage::script:
-            if (!append_script("demoscript")) return false;
-            stage = Stage::parts;
-            return true;
-        case Stage::parts: {
-            const std::vector<Part>& parts = registered_parts();
-            const Part& part = parts[next_part];
-            const bool last = next_part + 1 == parts.size();
-            const float next = last ? 1.0f : bar + 0.05f;
-            const bool ok = part.init_with_progress
-                                ? part.init_with_progress(LoadProgress{loading_bar, bar, next})
-                                : part.init_func();
-            if (!ok) return false;
-            // The last part is the corona (deferred), whose pictures move the bar the rest of the way.
-            if (!last) loading_bar(next);
-            if (++next_part == parts.size()) stage = Stage::slides;
-            return true;
-        }
-        case Stage::slides:
-            end_demo_at(scheduled_end());
-            if (!load_slides(page_sink)) return false;
-            stage = Stage::corona;
-            return true;
-        case Stage::corona:
-            render_corona();
-            return true;
-        default:
-            return true;
     }
 }
 
 void play_step() {
     const uint32_t t = demo_time();
     const uint32_t due = loop.prev_frame + 25;
-    const FrameResult result = redraw(loop, t);
+    const LoopPass pass = redraw(loop, t);
     if (loop.frame_rate) {
         std::fputs(frame_rate_line(*loop.frame_rate).c_str(), stdout);
         std::fflush(stdout);
     }
-    if (result == FrameResult::over) {
+    if (pass.result == FrameResult::over) {
         stage = Stage::over;
         emscripten_cancel_main_loop();
         EM_ASM({ zolmOver(); });
-    } else if (result == FrameResult::drawn) {
+    } else if (pass.result == FrameResult::drawn) {
         // Animation frames come 16.7 ms apart on a 60 Hz display, so a frame is drawn up to one
         // of them late. The next is due 25 ms after this one was due, not after it was drawn:
         // the demo keeps its 40 frames a second (two in three animation frames) instead of
         // falling to 30, and the slime's smear spans the same time as in the program.
         if (t - due < 25) loop.prev_frame = due;
-        EM_ASM({ zolmVolume($0); }, get_music_volume());
+        EM_ASM({ zolmVolume($0); }, pass.music_volume);
     }
 }
 
 // Called on the browser's animation frames: none come while the tab is hidden, and a frame is
 // drawn only when 25 ms of demo time have passed, as in the program.
 void step() {
-    if (stage == Stage::playing) {
+    if (stage == Stage::playing)
         play_step();
-    } else if (stage != Stage::waiting_for_music && !start_up_step()) {
-        fail();
-    }
+    else if (stage == Stage::starting)
+        start_up_step();
 }
 
 // The frame and benchmark modes print nothing beyond the messages.
@@ -178,12 +120,11 @@ bool quiet_startup() {
 
 extern "C" {
 
-// Before Play is offered: registers the parts and reads the script, so that a script the
+// Before Play is offered: reads the script with the part table's names, so that a script the
 // demo would refuse is shown before anyone clicks. False after its messages.
 EMSCRIPTEN_KEEPALIVE int web_prepare() {
     set_diagnostic_sink(page_sink);
-    register_parts();
-    ScriptReading reading = read_demo_script("demoscript", registered_names());
+    ScriptReading reading = read_demo_script("demoscript", part_table_names());
     if (reading.ok) return 1;
     for (const Diagnostic& d : reading.diagnostics) report(d);
     report(script_rejected("demoscript"));
@@ -194,8 +135,8 @@ EMSCRIPTEN_KEEPALIVE int web_prepare() {
 EMSCRIPTEN_KEEPALIVE void web_play() {
     if (stage != Stage::idle) return;
     set_screen(Screen{lock_screen, nullptr, flip_screen});
-    eclipse_defer_pictures(true);
-    stage = Stage::pictures;
+    start_up.emplace("demoscript", nullptr, loading_bar, true);  // the corona pictures in slices
+    stage = Stage::starting;
     emscripten_set_main_loop(step, 0, 0);  // fps 0: the browser's animation frames
 }
 
@@ -208,7 +149,7 @@ EMSCRIPTEN_KEEPALIVE void web_escape() {
     if (stage == Stage::playing) on_escape(loop, demo_time());
 }
 
-// After the end: the same schedule again from time 0, its end, volume and slides as read, the
+// After the end: the same schedule again from time 0, its end and slides as read, the
 // parts with a history back to their state after start-up.
 EMSCRIPTEN_KEEPALIVE int web_again() {
     if (stage != Stage::over) return 0;
@@ -240,22 +181,23 @@ EMSCRIPTEN_KEEPALIVE int web_frame(uint32_t t) {
     return 1;
 }
 
-// Milliseconds per frame of one part over `frames` frames 25 ms apart, drawn straight into
-// the frame as the timeline does for a lone instance.
-EMSCRIPTEN_KEEPALIVE double web_bench_part(int part, int frames) {
+// Draws part `part` of the part table for `frames` frames 25 ms apart, straight into a frame
+// as the timeline does for a lone instance, and hands the page its name and milliseconds per
+// frame. 0 past the last part (or when start-up failed), 1 otherwise.
+EMSCRIPTEN_KEEPALIVE int web_bench_part(int part, int frames) {
     set_diagnostic_sink(page_sink);
     static bool started = false;
-    if (!started && !(started = quiet_startup())) return -1;
-    void (*const runs[])(uint32_t, int32_t) = {eclipse_run, tunnel_run, radial_run,
-                                               slimy_run,   amiga_run,  glow_run};
-    if (part < 0 || part >= int(sizeof runs / sizeof runs[0])) return -1;
+    if (!started && !(started = quiet_startup())) return 0;
+    if (part < 0 || size_t(part) >= registered_parts().size()) return 0;
     static uint32_t bench_pixels[frame_pixels];
-    fb = cfb = fbimg->pixels = bench_pixels;
+    FrameTarget target(bench_pixels);
+    Part& drawn = *registered_parts()[size_t(part)];
     const double begin = emscripten_get_now();
-    for (int i = 0; i < frames; ++i) runs[part](uint32_t(i) * 25u, 0);
+    for (int i = 0; i < frames; ++i) drawn.run(target, uint32_t(i) * 25u, 0);
     const double cost = (emscripten_get_now() - begin) / frames;
-    show(fb);
-    return cost;
+    show(bench_pixels);
+    EM_ASM({ zolmBenchRow(UTF8ToString($0), $1); }, part_name(unsigned(part)).c_str(), cost);
+    return 1;
 }
 
 }  // extern "C"

@@ -35,8 +35,9 @@ constexpr const char* live_usage =
     "  --help  prints this and exits\n"
     "Keys: Space pauses and resumes; Left/Right seek -/+ 1 s (with Shift 10 s); Home goes to 0;\n"
     "PageUp/PageDown to the previous/next instance start; L loops from here to the next instance\n"
-    "end (again: no loop); S writes a screenshot; F1 shows or hides the status line; F11 or\n"
-    "Alt+Enter switches between window and full screen; Escape quits.\n";
+    "end (again: no loop); S writes a screenshot; F1 shows or hides the status line; T shows or\n"
+    "hides the timeline strip (a click on it seeks there); F11 or Alt+Enter switches between\n"
+    "window and full screen; Escape quits.\n";
 
 Options live_defaults() {
     Options options;

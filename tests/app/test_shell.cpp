@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,13 +22,16 @@ int flips = 0;
 uint32_t* lock_screen() { return screen.data(); }
 void flip_screen() { ++flips; }
 
-void draw_nothing(uint32_t, int32_t) {}
-bool init_nothing() { return true; }
+class Still final : public Part {
+public:
+    bool init(const DiagnosticSink&, const LoadProgress&) override { return true; }
+    void run(FrameTarget&, uint32_t, int32_t) override {}
+};
 
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool registered = (add_part(Part{init_nothing, draw_nothing}, "still"), true);
+        static const bool registered = (add_part(std::make_unique<Still>(), "still"), true);
         (void)registered;
         play_schedule(Schedule{}, SlideCache{});
         set_screen(Screen{lock_screen, nullptr, flip_screen});
@@ -41,21 +45,21 @@ TEST_F(ShellTest, FramesAreAtLeast25msApartAndTheRateIsMeasuredEveryTwoSeconds) 
     LoopState loop;
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(frame_due_in(loop, 0), 0u);
-    EXPECT_EQ(redraw(loop, 0), FrameResult::drawn);  // the first call draws at once
+    EXPECT_EQ(redraw(loop, 0).result, FrameResult::drawn);  // the first call draws at once
     // What the loop sleeps towards: the millisecond in which redraw draws again.
     for (const auto& [t, due_in] : {std::pair<uint32_t, uint32_t>{0, 25}, {1, 24}, {24, 1}, {25, 0}, {90, 0}})
         EXPECT_EQ(frame_due_in(loop, t), due_in) << t;
-    EXPECT_EQ(redraw(loop, 24), FrameResult::skipped);
+    EXPECT_EQ(redraw(loop, 24).result, FrameResult::skipped);
     for (uint32_t t = 25; t < 2000; t += 25) {
-        EXPECT_EQ(redraw(loop, t), FrameResult::drawn) << t;
+        EXPECT_EQ(redraw(loop, t).result, FrameResult::drawn) << t;
         EXPECT_FALSE(loop.frame_rate) << t;
     }
     EXPECT_EQ(flips, 80);
 
-    EXPECT_EQ(redraw(loop, 2000), FrameResult::drawn);  // 80 frames over 2 s
+    EXPECT_EQ(redraw(loop, 2000).result, FrameResult::drawn);  // 80 frames over 2 s
     ASSERT_TRUE(loop.frame_rate);
     EXPECT_EQ(frame_rate_line(*loop.frame_rate), "\rfps: 40.00    ");
-    EXPECT_EQ(redraw(loop, 2010), FrameResult::skipped);
+    EXPECT_EQ(redraw(loop, 2010).result, FrameResult::skipped);
     EXPECT_FALSE(loop.frame_rate) << "shown once";
     for (uint32_t t = 2050; t < 4000; t += 50) redraw(loop, t);  // 39 frames
     redraw(loop, 4000);
@@ -72,9 +76,10 @@ TEST_F(ShellTest, EscapeEndsTheDemoTwoSecondsLaterOnce) {
     EXPECT_EQ(get_demo_end(), 12000u);
     on_escape(loop, 11000);
     EXPECT_EQ(get_demo_end(), 12000u);
-    EXPECT_EQ(redraw(loop, 12000), FrameResult::drawn);
-    EXPECT_EQ(get_music_volume(), 0);
-    EXPECT_EQ(redraw(loop, 12025), FrameResult::over);
+    const LoopPass last = redraw(loop, 12000);
+    EXPECT_EQ(last.result, FrameResult::drawn);
+    EXPECT_EQ(last.music_volume, 0);
+    EXPECT_EQ(redraw(loop, 12025).result, FrameResult::over);
 
     EXPECT_EQ(demo_time_line(1234), "msec = 1234\n");
 }

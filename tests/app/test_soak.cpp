@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "effects/parts.h"
 #include "tests/app/fixture.h"
 #include "tests/support/test_support.h"
 
@@ -45,8 +47,14 @@ TEST(SoakBaseline, WaitsUntilEveryScheduledPartHasDrawn) {
     EXPECT_EQ(r.err, "zolm-render: this script needs a soak of more than 920 frames: every part draws first\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPart, Soak,
-                         testing::Values("slimy", "tunnel", "radial", "amiga", "glow", "eclipse"),
+// Every part of the part table.
+std::vector<const char*> part_names() {
+    std::vector<const char*> names;
+    for (const PartKind& kind : part_table()) names.push_back(kind.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPart, Soak, testing::ValuesIn(part_names()),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

@@ -60,8 +60,9 @@ protected:
     std::string dir;
 };
 
-// Added to cases that are about other lines, so that the script shows something.
-const std::string shown = "inst glow 0 1\n";
+// Added to cases that are about other lines, so that the script shows something until the
+// last ms there is (nothing else comes after the demo's end).
+const std::string shown = "inst glow 0 4294967295\n";
 
 TEST_F(ScriptTest, CommandsScheduleWithTimeBase) {
     const Result r = run(
@@ -77,7 +78,10 @@ TEST_F(ScriptTest, CommandsScheduleWithTimeBase) {
     ASSERT_TRUE(r.ok) << r.out;
     const std::string p = path("demoscript");
     EXPECT_EQ(r.out, "WARNING: " + p + ":3: 1500ms: not a number of seconds, read as 1500000 ms\n" +
-                         "WARNING: " + p + ":9: -12abc: not a whole number, read as -12\n");
+                         "WARNING: " + p + ":9: -12abc: not a whole number, read as -12\n" +
+                         // the slip is caught twice: the key lies beyond the last instance
+                         "WARNING: " + p + ":3: 1500ms: the parameter key at 1500000 ms comes when the demo is over "
+                         "(it ends at 65000 ms)\n");
     EXPECT_EQ(part(0).inst_start, (std::vector<uint32_t>{0, 2500}));
     EXPECT_EQ(part(0).inst_end, (std::vector<uint32_t>{10000, 12500}));
     EXPECT_EQ(part(0).inst_local, (std::vector<bool>{false, true}));

@@ -90,7 +90,7 @@ TEST_F(TimelineTest, MissingSlidePictureFailsInitDemo) {
     add_slide(zt::scratch_dir() + "/none.ppm", 0, 10, 0, 0, 0, 0, 0);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(init_demo());
+    EXPECT_FALSE(tf::init());
     const std::string out = ::testing::internal::GetCapturedStdout();
     ::testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Failed loading image: "), std::string::npos) << out;
@@ -173,8 +173,8 @@ TEST_F(TimelineTest, OverlaysComeAfterTheCrossfadeAndBeforeTheEndFade) {
     add_part_inst("radial", 1000, 4000, false);
     add_slide(file, 0, 0, 4000, 5, 5, 5, 5);
     add_flash(3000, 1000, Color(255, 255, 255));
-    ASSERT_TRUE(init_demo());
-    ASSERT_FALSE(run_demo(2750));
+    ASSERT_TRUE(tf::init());
+    ASSERT_FALSE(tf::draw(2750).over);
     const int w = mix_weight(crossfade_factor(4000, 1000, 4000, 2750));
     const int flash = flash_weight(3000, 1000, 2750);
     const int fade = end_fade_weight(4000, 2750);

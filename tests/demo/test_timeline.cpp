@@ -1,4 +1,4 @@
-// test_timeline.cpp — the registry, parameter lookup, init_demo and the frame composition.
+// test_timeline.cpp — the registry, parameter lookup, the parts' start-up and the frame composition.
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -42,62 +42,80 @@ TEST_F(TimelineTest, UnknownNamesScheduleNothing) {
 TEST_F(TimelineTest, InitDemoInitialisesEveryPartInOrderAndFixesTheEnd) {
     add_part_inst("radial", 100, 9000, false);
     add_part_inst("tunnel", 0, 4000, false);
-    ASSERT_TRUE(init_demo());
+    ASSERT_TRUE(tf::init());
     EXPECT_EQ(tf::init_order, (std::vector<int>{0, 1, 2}));  // glow has no instance but runs too
     EXPECT_EQ(get_demo_end(), 9000u);
     EXPECT_EQ(scheduled_end(), 9000u);
 }
 
 TEST_F(TimelineTest, InitDemoMovesTheBarAndHandsTheLastPartTheRest) {
-    ASSERT_TRUE(init_demo(LoadProgress{tf::show_bar}));
+    ASSERT_TRUE(tf::init(LoadProgress{tf::show_bar}));
     EXPECT_EQ(tf::last_stretch.show, &tf::show_bar);
     EXPECT_EQ(tf::last_stretch.from, 0.05f + 0.05f);
     EXPECT_EQ(tf::last_stretch.to, 1.0f);
     // 0.05 after each part but the last, the last part's own report, then 1.0.
     EXPECT_EQ(tf::bar, (std::vector<float>{0.05f, 0.05f + 0.05f, (0.1f + 1.0f) / 2, 1.0f}));
+    EXPECT_EQ(tf::slices_done, 0);
 
     tf::bar.clear();
-    ASSERT_TRUE(init_demo());  // without a bar the parts report to nobody
+    ASSERT_TRUE(tf::init());  // without a bar the parts report to nobody
     EXPECT_EQ(tf::last_stretch.show, nullptr);
     EXPECT_TRUE(tf::bar.empty());
 }
 
-TEST_F(TimelineTest, InitDemoStopsAtTheFirstFailingPart) {
-    tf::fail_init[1] = true;
-    EXPECT_FALSE(init_demo());
-    EXPECT_EQ(tf::init_order, (std::vector<int>{0, 1}));
+// Step by step, sliced (a browser page): one part per step, then the slides, then the slices of
+// the work the parts deferred; the bar reaches the end with them and is shown at 1.0 once more
+// when everything is done.
+TEST_F(TimelineTest, InitDemoInStepsWithSlices) {
+    using Step = DemoInit::Step;
+    add_part_inst("radial", 0, 7000, false);
+    DemoInit init(zt::process_sink(), LoadProgress{tf::show_bar}, true);
+    std::vector<Step> steps;
+    for (Step step = Step::part; step != Step::done && step != Step::failed && steps.size() < 20;) {
+        step = init.step();
+        steps.push_back(step);
+        if (step == Step::slides) {
+            EXPECT_EQ(get_demo_end(), 7000u);
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<Step>{Step::part, Step::part, Step::part, Step::slides, Step::slice,
+                                        Step::slice, Step::slice, Step::done}));
+    EXPECT_EQ(tf::slices_done, tf::glow_slices);
+    EXPECT_EQ(tf::bar, (std::vector<float>{0.05f, 0.05f + 0.05f, (0.1f + 1.0f) / 2, 1.0f}));
+    EXPECT_EQ(init.step(), Step::done);  // and stays so
+    EXPECT_EQ(tf::bar.size(), 4u);
 }
 
-bool init_ok() { return true; }
+TEST_F(TimelineTest, InitDemoStopsAtTheFirstFailingPart) {
+    tf::fail_init[1] = true;
+    EXPECT_FALSE(tf::init());
+    EXPECT_EQ(tf::init_order, (std::vector<int>{0, 1}));
 
-TEST(TimelineDeathTest, PartWithoutRunFunctionFailsStartUp) {
-    // Registered in a child process: the registry never forgets a part.
-    EXPECT_EXIT(
-        {
-            add_part(Part{init_ok, nullptr}, "broken");
-            std::exit(init_demo() ? 0 : 3);
-        },
-        ::testing::ExitedWithCode(3), "");
+    DemoInit init(zt::process_sink(), LoadProgress{});
+    EXPECT_EQ(init.step(), DemoInit::Step::part);
+    EXPECT_EQ(init.step(), DemoInit::Step::failed);
+    EXPECT_EQ(init.step(), DemoInit::Step::failed);  // start-up is over
+    EXPECT_EQ(tf::init_order, (std::vector<int>{0, 1, 0, 1}));
 }
 
 TEST_F(TimelineTest, WithoutInstancesTheFirstFrameEndsTheDemo) {
-    ASSERT_TRUE(init_demo());
+    ASSERT_TRUE(tf::init());
     EXPECT_EQ(get_demo_end(), 0u);
-    EXPECT_FALSE(run_demo(0));  // the frame at the end itself is drawn: black, no fade
+    EXPECT_FALSE(tf::draw(0).over);  // the frame at the end itself is drawn: black, no fade
     EXPECT_TRUE(all_pixels(0));
-    EXPECT_EQ(tf::flips, 1);
-    EXPECT_TRUE(run_demo(1));
-    EXPECT_EQ(tf::flips, 1);  // nothing drawn once the demo is over
+    std::fill(tf::screen.begin(), tf::screen.end(), 0xDEADBEEFu);
+    EXPECT_TRUE(tf::draw(1).over);
+    EXPECT_TRUE(all_pixels(0xDEADBEEFu));  // nothing drawn once the demo is over
 }
 
 TEST_F(TimelineTest, EndDemoAtMovesTheEndEitherWay) {
     add_part_inst("tunnel", 0, 5000, false);
-    ASSERT_TRUE(init_demo());
+    ASSERT_TRUE(tf::init());
     end_demo_at(8000);
-    EXPECT_FALSE(run_demo(7000));
+    EXPECT_FALSE(tf::draw(7000).over);
     EXPECT_TRUE(tf::calls.empty());  // past the instance: black
     end_demo_at(3000);
-    EXPECT_TRUE(run_demo(3001));
+    EXPECT_TRUE(tf::draw(3001).over);
 }
 
 TEST_F(TimelineTest, SinglePartDrawsIntoTheScreenWithItsTimeAndParameter) {
@@ -105,8 +123,8 @@ TEST_F(TimelineTest, SinglePartDrawsIntoTheScreenWithItsTimeAndParameter) {
     add_part_inst("radial", 9000, 12000, false);
     set_part_param("tunnel", 0, 42);
     end_demo_at(100000);
-    ASSERT_FALSE(run_demo(5000));
-    ASSERT_FALSE(run_demo(9000));
+    ASSERT_FALSE(tf::draw(5000).over);
+    ASSERT_FALSE(tf::draw(9000).over);
     ASSERT_EQ(tf::calls.size(), 2u);
     EXPECT_EQ(tf::calls[0].part, 0);
     EXPECT_EQ(tf::calls[0].time, 0u);  // local: time since the instance's start
@@ -116,7 +134,6 @@ TEST_F(TimelineTest, SinglePartDrawsIntoTheScreenWithItsTimeAndParameter) {
     EXPECT_EQ(tf::calls[1].time, 9000u);  // the end is exclusive, the start inclusive
     // One part, no overlay, no fade: its pixels are shown as drawn (fourth byte untouched).
     EXPECT_TRUE(all_pixels(tf::colour[1]));
-    EXPECT_EQ(fb, tf::screen.data());
 }
 
 TEST_F(TimelineTest, CrossfadeWeights) {
@@ -148,7 +165,7 @@ TEST_F(TimelineTest, CrossfadeMixesTheLaterPartOverTheEarlierOne) {
     add_part_inst("tunnel", 8000, 20000, false);
     add_part_inst("radial", 0, 10000, false);
     end_demo_at(100000);
-    ASSERT_FALSE(run_demo(9000));
+    ASSERT_FALSE(tf::draw(9000).over);
     ASSERT_EQ(tf::calls.size(), 2u);
     EXPECT_EQ(tf::calls[0].part, 1);  // A draws first, into the screen
     EXPECT_EQ(tf::calls[0].target, tf::screen.data());
@@ -156,8 +173,6 @@ TEST_F(TimelineTest, CrossfadeMixesTheLaterPartOverTheEarlierOne) {
     EXPECT_NE(tf::calls[1].target, tf::screen.data());
     EXPECT_TRUE(all_pixels(color_mix(tf::colour[1], tf::colour[0], 127)));
     EXPECT_EQ(pixel(0, 0) >> 24, 0xFFu);
-    EXPECT_EQ(fb, tf::screen.data());  // targets point back at the screen
-    EXPECT_EQ(fbimg->pixels, tf::screen.data());
 }
 
 TEST_F(TimelineTest, EqualStartsKeepTheWalkingOrderAndAThirdInstanceIsNotDrawn) {
@@ -166,7 +181,7 @@ TEST_F(TimelineTest, EqualStartsKeepTheWalkingOrderAndAThirdInstanceIsNotDrawn) 
     add_part_inst("radial", 0, 5000, false);
     add_part_inst("tunnel", 0, 5000, false);
     end_demo_at(100000);
-    ASSERT_FALSE(run_demo(2000));
+    ASSERT_FALSE(tf::draw(2000).over);
     ASSERT_EQ(tf::calls.size(), 2u);
     // Walking order: tunnel (0-5000), then radial's first instance (1000-5000); glow is third.
     EXPECT_EQ(tf::calls[0].part, 0);
@@ -178,7 +193,7 @@ TEST_F(TimelineTest, EqualStartsPickTheFirstSelectedAsA) {
     add_part_inst("radial", 0, 4000, false);
     add_part_inst("tunnel", 0, 4000, false);
     end_demo_at(100000);
-    ASSERT_FALSE(run_demo(1000));
+    ASSERT_FALSE(tf::draw(1000).over);
     ASSERT_EQ(tf::calls.size(), 2u);
     EXPECT_EQ(tf::calls[0].part, 0);  // tunnel is registered first: it is A
     EXPECT_EQ(tf::calls[0].target, tf::screen.data());
@@ -202,31 +217,30 @@ TEST_F(TimelineTest, EndFadeWeights) {
 
 TEST_F(TimelineTest, EndFadeDarkensTheFrameAndLowersTheVolume) {
     add_part_inst("tunnel", 0, 60000, false);
-    ASSERT_TRUE(init_demo());
-    ASSERT_FALSE(run_demo(58000));
-    EXPECT_EQ(get_music_volume(), 255);
+    ASSERT_TRUE(tf::init());
+    EXPECT_EQ(tf::draw(58000).music_volume, 255);
     EXPECT_TRUE(all_pixels(tf::colour[0]));
     // Inside the fade from its first millisecond: weight 0 still mixes (darker by 1/256).
-    ASSERT_FALSE(run_demo(58001));
-    EXPECT_EQ(get_music_volume(), 255);
+    EXPECT_EQ(tf::draw(58001).music_volume, 255);
     EXPECT_TRUE(all_pixels(color_mix(tf::colour[0], 0u, 0)));
-    ASSERT_FALSE(run_demo(59000));
-    EXPECT_EQ(get_music_volume(), 128);
+    EXPECT_EQ(tf::draw(59000).music_volume, 128);
     EXPECT_TRUE(all_pixels(color_mix(tf::colour[0], 0u, 127)));
-    ASSERT_FALSE(run_demo(60000));
-    EXPECT_EQ(get_music_volume(), 0);
+    const DemoFrame last = tf::draw(60000);
+    EXPECT_FALSE(last.over);
+    EXPECT_EQ(last.music_volume, 0);
     EXPECT_TRUE(all_pixels(0xFF000000u));  // black, fourth byte set by the mix
-    EXPECT_TRUE(run_demo(60001));
+    EXPECT_TRUE(tf::draw(60001).over);
+    // Each frame's volume comes from its own time: back before the fade, full volume again.
+    EXPECT_EQ(tf::draw(30000).music_volume, 255);
 }
 
-// A schedule given to the timeline replaces the one in force whole: instances, keys, the end
-// and the end fade's volume; the registered parts stay.
+// A schedule given to the timeline replaces the one in force whole: instances, keys and the
+// end; the registered parts stay.
 TEST_F(TimelineTest, PlayingAScheduleReplacesTheOneInForce) {
     add_part_inst("tunnel", 0, 60000, false);
     set_part_param("tunnel", 0, 9);
-    ASSERT_TRUE(init_demo());
-    ASSERT_FALSE(run_demo(59000));
-    ASSERT_LT(get_music_volume(), 255);
+    ASSERT_TRUE(tf::init());
+    ASSERT_LT(tf::draw(59000).music_volume, 255);
 
     Schedule next;
     add_instance(next, 1, 100, 3000, true);
@@ -234,11 +248,10 @@ TEST_F(TimelineTest, PlayingAScheduleReplacesTheOneInForce) {
     add_instance(next, 7, 0, 99999, false);  // no such part: never runs, no say in the end
     play_schedule(next, SlideCache{});
     EXPECT_EQ(get_demo_end(), 3000u);
-    EXPECT_EQ(get_music_volume(), 255);
     EXPECT_EQ(get_part_param(0, 1000), 0);
     EXPECT_EQ(get_part_param(1, 1000), -2);
     EXPECT_EQ(current_schedule().parts.size(), registered_parts().size());
-    ASSERT_FALSE(run_demo(200));
+    EXPECT_EQ(tf::draw(200).music_volume, 255);
     ASSERT_EQ(tf::calls.size(), 2u);  // the frame at 59000, then radial alone on local time
     EXPECT_EQ(tf::calls[1].part, 1);
     EXPECT_EQ(tf::calls[1].time, 100u);
@@ -254,7 +267,7 @@ TEST_F(TimelineTest, PacedFrameTimesTruncateToWholeMilliseconds) {
 
 // The warm-up replays, in time order, the paced frames before t in which the part with a
 // history (glow, 3 frames) was drawn, with whatever else was drawn in them; a part drawn
-// fewer times forgets first. Nothing reaches the screen.
+// fewer times forgets first. Nothing reaches the front end's frame.
 TEST_F(TimelineTest, WarmUpReplaysTheFramesTheHistoryNeeds) {
     struct Inst {
         unsigned part;
@@ -299,7 +312,6 @@ TEST_F(TimelineTest, WarmUpReplaysTheFramesTheHistoryNeeds) {
         for (const tf::Call& call : tf::calls) got.emplace_back(call.part, call.time);
         EXPECT_EQ(got, c.calls) << c.label;
         EXPECT_EQ(tf::forgets, c.forgets) << c.label;
-        EXPECT_EQ(tf::flips, 0) << c.label;
         EXPECT_TRUE(all_pixels(0xDEADBEEFu)) << c.label;
     }
 }

@@ -1,36 +1,28 @@
-// fixtures.h — shared helpers of the 2D effect tests: a frame target and synthetic pictures.
+// fixtures.h — shared helpers of the 2D effect tests: a frame to draw into and synthetic pictures.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "demo/demo.h"
+#include "demo/part.h"
 #include "image/image.h"
 #include "tests/support/test_support.h"
 
 namespace e2d {
 
-// A 640 x 480 buffer installed as the frame target (fb, cfb, fbimg) while it lives.
-struct FrameTarget {
+// A 640 x 480 buffer and the frame target over it that a part draws into.
+struct Frame {
     std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(frame_width) * frame_height, 0);
-    Image image{frame_width, frame_height, pixels.data()};
-    Image* previous_image = fbimg;
-    uint32_t* previous_fb = fb;
+    FrameTarget target{pixels.data()};
+    Image& image = target.fbimg;
 
-    FrameTarget() { install(); }
-    ~FrameTarget() {
-        fb = cfb = previous_fb;
-        fbimg = previous_image;
-    }
-    FrameTarget(const FrameTarget&) = delete;
-    FrameTarget& operator=(const FrameTarget&) = delete;
+    Frame() = default;
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
 
-    void install() {
-        fb = cfb = pixels.data();
-        fbimg = &image;
-    }
-    void fill(uint32_t value) { pixels.assign(pixels.size(), value); }
+    void fill(uint32_t value) { std::fill(pixels.begin(), pixels.end(), value); }
 };
 
 // A deterministic picture: every channel a different mix of x and y, fourth byte 0.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "effects/eclipse.h"
-#include "effects/parts.h"
 #include "effects/perlin.h"
 #include "tests/effects2d/fixtures.h"
 
@@ -43,12 +43,13 @@ TEST(SumAbsNoise, OctavesOfDoublingFrequencyAndHalvingWeight) {
 }
 
 TEST(EclipsePicture, BlackDiscInsideRampCorona) {
-    ASSERT_TRUE(eclipse_load(write_ramp(zt::scratch_dir(), 64).c_str()));
+    Corona corona;
+    ASSERT_TRUE(corona.load(zt::process_sink(), write_ramp(zt::scratch_dir(), 64).c_str()));
     std::set<uint32_t> ramp;
     for (int x = 0; x < 64; ++x) ramp.insert(ramp_colour(x, 0));
     for (int n : {0, 77}) {
-        eclipse_render(n);
-        const Image& pic = eclipse_picture(n);
+        corona.render(n);
+        const Image& pic = corona.picture(n);
         ASSERT_EQ(pic.width, flame_size);
         ASSERT_EQ(pic.height, flame_size);
         for (int y = 0; y < flame_size; ++y) {
@@ -71,7 +72,8 @@ TEST(EclipsePicture, BlackDiscInsideRampCorona) {
 TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
     const std::string path = e2d::write_ppm(zt::scratch_dir(), "ecl_grad.ppm", 1, 1,
                                             [](int, int) { return 0x123456u; });
-    ASSERT_TRUE(eclipse_load(path.c_str()));
+    Corona corona;
+    ASSERT_TRUE(corona.load(zt::process_sink(), path.c_str()));
     static std::vector<float> reports;
     static std::thread::id caller;
     static bool other_thread;
@@ -84,7 +86,7 @@ TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
             reports.push_back(p);
             other_thread |= std::this_thread::get_id() != caller;
         };
-        eclipse_render_all(threads, LoadProgress{report, 0.25f, 1.0f});
+        corona.render_all(threads, LoadProgress{report, 0.25f, 1.0f});
         ASSERT_EQ(reports.size(), size_t(flame_count));
         EXPECT_FALSE(other_thread);
         float expected = 0.25f;
@@ -94,7 +96,7 @@ TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
         }
         EXPECT_EQ(reports.back(), 1.0f);
         for (int n : {0, 64, 127}) {
-            const Image& pic = eclipse_picture(n);
+            const Image& pic = corona.picture(n);
             for (int y = 0; y < flame_size; y += 7)
                 for (int x = 0; x < flame_size; x += 3)
                     ASSERT_EQ(pic.pixels[y * flame_size + x], inside_disc(x, y) ? 0u : 0x123456u);
@@ -102,51 +104,69 @@ TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
     }
 }
 
-// Step by step (the browser's loading screen): one picture per call, the same progress
-// values as eclipse_render_all, then false; a new load starts over.
-TEST(EclipsePicture, PicturesOneAtATime) {
+// Deferred (the browser's loading screen): init only loads, each slice renders a few rows on
+// the calling thread, a picture is reported once complete with the values render_all reports,
+// and then no slice is left; starting again starts over. Not deferred, init renders them all.
+TEST(EclipsePart, DeferredPicturesComeInSlices) {
     const std::string path = e2d::write_ppm(zt::scratch_dir(), "ecl_grad.ppm", 1, 1,
                                             [](int, int) { return 0x654321u; });
     static std::vector<float> reports;
+    const LoadProgress stretch{[](float p) { reports.push_back(p); }, 0.25f, 1.0f};
+    EclipsePart part;
+    part.defer_long_work();
     for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(eclipse_load(path.c_str()));
+        SCOPED_TRACE(round);
         reports.clear();
-        EXPECT_EQ(eclipse_picture(5).pixels[0], 0u);  // not rendered yet
-        while (eclipse_render_next(LoadProgress{[](float p) { reports.push_back(p); }, 0.25f, 1.0f})) {
-            if (reports.size() == 5) {
-                EXPECT_EQ(eclipse_picture(5).pixels[0], 0u) << "ahead of its turn";
+        ASSERT_TRUE(part.init_from(zt::process_sink(), stretch, path.c_str()));
+        EXPECT_TRUE(reports.empty());
+        int slices = 0;
+        size_t seen = 0;
+        while (part.init_slice()) {
+            ++slices;
+            if (reports.size() == seen) continue;
+            seen = reports.size();  // a picture is complete, the next one not begun
+            if (seen < size_t(flame_count)) {
+                EXPECT_EQ(part.corona().picture(int(seen)).pixels[0], 0u) << "ahead of its turn";
             }
         }
+        EXPECT_EQ(slices, flame_count * 16);  // 25 rows a slice
         ASSERT_EQ(reports.size(), size_t(flame_count));
         float expected = 0.25f;
         for (float p : reports) EXPECT_EQ(p, expected += 0.005859375f);
-        EXPECT_EQ(eclipse_picture(127).pixels[0], 0x654321u);
-        EXPECT_FALSE(eclipse_render_next(LoadProgress{}));
+        EXPECT_EQ(part.corona().picture(127).pixels[0], 0x654321u);
+        EXPECT_FALSE(part.init_slice());
     }
+
+    EclipsePart whole;
+    reports.clear();
+    ASSERT_TRUE(whole.init_from(zt::process_sink(), stretch, path.c_str()));
+    EXPECT_EQ(reports.size(), size_t(flame_count));
+    EXPECT_EQ(whole.corona().picture(127).pixels[0], 0x654321u);
+    EXPECT_FALSE(whole.init_slice());
 }
 
 // In pieces of rows (the browser's loading screen), a picture comes out as it does whole.
 TEST(EclipsePicture, RowsMakeTheWholePicture) {
     const std::string path = e2d::write_ppm(zt::scratch_dir(), "ecl_grad.ppm", 64, 1,
                                             [](int x, int) { return uint32_t(x) * 0x030201u; });
-    ASSERT_TRUE(eclipse_load(path.c_str()));
-    const double origin[3] = {0.0, 0.0, 0.0};
-    noise3(origin);
-    eclipse_render(7);
-    const uint32_t* pixels = eclipse_picture(7).pixels;
+    Corona corona;
+    ASSERT_TRUE(corona.load(zt::process_sink(), path.c_str()));
+    corona.render(7);
+    const uint32_t* pixels = corona.picture(7).pixels;
     const std::vector<uint32_t> whole(pixels, pixels + flame_size * flame_size);
-    ASSERT_TRUE(eclipse_load(path.c_str()));  // all black again
-    for (const auto& [first, end] : {std::pair{0, 1}, {1, 150}, {150, flame_size}}) eclipse_render_rows(7, first, end);
-    pixels = eclipse_picture(7).pixels;
+    ASSERT_TRUE(corona.load(zt::process_sink(), path.c_str()));  // all black again
+    for (const auto& [first, end] : {std::pair{0, 1}, {1, 150}, {150, flame_size}}) corona.render_rows(7, first, end);
+    pixels = corona.picture(7).pixels;
     EXPECT_TRUE(std::equal(whole.begin(), whole.end(), pixels));
 }
 
 TEST(EclipsePicture, RampMustBeReadable) {
     const std::string dir = zt::scratch_dir();
-    EXPECT_FALSE(eclipse_load((dir + "/missing.ppm").c_str()));
+    Corona corona;
+    EXPECT_FALSE(corona.load(zt::process_sink(), (dir + "/missing.ppm").c_str()));
     zt::write_file(dir + "/empty.ppm", "P6\n0 1\n255\n");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(eclipse_load((dir + "/empty.ppm").c_str()));
+    EXPECT_FALSE(corona.load(zt::process_sink(), (dir + "/empty.ppm").c_str()));
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
 }
 
@@ -154,11 +174,15 @@ TEST(EclipsePicture, RampMustBeReadable) {
 class EclipseLoop : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(eclipse_load(write_ramp(zt::scratch_dir(), 64).c_str()));
-        for (int n : {0, 1, 64, 65, 127}) eclipse_render(n);
+        part = std::make_unique<EclipsePart>();
+        ASSERT_TRUE(part->corona().load(zt::process_sink(), write_ramp(zt::scratch_dir(), 64).c_str()));
+        for (int n : {0, 1, 64, 65, 127}) part->corona().render(n);
     }
-    e2d::FrameTarget target;
+    static void TearDownTestSuite() { part.reset(); }
+    static std::unique_ptr<EclipsePart> part;
+    e2d::Frame target;
 };
+std::unique_ptr<EclipsePart> EclipseLoop::part;
 
 TEST_F(EclipseLoop, CrossfadesNeighbouringPictures) {
     struct Case {
@@ -174,11 +198,11 @@ TEST_F(EclipseLoop, CrossfadesNeighbouringPictures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
         target.fill(0xFFFFFFFF);
-        eclipse_run(c.time, 5);
+        part->run(target.target, c.time, 5);
         std::vector<uint32_t> want(target.pixels.size(), 0);
         Image expected{frame_width, frame_height, want.data()};
-        blit(expected, 120, 40, eclipse_picture(c.first));
-        blend(expected, 120, 40, eclipse_picture(c.second), c.weight);
+        blit(expected, 120, 40, part->corona().picture(c.first));
+        blend(expected, 120, 40, part->corona().picture(c.second), c.weight);
         zt::expect_frames_equal(expected, target.image, "eclipse_loop_" + std::to_string(c.time));
         zt::expect_golden(target.image, "eclipse_" + std::to_string(c.time));
     }

@@ -1,4 +1,4 @@
-// test_perlin.cpp — lattice zeros, periodicity, octave sums and the one-time table fill.
+// test_perlin.cpp — lattice zeros, periodicity, octave sums and where the tables come from.
 //
 // The tables come from the noise's own generator, never from the C library's rand(): the
 // eclipse golden frames depend on them on every platform.
@@ -90,7 +90,7 @@ TEST(Perlin, FarInputsStayDefined) {
     EXPECT_TRUE(std::isnan(noise1(std::numeric_limits<double>::quiet_NaN())));
 }
 
-// Filling the tables (or any later call) leaves the C library's rand() sequence alone.
+// No noise call draws from the C library's rand(): its sequence is left alone.
 TEST(Perlin, NeverDrawsFromCRand) {
     std::srand(7);
     const int reference = std::rand();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "effects/p_radial.h"
-#include "effects/parts.h"
 #include "image/image.h"
 #include "tests/effects2d/fixtures.h"
 
@@ -146,13 +145,14 @@ TEST(RadialBlur, NullAndEmptyImagesAreLeftAlone) {
     EXPECT_EQ(one, white);
 }
 
-class RadialPart : public ::testing::Test {
+class RadialPartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string dir = zt::scratch_dir();
-        ASSERT_TRUE(radial_load(e2d::write_ppm(dir, "zolm.ppm", 640, 480, e2d::pattern_pixel).c_str()));
+        ASSERT_TRUE(part.load(zt::process_sink(), e2d::write_ppm(dir, "zolm.ppm", 640, 480, e2d::pattern_pixel).c_str()));
     }
-    e2d::FrameTarget target;
+    RadialPart part;
+    e2d::Frame target;
 };
 
 // The chunked fast path against the rule written pixel by pixel, over random pictures, sizes,
@@ -176,29 +176,30 @@ TEST(RadialBlur, FastPathEqualsThePlainReferenceOnRandomInputs) {
     }
 }
 
-TEST_F(RadialPart, GoldenFrames) {
+TEST_F(RadialPartTest, GoldenFrames) {
     for (const uint32_t time : {0u, 777u, 3000u, 12345u}) {
         target.fill(0);
-        radial_run(time, 0);
+        part.run(target.target, time, 0);
         zt::expect_golden(target.image, "radial_" + std::to_string(time));
     }
 }
 
 // The picture is laid fresh each frame and the parameter is ignored.
-TEST_F(RadialPart, FrameDependsOnTimeOnly) {
-    radial_run(4321, 0);
+TEST_F(RadialPartTest, FrameDependsOnTimeOnly) {
+    part.run(target.target, 4321, 0);
     const std::vector<uint32_t> first = target.pixels;
-    radial_run(100, 0);
+    part.run(target.target, 100, 0);
     target.fill(0x12345678);
-    radial_run(4321, 77);
+    part.run(target.target, 4321, 77);
     EXPECT_EQ(target.pixels, first);
 }
 
 TEST(RadialPartLoad, WrongSizeIsRefusedWithOneLine) {
     const std::string dir = zt::scratch_dir();
     const std::string path = e2d::write_ppm(dir, "small.ppm", 100, 100, e2d::pattern_pixel);
+    RadialPart part;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(radial_load(path.c_str()));
+    EXPECT_FALSE(part.load(zt::process_sink(), path.c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": must be 640 x 480 pixels, is 100 x 100\n");
 }
 

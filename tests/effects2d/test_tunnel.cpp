@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "effects/p_tunnel.h"
-#include "effects/parts.h"
 #include "effects/tunnel.h"
 #include "tests/effects2d/fixtures.h"
 
@@ -17,28 +16,28 @@ namespace {
 
 constexpr unsigned centre_pixel = 240 * tunnel_width + 320;
 
-// A texture whose texels all differ from their neighbours, loaded through the part.
+// A view of its own over a texture whose texels all differ from their neighbours.
 class TunnelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string dir = zt::scratch_dir();
-        ASSERT_TRUE(tunnel_load(e2d::write_ppm(dir, "tunnel.ppm", 512, 512, e2d::pattern_pixel).c_str()));
-        // The fog distances are divided by the amplitude in force when they are set, and the
-        // part sets its amplitude (1) after them: a test that left another behind would move
-        // the next test's first fog band.
-        TunnelFogAmp(1.0f);
+    TunnelTest() {
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x) texels[size_t(y) * 512 + size_t(x)] = e2d::pattern_pixel(x, y);
+        view.set_texture(&texture);
     }
     // A fixed view with a fog band, as the part would set it at 1.5 s.
-    static void plain_view() {
-        TunnelReplica(1);
-        TunnelFogAmp(1.0f);
-        TunnelFogStart(2.0f);
-        TunnelFogEnd(5.0f);
-        TunnelFogColor(Color(0xFF336699u));
-        TunnelRot(Vector2(0.3f, -0.2f));
-        TunnelShift(1.25f);
+    void plain_view() {
+        view.set_replica(1);
+        view.set_fog_amp(1.0f);
+        view.set_fog_start(2.0f);
+        view.set_fog_end(5.0f);
+        view.set_fog_color(Color(0xFF336699u));
+        view.set_rotation(Vector2(0.3f, -0.2f));
+        view.set_shift(1.25f);
     }
-    e2d::FrameTarget target;
+    std::vector<uint32_t> texels = std::vector<uint32_t>(512 * 512);
+    Image texture{512, 512, texels.data()};
+    TunnelView view;
+    e2d::Frame target;
 };
 
 TEST(TunnelTables, SineFactorIsTheSinglePrecisionConstant) {
@@ -62,8 +61,8 @@ TEST(TunnelTexCoord, TruncatesThenWraps) {
 // whatever lies past n*B keeps the frame's earlier content.
 TEST_F(TunnelTest, ReplicaPacking) {
     plain_view();
-    TunnelReplica(1);
-    Tunnel(target.image);
+    view.set_replica(1);
+    view.draw(target.image);
     const std::vector<uint32_t> full = target.pixels;
 
     const uint32_t counts[] = {0, 1, 2, 3, 7, 307200, 307201, 0xFFFFFFFFu};
@@ -73,9 +72,9 @@ TEST_F(TunnelTest, ReplicaPacking) {
         const size_t block = used == 1 ? tunnel_pixels : ((1228800u / used) & 0x1FFFFCu) / 4;
         const size_t covered = used == 1 ? tunnel_pixels : block * used;
         target.fill(0xDEADBEEF);
-        TunnelReplica(n);
-        EXPECT_EQ(tunnel_settings().replica, used);
-        Tunnel(target.image);
+        view.set_replica(n);
+        EXPECT_EQ(view.settings().replica, used);
+        view.draw(target.image);
         for (size_t i = 0; i < tunnel_pixels; ++i) {
             uint32_t want = 0xDEADBEEF;
             if (i < covered) want = full[size_t(used) * (i % block)];
@@ -84,27 +83,27 @@ TEST_F(TunnelTest, ReplicaPacking) {
         }
     }
     // The examples worked out by hand: halves for 2, thirds for 3, five stale pixels for 7.
-    TunnelReplica(7);
+    view.set_replica(7);
     target.fill(0xDEADBEEF);
-    Tunnel(target.image);
+    view.draw(target.image);
     for (size_t i = 307195; i < tunnel_pixels; ++i) EXPECT_EQ(target.pixels[i], 0xDEADBEEFu);
     EXPECT_EQ(target.pixels[307194], target.pixels[43884]);
 }
 
 TEST(TunnelFog, AmplitudeAppliesToLaterDistancesOnly) {
-    TunnelFogAmp(2.0f);
-    TunnelFogEnd(5.0f);
-    EXPECT_EQ(tunnel_settings().fog_end, 2.5f);
-    EXPECT_EQ(tunnel_settings().inv_fog_end, 0.4f);
-    TunnelFogStart(3.0f);
-    EXPECT_EQ(tunnel_settings().fog_start, 1.5f);
+    TunnelView view;
+    view.set_fog_amp(2.0f);
+    view.set_fog_end(5.0f);
+    EXPECT_EQ(view.settings().fog_end, 2.5f);
+    EXPECT_EQ(view.settings().inv_fog_end, 0.4f);
+    view.set_fog_start(3.0f);
+    EXPECT_EQ(view.settings().fog_start, 1.5f);
 
-    TunnelFogAmp(4.0f);  // the earlier distances keep the old divisor
-    EXPECT_EQ(tunnel_settings().fog_end, 2.5f);
-    EXPECT_EQ(tunnel_settings().fog_start, 1.5f);
-    TunnelFogEnd(5.0f);
-    EXPECT_EQ(tunnel_settings().fog_end, 1.25f);
-    TunnelFogAmp(1.0f);
+    view.set_fog_amp(4.0f);  // the earlier distances keep the old divisor
+    EXPECT_EQ(view.settings().fog_end, 2.5f);
+    EXPECT_EQ(view.settings().fog_start, 1.5f);
+    view.set_fog_end(5.0f);
+    EXPECT_EQ(view.settings().fog_end, 1.25f);
 }
 
 // Just inside the band's near edge the fog weight is 0: the texel mixed by color_mix with
@@ -112,63 +111,63 @@ TEST(TunnelFog, AmplitudeAppliesToLaterDistancesOnly) {
 TEST_F(TunnelTest, FogBandStartsWithWeightZero) {
     plain_view();
     const unsigned p = 100 * tunnel_width + 200;
-    const float sine = TunnelSine(p);
+    const float sine = view.sine(p);
     ASSERT_GT(sine, 0.0f);
     const float distance = 1.0f / sine;
 
-    TunnelFogStart(distance * 2);  // the pixel is nearer than the band: the plain texel
-    TunnelFogEnd(distance * 4);
-    const uint32_t texel = TunnelPixel(p);
+    view.set_fog_start(distance * 2);  // the pixel is nearer than the band: the plain texel
+    view.set_fog_end(distance * 4);
+    const uint32_t texel = view.pixel(p);
     EXPECT_EQ(texel >> 24, 0u);
 
-    TunnelFogStart(distance * (1 - 1.0f / 1024));  // just inside the band
-    EXPECT_EQ(TunnelPixel(p), color_mix(texel, 0xFF336699u, 0));
+    view.set_fog_start(distance * (1 - 1.0f / 1024));  // just inside the band
+    EXPECT_EQ(view.pixel(p), color_mix(texel, 0xFF336699u, 0));
 
-    TunnelFogStart(distance / 4);  // deeper in: mixed towards the fog
-    TunnelFogEnd(distance * 1.5f);
+    view.set_fog_start(distance / 4);  // deeper in: mixed towards the fog
+    view.set_fog_end(distance * 1.5f);
     const float f = (distance - distance / 4) / (distance * 1.5f - distance / 4);
-    EXPECT_EQ(TunnelPixel(p), color_mix(texel, 0xFF336699u, int(f * f * 255)));
+    EXPECT_EQ(view.pixel(p), color_mix(texel, 0xFF336699u, int(f * f * 255)));
 
-    TunnelFogEnd(distance / 2);  // beyond the end: the fog colour with all four bytes
-    EXPECT_EQ(TunnelPixel(p), 0xFF336699u);
+    view.set_fog_end(distance / 2);  // beyond the end: the fog colour with all four bytes
+    EXPECT_EQ(view.pixel(p), 0xFF336699u);
 }
 
 // Looking straight down the axis the sine index is 1000: no table read past the end, and a
 // ray that never meets the wall shows the fog colour even with no fog distance in force.
 TEST_F(TunnelTest, RayAlongTheAxisIsFog) {
     plain_view();
-    TunnelRot(Vector2(0, 0));
-    EXPECT_EQ(tunnel_settings().dir.z, 1.0f);
-    EXPECT_EQ(TunnelSine(centre_pixel), 0.0f);
-    EXPECT_EQ(TunnelPixel(centre_pixel), 0xFF336699u);
-    TunnelFogEnd(std::numeric_limits<float>::infinity());  // inv_fog_end 0: no fog anywhere else
-    TunnelFogStart(std::numeric_limits<float>::infinity());
-    EXPECT_EQ(TunnelPixel(centre_pixel), 0xFF336699u);
-    EXPECT_EQ(TunnelPixel(0) >> 24, 0u);  // a wall pixel: the plain texel
+    view.set_rotation(Vector2(0, 0));
+    EXPECT_EQ(view.settings().dir.z, 1.0f);
+    EXPECT_EQ(view.sine(centre_pixel), 0.0f);
+    EXPECT_EQ(view.pixel(centre_pixel), 0xFF336699u);
+    view.set_fog_end(std::numeric_limits<float>::infinity());  // inv_fog_end 0: no fog anywhere else
+    view.set_fog_start(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(view.pixel(centre_pixel), 0xFF336699u);
+    EXPECT_EQ(view.pixel(0) >> 24, 0u);  // a wall pixel: the plain texel
 }
 
 // Settings that would poison the texture coordinates give fog; a missing texture a black wall.
 TEST_F(TunnelTest, DegenerateSettingsStaySafe) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     plain_view();
-    TunnelRot(Vector2(nan, 0));
-    Tunnel(target.image);
+    view.set_rotation(Vector2(nan, 0));
+    view.draw(target.image);
     for (uint32_t px : target.pixels) ASSERT_EQ(px, 0xFF336699u);
 
     plain_view();
-    TunnelShift(1e30f);
-    EXPECT_EQ(TunnelPixel(1234), 0xFF336699u);
+    view.set_shift(1e30f);
+    EXPECT_EQ(view.pixel(1234), 0xFF336699u);
 
     plain_view();
-    TunnelFogStart(3.0f);
-    TunnelFogEnd(3.0f);  // an empty band
-    TunnelTex(nullptr);
-    Tunnel(target.image);
+    view.set_fog_start(3.0f);
+    view.set_fog_end(3.0f);  // an empty band
+    view.set_texture(nullptr);
+    view.draw(target.image);
     for (uint32_t px : target.pixels) ASSERT_TRUE(px == 0u || px >> 24 == 0xFFu) << std::hex << px;
 
     std::vector<uint32_t> small(100, 7);
     Image too_small{10, 10, small.data()};
-    Tunnel(too_small);
+    view.draw(too_small);
     EXPECT_EQ(small, std::vector<uint32_t>(100, 7));
 }
 
@@ -186,13 +185,13 @@ TEST_F(TunnelTest, FrameMatchesSinglePixels) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shift);
         plain_view();
-        TunnelRot(c.rot);
-        TunnelShift(c.shift);
-        TunnelFogStart(c.fog_start);
-        TunnelFogEnd(c.fog_end);
-        Tunnel(target.image);
+        view.set_rotation(c.rot);
+        view.set_shift(c.shift);
+        view.set_fog_start(c.fog_start);
+        view.set_fog_end(c.fog_end);
+        view.draw(target.image);
         for (unsigned p = 0; p < tunnel_pixels; ++p)
-            ASSERT_EQ(target.pixels[p], TunnelPixel(p)) << "pixel " << p;
+            ASSERT_EQ(target.pixels[p], view.pixel(p)) << "pixel " << p;
     }
 }
 
@@ -204,28 +203,39 @@ TEST_F(TunnelTest, FastPathsEqualThePlainReferenceOnRandomInputs) {
     std::vector<uint32_t> plain(tunnel_pixels);
     Image plain_image{int(tunnel_width), int(tunnel_height), plain.data()};
     for (int trial = 0; trial < 24; ++trial) {
-        TunnelReplica(trial % 3 == 0 ? unsigned(rng() % 9) : 1);
-        TunnelFogAmp(uniform(0.5f, 2.0f));
+        view.set_replica(trial % 3 == 0 ? unsigned(rng() % 9) : 1);
+        view.set_fog_amp(uniform(0.5f, 2.0f));
         const float start = uniform(0.5f, 6.0f);
-        TunnelFogStart(start);
-        TunnelFogEnd(start + uniform(0.0f, 5.0f));
-        TunnelFogColor(Color(uint32_t(rng())));
-        TunnelRot(Vector2(uniform(-3.2f, 3.2f), uniform(-3.2f, 3.2f)));
-        TunnelShift(trial % 6 == 5 ? uniform(-3e7f, 3e7f) : uniform(-100.0f, 100.0f));
+        view.set_fog_start(start);
+        view.set_fog_end(start + uniform(0.0f, 5.0f));
+        view.set_fog_color(Color(uint32_t(rng())));
+        view.set_rotation(Vector2(uniform(-3.2f, 3.2f), uniform(-3.2f, 3.2f)));
+        view.set_shift(trial % 6 == 5 ? uniform(-3e7f, 3e7f) : uniform(-100.0f, 100.0f));
         const uint32_t fill = uint32_t(rng());  // what replica packing leaves untouched
         target.fill(fill);
         std::fill(plain.begin(), plain.end(), fill);
-        Tunnel(target.image);
-        tunnel_reference(plain_image);
+        view.draw(target.image);
+        view.draw_reference(plain_image);
         ASSERT_EQ(target.pixels, plain) << "trial " << trial;
         for (int k = 0; k < 200; ++k) {
             const unsigned p = unsigned(rng() % tunnel_pixels);
-            ASSERT_EQ(TunnelPixel(p), tunnel_pixel_reference(p)) << "trial " << trial << " pixel " << p;
+            ASSERT_EQ(view.pixel(p), view.reference_pixel(p)) << "trial " << trial << " pixel " << p;
         }
     }
 }
 
-TEST_F(TunnelTest, GoldenFrames) {
+// The part with its texture loaded from a file, as start-up loads it.
+class TunnelPartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string dir = zt::scratch_dir();
+        ASSERT_TRUE(part.load(zt::process_sink(), e2d::write_ppm(dir, "tunnel.ppm", 512, 512, e2d::pattern_pixel).c_str()));
+    }
+    TunnelPart part;
+    e2d::Frame target;
+};
+
+TEST_F(TunnelPartTest, GoldenFrames) {
     struct Case {
         uint32_t time;
         int32_t param;
@@ -237,19 +247,20 @@ TEST_F(TunnelTest, GoldenFrames) {
                           {33333, 3}};
     for (const Case& c : cases) {
         target.fill(0);
-        tunnel_run(c.time, c.param);
+        part.run(target.target, c.time, c.param);
         zt::expect_golden(target.image,
                           "tunnel_" + std::to_string(c.time) + "_" + std::to_string(c.param));
     }
 }
 
-// The same time and parameter give the same frame whatever was drawn before.
-TEST_F(TunnelTest, FrameDependsOnTimeAndParameterOnly) {
-    tunnel_run(2500, 2);
+// The same time and parameter give the same frame whatever was drawn before: each frame sets
+// the whole view, fog amplitude first.
+TEST_F(TunnelPartTest, FrameDependsOnTimeAndParameterOnly) {
+    part.run(target.target, 2500, 2);
     const std::vector<uint32_t> first = target.pixels;
-    tunnel_run(700, 5);
+    part.run(target.target, 700, 5);
     target.fill(0);
-    tunnel_run(2500, 2);
+    part.run(target.target, 2500, 2);
     EXPECT_EQ(target.pixels, first);
 }
 
@@ -265,7 +276,8 @@ TEST(TunnelPart, ReplicaFromParameter) {
 
 // The fog breathes with s = sin(10 t): start 2s + 2.5, end s + 6, colour cyan to violet.
 TEST(TunnelPart, FogFollowsTheSine) {
-    e2d::FrameTarget target;
+    TunnelPart part;
+    e2d::Frame target;
     const float pi = 3.14159265f;
     const struct {
         float t;
@@ -276,22 +288,24 @@ TEST(TunnelPart, FogFollowsTheSine) {
                  {3 * pi / 20, 0.5f, 5.0f, 0xFF21FEA9u}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
-        tunnel_render(c.t);
-        const TunnelSettings& s = tunnel_settings();
+        part.render(target.image, c.t, 1);
+        const TunnelSettings& s = part.view().settings();
         EXPECT_FLOAT_EQ(s.fog_start, c.start);
         EXPECT_FLOAT_EQ(s.fog_end, c.end);
         EXPECT_EQ(s.fog_color.value, c.colour);
         EXPECT_EQ(s.shift, c.t * 4);
+        EXPECT_EQ(s.fog_amp, 1.0f);
     }
-    tunnel_render(0.0f);
-    EXPECT_EQ(tunnel_settings().dir.z, 1.0f);  // angles (0, 0): the axis points straight ahead
+    part.render(target.image, 0.0f, 1);
+    EXPECT_EQ(part.view().settings().dir.z, 1.0f);  // angles (0, 0): the axis points straight ahead
 }
 
 TEST(TunnelPartLoad, WrongSizeIsRefusedWithOneLine) {
     const std::string dir = zt::scratch_dir();
     const std::string path = e2d::write_ppm(dir, "tunnel.ppm", 100, 100, e2d::pattern_pixel);
+    TunnelPart part;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(tunnel_load(path.c_str()));
+    EXPECT_FALSE(part.load(zt::process_sink(), path.c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + ": must be 512 x 512 pixels, is 100 x 100\n");
 }
 

@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "demo/demo.h"
-#include "effects/parts.h"
+#include "tests/support/test_support.h"
+
+#include "gl/gl.h"
 
 namespace e3d {
 namespace {
@@ -80,18 +81,25 @@ int in_dir(const std::string& dir, const std::function<int()>& fn) {
     return result;
 }
 
-bool init_parts(const std::string& dir) {
-    return in_dir(dir, [] { return slimy_init() == 0 && amiga_init() == 0 && glow_init() == 0; });
+bool init_part(const std::string& dir, Part& part) {
+    return in_dir(dir, [&] { return part.init(zt::process_sink(), LoadProgress{}) ? 1 : 0; }) == 1;
 }
 
-Frame::Frame(uint32_t fill) : pixels(640 * 480, fill), image{640, 480, pixels.data()} {
-    fb = cfb = pixels.data();
-    fbimg = &image;
+Part& Scene::part(const std::string& name) {
+    if (name == "slimy") return slimy;
+    if (name == "amiga") return amiga;
+    if (name == "glow") return glow;
+    std::abort();
 }
 
-Frame::~Frame() {
-    fb = cfb = nullptr;
-    fbimg = nullptr;
+bool init_parts(const std::string& dir, Scene& scene, bool reversed) {
+    fglCreateContext();
+    Part* const in_order[] = {&scene.slimy, &scene.amiga, &scene.glow};
+    for (int i = 0; i < 3; ++i)
+        if (!init_part(dir, *in_order[reversed ? 2 - i : i])) return false;
+    return true;
 }
+
+Frame::Frame(uint32_t fill) : pixels(640 * 480, fill), target(pixels.data()) {}
 
 }  // namespace e3d

@@ -1,4 +1,5 @@
-// scene_data.h — synthetic input pictures for the 3D parts and a frame to draw them into.
+// scene_data.h — synthetic input pictures for the 3D parts, the parts initialised from them,
+// and a frame to draw them into.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "demo/part.h"
+#include "effects/p_amiga.h"
+#include "effects/p_glow.h"
+#include "effects/p_slimy.h"
 #include "image/image.h"
 
 namespace e3d {
@@ -22,15 +27,27 @@ void write_picture(const std::string& dir, const std::string& name, int w, int h
 // returns its result; the previous working directory is restored.
 int in_dir(const std::string& dir, const std::function<int()>& fn);
 
-// The slimy, amiga and glow initialisations in the demo's order, from dir; true if all passed.
-bool init_parts(const std::string& dir);
+// Initialises part from dir (reports go to the process-wide sink); true if it passed.
+bool init_part(const std::string& dir, Part& part);
 
-// A 640 x 480 frame that the timeline's targets point at while it exists.
+// The three 3D parts, as start-up has them: in one renderer context.
+struct Scene {
+    SlimyPart slimy;
+    AmigaPart amiga;
+    GlowPart glow;
+    // The part called name: "slimy", "amiga" or "glow".
+    Part& part(const std::string& name);
+};
+// Creates a fresh renderer context (as start-up does) and initialises the three parts from
+// dir in the part table's order, or the other way round; true if all passed.
+bool init_parts(const std::string& dir, Scene& scene, bool reversed = false);
+
+// A 640 x 480 frame and the frame target over it.
 struct Frame {
     std::vector<uint32_t> pixels;
-    Image image;
+    FrameTarget target;
+    Image& image = target.fbimg;
     explicit Frame(uint32_t fill = 0);
-    ~Frame();
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
     uint32_t at(int x, int y) const { return pixels[size_t(y) * 640 + size_t(x)]; }

@@ -1,5 +1,6 @@
 // test_amiga_glow.cpp — the amiga and glow parts: ball motion, tumble angle, overlay keying and
-// bands, refused pictures, running without a colour buffer, and golden frames.
+// bands, refused pictures, running without a colour buffer, frames independent of the part
+// before and of the start-up order, and golden frames.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +8,6 @@
 
 #include "effects/p_amiga.h"
 #include "effects/p_glow.h"
-#include "effects/parts.h"
 #include "gl/gl.h"
 #include "tests/effects3d/scene_data.h"
 #include "tests/support/test_support.h"
@@ -45,21 +45,18 @@ TEST(GlowObject, TurnsFiftyDegreesPerSecond) {
     EXPECT_EQ(glow_angle(1800), 90.0f);  // 90 about x, then 90 about y
 }
 
-struct PartCase {
-    const char* name;
-    void (*run)(uint32_t, int32_t);
-};
-const PartCase kParts[] = {{"amiga", amiga_run}, {"glow", glow_run}};
+const char* const kParts[] = {"amiga", "glow"};
 
 // Pure-red overlay pixels show what is beneath: the scene in rows 60-419, the untouched frame
 // above and below it. Every other overlay pixel, black included, replaces it.
 TEST(Overlay3D, KeyAndBands) {
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir);
-    ASSERT_TRUE(e3d::init_parts(dir));
-    for (const PartCase& part : kParts) {
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
+    for (const char* part : kParts) {
         e3d::Frame frame(kSentinel);
-        part.run(1234, 0);
+        scene.part(part).run(frame.target, 1234, 0);
         const uint32_t* scene = fglGetFrameBuffer();
         ASSERT_NE(scene, nullptr);
         int mismatches = 0;
@@ -70,24 +67,25 @@ TEST(Overlay3D, KeyAndBands) {
                 if (o == 0x00FF0000u)
                     want = (y >= 60 && y < 420) ? scene[(y - 60) * 640 + x] : kSentinel;
                 if (frame.at(x, y) != want && ++mismatches <= 5)
-                    ADD_FAILURE() << part.name << " pixel (" << x << ", " << y << ")";
+                    ADD_FAILURE() << part << " pixel (" << x << ", " << y << ")";
             }
     }
 }
 
-// Without the slimy part's initialisation the renderer has no colour buffer: nothing of the
-// scene is copied, the overlay still is, and nothing is read from a missing buffer.
+// With the renderer's buffers released there is no colour buffer: nothing of the scene is
+// copied, the overlay still is, and nothing is read from a missing buffer.
 TEST(Overlay3D, NoColourBufferCopiesNoScene) {
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir);
-    ASSERT_TRUE(e3d::init_parts(dir));
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
     fglDestroyContext();
-    for (const PartCase& part : kParts) {
+    for (const char* part : kParts) {
         e3d::Frame frame(kSentinel);
-        part.run(500, 0);
-        EXPECT_EQ(frame.at(320, 240), kSentinel) << part.name;
-        EXPECT_EQ(frame.at(5, 240), 0u) << part.name;
-        EXPECT_EQ(frame.at(100, 10), e3d::overlay_pixel(100, 10)) << part.name;
+        scene.part(part).run(frame.target, 500, 0);
+        EXPECT_EQ(frame.at(320, 240), kSentinel) << part;
+        EXPECT_EQ(frame.at(5, 240), 0u) << part;
+        EXPECT_EQ(frame.at(100, 10), e3d::overlay_pixel(100, 10)) << part;
     }
 }
 
@@ -129,8 +127,9 @@ TEST(Init3D, RefusesPicturesThatDoNotFit) {
         const std::string dir = zt::scratch_dir();
         e3d::write_scene_data(dir);
         e3d::write_picture(dir, c.file, c.w, c.h);
+        e3d::Scene scene;
         ::testing::internal::CaptureStderr();
-        const bool ok = e3d::init_parts(dir);
+        const bool ok = e3d::init_parts(dir, scene);
         std::fflush(stderr);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.file;
         EXPECT_FALSE(ok) << c.file;
@@ -141,33 +140,55 @@ TEST(Init3D, MissingPictureFails) {
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir);
     std::remove((dir + "/data/refgold.ppm").c_str());
+    e3d::Scene scene;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(e3d::init_parts(dir));
+    EXPECT_FALSE(e3d::init_parts(dir, scene));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("data/refgold.ppm"), std::string::npos);
+}
+
+// Every 3D part sets the renderer modes it relies on at the start of its frame: in the one
+// shared context, its frame is the same whichever part drew before it, and whichever order the
+// parts were initialised in.
+TEST(Modes3D, FrameDependsOnNoOtherPart) {
+    const std::string dir = zt::scratch_dir();
+    e3d::write_scene_data(dir);
+    const char* const parts[] = {"slimy", "amiga", "glow"};
+    std::vector<uint32_t> in_table_order[3];
+    for (const bool reversed : {false, true}) {
+        e3d::Scene scene;
+        ASSERT_TRUE(e3d::init_parts(dir, scene, reversed));
+        for (int drawn = 0; drawn < 3; ++drawn) {
+            std::vector<uint32_t> first;
+            for (const char* before : parts) {
+                e3d::Frame scratch, frame;
+                scene.part(before).run(scratch.target, 777, 0);
+                scene.slimy.forget();  // the slime's picture also depends on its own past frames
+                scene.part(parts[drawn]).run(frame.target, 1550, 0);
+                if (first.empty()) first = frame.pixels;
+                EXPECT_EQ(frame.pixels, first) << parts[drawn] << " after " << before
+                                               << (reversed ? ", initialised in reverse" : "");
+            }
+            if (!reversed) in_table_order[drawn] = first;
+            EXPECT_EQ(first, in_table_order[drawn]) << parts[drawn] << ": the start-up order changed the frame";
+        }
+    }
 }
 
 // Golden frames: any later change of a pixel (a speed-up, a renderer change) shows here.
 TEST(Golden3D, AmigaAndGlowFrames) {
     struct Case {
-        const char* name;
-        void (*run)(uint32_t, int32_t);
+        const char* part;
         uint32_t time;
     };
-    const Case cases[] = {
-        {"amiga_0", amiga_run, 0},
-        {"amiga_785", amiga_run, 785},
-        {"amiga_1550", amiga_run, 1550},
-        {"glow_0", glow_run, 0},
-        {"glow_1800", glow_run, 1800},
-        {"glow_5000", glow_run, 5000},
-    };
+    const Case cases[] = {{"amiga", 0}, {"amiga", 785}, {"amiga", 1550}, {"glow", 0}, {"glow", 1800}, {"glow", 5000}};
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir);
-    ASSERT_TRUE(e3d::init_parts(dir));
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
     for (const Case& c : cases) {
         e3d::Frame frame;
-        c.run(c.time, 0);
-        zt::expect_golden(frame.image, c.name);
+        scene.part(c.part).run(frame.target, c.time, 0);
+        zt::expect_golden(frame.image, std::string(c.part) + "_" + std::to_string(c.time));
     }
 }
 

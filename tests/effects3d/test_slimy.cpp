@@ -6,7 +6,6 @@
 #include <string>
 
 #include "effects/p_slimy.h"
-#include "effects/parts.h"
 #include "gl/gl.h"
 #include "image/image.h"
 #include "tests/effects3d/scene_data.h"
@@ -24,11 +23,13 @@ uint32_t cube_pixel(int row, int col) { return fglGetFrameBuffer()[row * 640 + k
 TEST(Slimy, AnnouncesTheRingBeforeAllocating) {
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir);
+    fglCreateContext();
+    SlimyPart slimy;
     ::testing::internal::CaptureStdout();
-    const int result = e3d::in_dir(dir, [] { return slimy_init(); });
+    const bool ok = e3d::init_part(dir, slimy);
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "allocating: 48 mb for slime buffers\n");
-    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ok);
 }
 
 TEST(Slimy, DelayGrowsOneFrameEveryTwoRows) {
@@ -51,9 +52,10 @@ TEST(Slimy, DelayGrowsOneFrameEveryTwoRows) {
 TEST(Slimy, FirstFrameShowsTheCubeOnlyInTwoRowPairs) {
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir, true);
-    ASSERT_EQ(e3d::in_dir(dir, [] { return slimy_init(); }), 0);
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
     e3d::Frame frame;
-    slimy_run(7500, 0);  // the cube is tilted down to row 288 then
+    scene.slimy.run(frame.target, 7500, 0);  // the cube is tilted down to row 288 then
     int shown = 0;
     for (int r = 0; r < 360; ++r)
         for (int q = 0; q < 320; ++q) {
@@ -69,9 +71,10 @@ TEST(Slimy, FirstFrameShowsTheCubeOnlyInTwoRowPairs) {
 TEST(Slimy, FullRingShowsEveryRow) {
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir, true);
-    ASSERT_EQ(e3d::in_dir(dir, [] { return slimy_init(); }), 0);
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
     e3d::Frame frame;
-    for (int i = 0; i < slime_ring; ++i) slimy_run(3000, 0);
+    for (int i = 0; i < slime_ring; ++i) scene.slimy.run(frame.target, 3000, 0);
     for (int r = 0; r < 360; ++r)
         for (int q = 0; q < 320; ++q)
             ASSERT_EQ(frame.at(kWindowX + q, kSceneRow + r), cube_pixel(r, q))
@@ -83,9 +86,10 @@ TEST(Slimy, FullRingShowsEveryRow) {
 TEST(Slimy, ZeroIsTransparentAndBannersCoverTheBands) {
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir);
-    ASSERT_EQ(e3d::in_dir(dir, [] { return slimy_init(); }), 0);
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
     e3d::Frame frame;
-    slimy_run(0, 0);
+    scene.slimy.run(frame.target, 0, 0);
     for (int r = 300; r < 360; ++r)
         for (int q = 0; q < 320; ++q)
             ASSERT_NE(frame.at(kWindowX + q, kSceneRow + r), 0u)
@@ -104,16 +108,31 @@ TEST(Slimy, ZeroIsTransparentAndBannersCoverTheBands) {
     free_ppm(foot);
 }
 
+// Forgetting empties the ring: the next frames are those of a freshly initialised part.
+TEST(Slimy, ForgetStartsTheSmearAfresh) {
+    const std::string dir = zt::scratch_dir();
+    e3d::write_scene_data(dir, true);
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
+    e3d::Frame fresh, after;
+    for (uint32_t t = 0; t < 500; t += 100) scene.slimy.run(fresh.target, t, 0);
+    for (uint32_t t = 2000; t < 2700; t += 100) scene.slimy.run(after.target, t, 0);
+    scene.slimy.forget();
+    for (uint32_t t = 0; t < 500; t += 100) scene.slimy.run(after.target, t, 0);
+    EXPECT_EQ(after.pixels, fresh.pixels);
+}
+
 // Golden frames from a fresh ring: the first frame, and one smeared over 40 frames (visible in
 // the rows just above 290).
 TEST(Golden3D, SlimyFrames) {
     const std::string dir = zt::scratch_dir();
     e3d::write_scene_data(dir);
-    ASSERT_EQ(e3d::in_dir(dir, [] { return slimy_init(); }), 0);
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
     e3d::Frame frame;
-    slimy_run(0, 0);
+    scene.slimy.run(frame.target, 0, 0);
     zt::expect_golden(frame.image, "slimy_0");
-    for (uint32_t t = 100; t < 4000; t += 100) slimy_run(t, 0);
+    for (uint32_t t = 100; t < 4000; t += 100) scene.slimy.run(frame.target, t, 0);
     zt::expect_golden(frame.image, "slimy_3900_smeared");
 }
 

@@ -5,24 +5,36 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "demo/demo.h"
 
 namespace live_test {
 
-inline void no_run(uint32_t, int32_t) {}
-inline bool no_init() { return true; }
 inline std::vector<uint32_t> slimy_runs;
 inline int slimy_forgets = 0;
-inline void record_run(uint32_t t, int32_t) { slimy_runs.push_back(t); }
-inline void count_forget() { ++slimy_forgets; }
+
+// Draws nothing; with a history it records its times and counts how often it forgets.
+class StandIn final : public Part {
+public:
+    explicit StandIn(uint32_t history = 0) : history_(history) {}
+    bool init(const DiagnosticSink&, const LoadProgress&) override { return true; }
+    void run(FrameTarget&, uint32_t t, int32_t) override {
+        if (history_ > 0) slimy_runs.push_back(t);
+    }
+    uint32_t history_frames() const override { return history_; }
+    void forget() override { ++slimy_forgets; }
+
+private:
+    uint32_t history_;
+};
 
 // The registry outlives the tests: register the stand-ins once.
 inline void register_stand_ins() {
     static const bool done = [] {
-        add_part(Part{no_init, record_run, nullptr, 2, count_forget}, "slimy");
-        for (const char* name : {"tunnel", "radial"}) add_part(Part{no_init, no_run}, name);
+        add_part(std::make_unique<StandIn>(2), "slimy");
+        for (const char* name : {"tunnel", "radial"}) add_part(std::make_unique<StandIn>(), name);
         return true;
     }();
     (void)done;

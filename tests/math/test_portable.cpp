@@ -167,6 +167,9 @@ TEST(PortableMath, SinCosDoubleNearGnuLibrary) {
     }
 }
 
+// The pixels came from the library's x86-64 build; its arm64 build gives other last bits for
+// a few thousand of the sampled acosf inputs (its sinf and cosf agree on both).
+#if defined(__x86_64__)
 TEST(PortableMath, AcosfMatchesGnuLibrary) {
     int64_t differ = 0;
     for (uint32_t bits = 0; bits <= 0x3f800000u; bits += 61) {
@@ -179,6 +182,7 @@ TEST(PortableMath, AcosfMatchesGnuLibrary) {
     }
     EXPECT_EQ(differ, 0);
 }
+#endif
 #endif
 
 TEST(FeedbackRand, FirstValues) {

@@ -1,4 +1,4 @@
-// test_support.cpp — scratch folders, file helpers and golden-frame comparison for the tests.
+// test_support.cpp — scratch folders, file helpers, golden-frame comparison and the sink tests hand to parts.
 #include "tests/support/test_support.h"
 
 #include "tests/support/frame_png.h"
@@ -46,6 +46,11 @@ Image diff_image(const Image& a, const Image& b, std::vector<uint32_t>& store) {
 }
 
 }  // namespace
+
+const DiagnosticSink& process_sink() {
+    static const DiagnosticSink sink = [](const Diagnostic& d) { report(d); };
+    return sink;
+}
 
 std::string scratch_dir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -11,9 +11,14 @@
 #include <cstdint>
 #include <string>
 
+#include "diag/diagnostics.h"
 #include "image/image.h"
 
 namespace zt {
+
+// The sink a test hands a part: every report goes on to the process-wide sink, which prints
+// it as a program does (test_main.cpp), so tests of messages read the standard streams.
+const DiagnosticSink& process_sink();
 
 // A fresh, empty folder under the build tree, unique to the calling test.
 std::string scratch_dir();

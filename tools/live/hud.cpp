@@ -1,6 +1,7 @@
 // hud.cpp — status text and its drawing over the frame.
 #include "tools/live/hud.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/overlay/font.h"
@@ -27,7 +28,8 @@ void draw_band(Image& frame, int top, const std::vector<std::string>& lines, uin
 }  // namespace
 
 const char* const live_help =
-    "Space pause  Left/Right 1s (Shift 10s)  Home start  PgUp/PgDn part  L loop  S shot  F1 text  Esc quit";
+    "Space pause  Left/Right 1s (Shift 10s)  Home start  PgUp/PgDn part  L loop  S shot  F1 text  T timeline  "
+    "Esc quit";
 
 std::vector<InstanceSpan> active_at(const std::vector<InstanceSpan>& spans, uint32_t t) {
     std::vector<InstanceSpan> out;
@@ -38,8 +40,9 @@ std::vector<InstanceSpan> active_at(const std::vector<InstanceSpan>& spans, uint
     return out;
 }
 
-std::string status_line(uint32_t t, const std::vector<ActivePart>& active, double frame_ms, const Transport& tr) {
-    std::string line = seconds(t) + " ";
+std::string status_line(uint32_t t, const std::vector<ActivePart>& active, double frame_ms, const Transport& tr,
+                        const std::string& position) {
+    std::string line = seconds(t) + (position.empty() ? "" : " " + position) + " ";
     if (active.empty()) line += " -";
     for (const ActivePart& p : active) line += " " + p.name + ":" + std::to_string(p.param);
     char cost[32];
@@ -48,6 +51,25 @@ std::string status_line(uint32_t t, const std::vector<ActivePart>& active, doubl
     if (tr.paused) line += "  PAUSED";
     if (tr.looping) line += "  loop " + seconds(tr.loop_start) + "-" + seconds(tr.loop_end);
     return line;
+}
+
+std::string bar_beat_label(const std::vector<TempoMark>& tempo, uint32_t t) {
+    const std::optional<TempoMark> m = tempo_at(tempo, t);
+    return m ? bar_beat_text(bar_beat(*m, t)) : "";
+}
+
+std::vector<std::string> wrap_text(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    for (size_t from = 0; from < text.size();) {
+        const size_t gap = std::min(text.find("  ", from), text.size());
+        const std::string piece = text.substr(from, gap - from);
+        if (!lines.empty() && text_width(lines.back() + "  " + piece) <= width)
+            lines.back() += "  " + piece;
+        else
+            lines.push_back(piece);
+        from = gap + 2;
+    }
+    return lines;
 }
 
 std::string screenshot_name(uint32_t t) {

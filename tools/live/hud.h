@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/tempo.h"
 #include "image/image.h"
 #include "tools/live/transport.h"
 
@@ -25,8 +26,14 @@ extern const char* const live_help;
 // (spans listed in registration order, then schedule order).
 std::vector<InstanceSpan> active_at(const std::vector<InstanceSpan>& spans, uint32_t t);
 
-// "12.345s  tunnel:3 radial:0  7.2 ms  PAUSED  loop 10.000-20.000s"
-std::string status_line(uint32_t t, const std::vector<ActivePart>& active, double frame_ms, const Transport& tr);
+// "12.345s  tunnel:3 radial:0  7.2 ms  PAUSED  loop 10.000-20.000s"; with a position in bars
+// and beats (bar_beat_label) it follows the time: "12.345s 7:2.75  tunnel:3 ...".
+std::string status_line(uint32_t t, const std::vector<ActivePart>& active, double frame_ms, const Transport& tr,
+                        const std::string& position = "");
+// The bar:beat of t under the tempo in force there ("7:2.75"), or "" when no tempo is set.
+std::string bar_beat_label(const std::vector<TempoMark>& tempo, uint32_t t);
+// Text cut at its double blanks into lines at most width pixels wide (a longer piece stands alone).
+std::vector<std::string> wrap_text(const std::string& text, int width);
 
 // Name for a screenshot taken at demo time t: "shot-0012345.png".
 std::string screenshot_name(uint32_t t);

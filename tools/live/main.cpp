@@ -16,6 +16,7 @@
 #include "demo/demo.h"
 #include "diag/diagnostics.h"
 #include "tools/live/session.h"
+#include "tools/live/strip.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr KeyName key_names[] = {
     {"shift+left", SDLK_LEFT, true},    {"shift+right", SDLK_RIGHT, true},  {"home", SDLK_HOME, false},
     {"pageup", SDLK_PAGEUP, false},     {"pagedown", SDLK_PAGEDOWN, false}, {"l", SDLK_l, false},
     {"s", SDLK_s, false},               {"f1", SDLK_F1, false},             {"escape", SDLK_ESCAPE, false},
-    {"f11", SDLK_F11, false},
+    {"f11", SDLK_F11, false},           {"t", SDLK_t, false},
 };
 
 // Pushes the named key as if pressed; unknown names (e.g. "wait") push nothing.
@@ -64,6 +65,7 @@ std::optional<Command> command_for(const SDL_keysym& key) {
     case SDLK_l: return Command::loop;
     case SDLK_s: return Command::screenshot;
     case SDLK_F1: return Command::toggle_text;
+    case SDLK_t: return Command::toggle_strip;
     default: return std::nullopt;
     }
 }
@@ -72,6 +74,12 @@ std::optional<Command> command_for(const SDL_keysym& key) {
 bool handle_event(Session& session, const SDL_Event& event) {
     if (event.type == SDL_QUIT) return false;
     if (sdl_screen_event(event)) return true;  // resized, F11, Alt+Enter: shown again at the new size
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+        // The window may show the frame scaled: the click is mapped onto the frame first.
+        if (const auto at = frame_point(sdl_screen_layout(), event.button.x, event.button.y))
+            session_click(session, at->x, at->y, SDL_GetTicks());
+        return true;
+    }
     if (event.type != SDL_KEYDOWN) return true;
     if (event.key.keysym.sym == SDLK_ESCAPE) return false;
     if (const auto command = command_for(event.key.keysym)) session_command(session, *command, SDL_GetTicks());

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <utility>
 
+#include "app/screen.h"
 #include "demo/demo.h"
 #include "diag/diagnostics.h"
 #include "tools/live/hud.h"
 #include "tools/live/listing.h"
 #include "tools/live/reload.h"
+#include "tools/live/strip.h"
 #include "tools/live/watch.h"
 #include "tools/png/png_write.h"
 
@@ -69,47 +71,58 @@ void reload(Session& s, uint32_t now) {
     jump(s, next, now);
 }
 
-void take_screenshot(Session& s, uint32_t t) {
+void take_screenshot(Session& s, const Image& frame, uint32_t t) {
     const std::string name = screenshot_name(t);
-    if (!save_png(*fbimg, name.c_str())) return;
+    if (!save_png(frame, name.c_str())) return;
     s.last_shot = name;
     report(Severity::note, Stream::out, "screenshot " + name);
 }
 
-void draw_overlay(Session& s, uint32_t now, uint32_t t) {
+StripLayout strip_of(const Session& s) {
+    return strip_layout(s.spans, get_demo_end(), frame_width, frame_height);
+}
+
+void draw_overlay(Session& s, Image& frame, uint32_t now, uint32_t t) {
+    // The text stands above the strip when that is shown.
+    Image above = frame;
+    if (s.show_strip) {
+        const StripLayout strip = strip_of(s);
+        draw_strip(frame, strip, current_schedule(), s.spans, t, s.transport);
+        above.height = strip.top;
+    }
     if (s.show_text) {
         std::vector<ActivePart> active;
         for (const InstanceSpan& span : active_at(s.spans, t))
             active.push_back(ActivePart{span.part, get_part_param(unsigned(span.part_index), t)});
         std::vector<std::string> lines;
-        if (now - s.started < help_shown_for) lines.push_back(live_help);
-        lines.push_back(status_line(t, active, s.last_cost_ms, s.transport));
-        draw_bottom_lines(*fbimg, lines);
+        if (now - s.started < help_shown_for) lines = wrap_text(live_help, frame_width - 6);
+        lines.push_back(status_line(t, active, s.last_cost_ms, s.transport, bar_beat_label(current_schedule().tempo, t)));
+        draw_bottom_lines(above, lines);
     }
-    draw_error_lines(*fbimg, s.errors);  // errors show even with the status line off
+    draw_error_lines(frame, s.errors);  // errors show even with the status line off
 }
 
-// Composes the picture of t (after the parts' history when a jump asked for it) and keeps a
-// copy. False when there is no screen.
-bool compose(Session& s, uint32_t t) {
+// The screen's pixels (null when there is none); it stays locked, as the loop unlocks and
+// flips after the overlay is drawn.
+uint32_t* lock_screen() { return current_screen().lock ? current_screen().lock() : nullptr; }
+
+// Composes the picture of t onto pixels (after the parts' history when a jump asked for it)
+// and keeps a copy. False when t is past the end (the transport stops there, so never).
+bool compose(Session& s, uint32_t* pixels, uint32_t t) {
     if (s.warm_pending) warm_up(t, paced_fps);
     s.warm_pending = s.recompose = false;
     const auto begin = std::chrono::steady_clock::now();
-    if (run_demo(t)) return false;  // t never passes the end: the transport stops there
-    if (!fbimg || !fbimg->pixels) return false;  // no screen installed
+    FrameTarget target(pixels);
+    if (run_demo(target, t).over) return false;
     s.last_cost_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    std::memcpy(s.composed.data(), fbimg->pixels, sizeof(uint32_t) * frame_pixels);
+    std::memcpy(s.composed.data(), pixels, sizeof(uint32_t) * frame_pixels);
     s.composed_time = t;
     return true;
 }
 
 // Puts the kept picture back on the screen, for text drawn over it again.
-bool show_composed(Session& s) {
-    uint32_t* pixels = current_screen().lock ? current_screen().lock() : nullptr;
-    if (!pixels || !fbimg) return false;
+void show_composed(const Session& s, uint32_t* pixels) {
     std::memcpy(pixels, s.composed.data(), sizeof(uint32_t) * frame_pixels);
-    fbimg->pixels = fb = cfb = pixels;
-    return true;
 }
 
 }  // namespace
@@ -126,6 +139,7 @@ void session_start(Session& s, const std::string& path, const Music& hooks, uint
     s.drawn_once = false;
     s.dirty = s.recompose = true;
     s.show_text = true;
+    s.show_strip = false;
     s.shot_pending = false;
     s.warm_pending = false;
     s.errors.clear();
@@ -156,7 +170,16 @@ void session_command(Session& s, Command command, uint32_t now) {
         break;
     case Command::screenshot: s.shot_pending = true; break;
     case Command::toggle_text: s.show_text = !s.show_text; break;
+    case Command::toggle_strip: s.show_strip = !s.show_strip; break;
     }
+}
+
+bool session_click(Session& s, int x, int y, uint32_t now) {
+    if (!s.show_strip) return false;
+    const std::optional<uint32_t> target = strip_time_at(strip_of(s), x, y);
+    if (!target) return false;
+    session_seek(s, *target, now);
+    return true;
 }
 
 void session_seek(Session& s, uint32_t target, uint32_t now) {
@@ -192,12 +215,16 @@ bool session_frame(Session& s, uint32_t now) {
     s.drawn_once = true;
     s.dirty = false;
     s.prev_frame = now;
-    if (!(fresh ? compose(s, t) : show_composed(s))) return false;
+    uint32_t* pixels = lock_screen();
+    if (!pixels) return false;  // no screen installed
+    if (fresh && !compose(s, pixels, t)) return false;
+    if (!fresh) show_composed(s, pixels);
     // The end fade lowers the volume; computed from t so that seeking back restores it.
     if (s.music.volume) s.music.volume(255 - end_fade_weight(get_demo_end(), t));
-    if (s.shot_pending) take_screenshot(s, t);  // the demo's picture, without our text
+    Image frame{frame_width, frame_height, pixels};
+    if (s.shot_pending) take_screenshot(s, frame, t);  // the demo's picture, without our text
     s.shot_pending = false;
-    draw_overlay(s, now, t);
+    draw_overlay(s, frame, now, t);
     return true;
 }
 

@@ -3,7 +3,8 @@
 // script (and its includes and pictures) to read it again when it changes.
 //
 // SDL-free: the loop hands in the millisecond clock and the commands, and gets the music
-// moved through the hooks of a Music record. A session's state is one Session value that the
+// moved through the hooks of a Music record. Frames are drawn on the screen installed with
+// set_screen (app/screen.h), which the loop unlocks and flips after session_frame. A session's state is one Session value that the
 // front end owns and passes in; single-threaded. Call order: the demo's start-up (parts
 // initialised, script read), then session_start, then session_command and session_frame from
 // the loop.
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screen.h"
 #include "app/sound_follow.h"
 #include "demo/demo.h"  // frame_pixels
 #include "image/image.h"
@@ -32,6 +34,7 @@ enum class Command {
     loop,           // L: loop to the next instance end, or clear the loop
     screenshot,     // S: PNG of the next frame, named by demo time
     toggle_text,    // F1: the status line on or off
+    toggle_strip,   // T: the timeline strip on or off
 };
 
 // What moves the music along with the picture; null hooks (music off) are skipped.
@@ -69,6 +72,7 @@ struct Session {
     std::vector<uint32_t> composed = std::vector<uint32_t>(frame_pixels);
     uint32_t composed_time = 0;
     bool show_text = true;
+    bool show_strip = false;  // the timeline strip along the bottom (tools/live/strip.h)
     bool shot_pending = false;
     bool warm_pending = false;  // the next frame follows a jump in time: replay the parts' history first
     double last_cost_ms = 0;
@@ -80,6 +84,10 @@ void session_command(Session& session, Command command, uint32_t now);
 // Jumps to demo time target (clamped to the demo end) as the seek keys do: the music follows
 // and the parts' history is replayed. zolm-live --at starts this way.
 void session_seek(Session& session, uint32_t target, uint32_t now);
+
+// A click at frame point (x, y): on the timeline strip, while it is shown, seeks to the time
+// under it as session_seek does. True when the click was the strip's.
+bool session_click(Session& session, int x, int y, uint32_t now);
 
 // One pass of the loop: follows the loop and the end, re-reads the script when it changed
 // (checked a few times a second), and shows a frame at most every 25 ms. The picture is

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/screen.h"
 #include "app/startup.h"
 #include "demo/demo.h"
 #include "diag/diagnostics.h"
@@ -24,13 +25,16 @@ void say_error(std::string message) { report(Severity::error, Stream::err, "zolm
 }  // namespace
 
 bool headless_startup() {
-    set_screen(Screen{lock_offscreen, nullptr, nullptr});
+    set_screen(Screen{lock_offscreen, nullptr, nullptr});  // for the loading screen
     if (init(nullptr)) return true;  // no music: no audio call at all
     say_error("start-up failed");
     return false;
 }
 
-bool headless_compose(uint32_t t) { return !run_demo(t); }
+bool headless_compose(uint32_t t) {
+    FrameTarget target(offscreen);
+    return !run_demo(target, t).over;
+}
 
 const Image& headless_frame() { return frame; }
 

@@ -1,0 +1,57 @@
+// bench_parts.cpp — one 640x480 frame of every part in the part table, drawn as the timeline
+// draws a lone instance, after the whole table's start-up (as the browser page's ?bench does).
+// Named BM_part/<name>; synthetic pictures of the shipped sizes, one thread per frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/part_data.h"
+#include "diag/diagnostics.h"
+#include "effects/parts.h"
+#include "gl/gl.h"
+
+namespace {
+
+// Every part of the table, initialised once per process in table order in one renderer context.
+std::vector<std::unique_ptr<Part>>& parts() {
+    static std::vector<std::unique_ptr<Part>>* const ready = [] {
+        static std::vector<std::unique_ptr<Part>> made;
+        for (const PartKind& kind : part_table()) made.push_back(kind.make());
+        fglCreateContext();
+        const DiagnosticSink sink = [](const Diagnostic& d) { report(d); };
+        const bool ok = bench_data::in_data_dir("bench_parts", [&] {
+            for (const std::unique_ptr<Part>& part : made)
+                if (!part->init(sink, LoadProgress{})) return false;
+            return true;
+        });
+        return ok ? &made : nullptr;
+    }();
+    if (!ready) std::abort();
+    return *ready;
+}
+
+void run_part(benchmark::State& state, size_t index) {
+    Part& part = *parts()[index];
+    std::vector<uint32_t> frame(frame_pixels);
+    FrameTarget target(frame.data());
+    uint32_t time = 0;
+    for (auto _ : state) {
+        part.run(target, time, 0);
+        time = (time + 40) % 20000;  // walk through the motion at the demo's frame rate
+        benchmark::ClobberMemory();
+    }
+}
+
+const bool registered = [] {
+    const std::vector<PartKind>& table = part_table();
+    for (size_t i = 0; i < table.size(); ++i)
+        benchmark::RegisterBenchmark((std::string("BM_part/") + table[i].name).c_str(),
+                                     [i](benchmark::State& state) { run_part(state, i); })
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+}  // namespace

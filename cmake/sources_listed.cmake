@@ -1,0 +1,27 @@
+# Fails when a C++ source file is not named in the CMakeLists.txt that builds its folder (the
+# nearest one above it): with every list written by name, such a file would silently not be
+# built. Run as `cmake -DROOT=<source tree> -P sources_listed.cmake` (a test of the full build).
+cmake_minimum_required(VERSION 3.20)
+set(folders app bench demo diag effects fuzz gl image math plainmath tests tools web)
+set(missing "")
+foreach(folder ${folders})
+  file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp)
+  foreach(source ${sources})
+    # The nearest folder with a CMakeLists.txt, and the file's path from there.
+    get_filename_component(dir ${source} DIRECTORY)
+    while(NOT EXISTS ${ROOT}/${dir}/CMakeLists.txt)
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    file(RELATIVE_PATH name ${ROOT}/${dir} ${ROOT}/${source})
+    file(RELATIVE_PATH list ${ROOT} ${ROOT}/${dir}/CMakeLists.txt)
+    file(READ ${ROOT}/${list} lists)
+    string(REPLACE "." "\\." pattern "${name}")
+    if(NOT lists MATCHES "(^|[ \t\n(])${pattern}([ \t\n)]|$)")
+      list(APPEND missing "${source} (not in ${list})")
+    endif()
+  endforeach()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "sources that no CMakeLists.txt names:\n  ${text}")
+endif()
