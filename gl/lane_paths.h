@@ -147,96 +147,141 @@ struct LanePaths {
         return L::truncate(L::fmul(v, L::splat_f(65536.0f)));
     }
 
-    struct lit_t {
-        I r, g, b, a;
+    // The lighting of up to kGroups groups of lanes: gl_shade_eval on every lane, each step done
+    // for all the groups before the next, so that the long chains of square roots and divisions
+    // of different groups overlap instead of waiting on each other. Per lane the steps and
+    // their order are gl_shade_eval's.
+    static constexpr int kGroups = 64 / N;
+    struct batch_t {
+        int count = 0;                            // groups held
+        I px[kGroups], py[kGroups], pz[kGroups];  // eye-space points (w = 1.0)
+        I nx[kGroups], ny[kGroups], nz[kGroups];  // normals
+        I r[kGroups], g[kGroups], b[kGroups];     // out: the lit channels (alpha: lit_alpha)
     };
-    // gl_shade_eval per lane: points p (w = 1.0), normals n.
-    static lit_t shade(const shade_setup_t& s, I px, I py, I pz, I nx, I ny, I nz) {
-        if (!s.lighting) return {L::splat(s.ambient[0]), L::splat(s.ambient[1]), L::splat(s.ambient[2]), L::splat(s.ambient[3])};
-        I r = L::splat(s.ambient[0]), g = L::splat(s.ambient[1]), b = L::splat(s.ambient[2]);
-        I vx = L::zero(), vy = L::zero(), vz = L::splat(fixed_one);
-        if (s.local_viewer) {
-            vx = px, vy = py, vz = pz;
-            normalize(vx, vy, vz);
-            vx = L::sub(L::zero(), vx), vy = L::sub(L::zero(), vy), vz = L::sub(L::zero(), vz);
+    static fixed lit_alpha(const shade_setup_t& s) { return s.lighting ? s.diffuse[3] : s.ambient[3]; }
+    static void shade(const shade_setup_t& s, batch_t& t, bool normalise) {
+        const int m = t.count;
+        for (int q = 0; q < m; ++q) t.r[q] = L::splat(s.ambient[0]), t.g[q] = L::splat(s.ambient[1]), t.b[q] = L::splat(s.ambient[2]);
+        if (!s.lighting) return;
+        if (normalise)
+            for (int q = 0; q < m; ++q) normalize(t.nx[q], t.ny[q], t.nz[q]);
+        I vx[kGroups], vy[kGroups], vz[kGroups];
+        for (int q = 0; q < m; ++q) {
+            vx[q] = L::zero(), vy[q] = L::zero(), vz[q] = L::splat(fixed_one);
+            if (!s.local_viewer) continue;
+            vx[q] = t.px[q], vy[q] = t.py[q], vz[q] = t.pz[q];
+            normalize(vx[q], vy[q], vz[q]);
+            vx[q] = L::sub(L::zero(), vx[q]), vy[q] = L::sub(L::zero(), vy[q]), vz[q] = L::sub(L::zero(), vz[q]);
         }
         for (int i = 0; i < s.light_count; ++i) {
-            I lx, ly, lz;
-            if (s.positional[i]) {
-                lx = L::sub(L::splat(s.light_pos[i].x), px);
-                ly = L::sub(L::splat(s.light_pos[i].y), py);
-                lz = L::sub(L::splat(s.light_pos[i].z), pz);
-                normalize(lx, ly, lz);
-            } else {
-                lx = L::splat(s.light_dir[i].x), ly = L::splat(s.light_dir[i].y), lz = L::splat(s.light_dir[i].z);
+            const I diffuse_r = L::splat(s.diffuse[0]), diffuse_g = L::splat(s.diffuse[1]), diffuse_b = L::splat(s.diffuse[2]);
+            I hx[kGroups], hy[kGroups], hz[kGroups];
+            for (int q = 0; q < m; ++q) {
+                I lx, ly, lz;
+                if (s.positional[i]) {
+                    lx = L::sub(L::splat(s.light_pos[i].x), t.px[q]);
+                    ly = L::sub(L::splat(s.light_pos[i].y), t.py[q]);
+                    lz = L::sub(L::splat(s.light_pos[i].z), t.pz[q]);
+                    normalize(lx, ly, lz);
+                } else {
+                    lx = L::splat(s.light_dir[i].x), ly = L::splat(s.light_dir[i].y), lz = L::splat(s.light_dir[i].z);
+                }
+                const I d = zero_below(dot(t.nx[q], t.ny[q], t.nz[q], lx, ly, lz));
+                t.r[q] = L::add(t.r[q], mul(diffuse_r, d));
+                t.g[q] = L::add(t.g[q], mul(diffuse_g, d));
+                t.b[q] = L::add(t.b[q], mul(diffuse_b, d));
+                hx[q] = L::add(lx, vx[q]), hy[q] = L::add(ly, vy[q]), hz[q] = L::add(lz, vz[q]);
             }
-            const I d = zero_below(dot(nx, ny, nz, lx, ly, lz));
-            r = L::add(r, mul(L::splat(s.diffuse[0]), d));
-            g = L::add(g, mul(L::splat(s.diffuse[1]), d));
-            b = L::add(b, mul(L::splat(s.diffuse[2]), d));
             if (!s.specular) continue;
-            I hx = L::add(lx, vx), hy = L::add(ly, vy), hz = L::add(lz, vz);
-            normalize(hx, hy, hz);
-            const I e = zero_below(dot(nx, ny, nz, hx, hy, hz));
-            // Folding 2^-16 into the power is exact, as in gl_shade_eval.
-            const F k = L::fmul(specular_power(s, e), L::splat_f(1.0f / 65536.0f));
-            r = L::add(r, specular_share(k, s.specular_f[0]));
-            g = L::add(g, specular_share(k, s.specular_f[1]));
-            b = L::add(b, specular_share(k, s.specular_f[2]));
+            I e[kGroups];
+            for (int q = 0; q < m; ++q) {
+                normalize(hx[q], hy[q], hz[q]);
+                e[q] = zero_below(dot(t.nx[q], t.ny[q], t.nz[q], hx[q], hy[q], hz[q]));
+            }
+            for (int q = 0; q < m; ++q) {
+                // Folding 2^-16 into the power is exact, as in gl_shade_eval.
+                const F k = L::fmul(specular_power(s, e[q]), L::splat_f(1.0f / 65536.0f));
+                t.r[q] = L::add(t.r[q], specular_share(k, s.specular_f[0]));
+                t.g[q] = L::add(t.g[q], specular_share(k, s.specular_f[1]));
+                t.b[q] = L::add(t.b[q], specular_share(k, s.specular_f[2]));
+            }
         }
         const I one = L::splat(fixed_one);  // the cap at 1.0: a signed minimum
-        return {L::min(r, one), L::min(g, one), L::min(b, one), L::splat(s.diffuse[3])};
+        for (int q = 0; q < m; ++q) t.r[q] = L::min(t.r[q], one), t.g[q] = L::min(t.g[q], one), t.b[q] = L::min(t.b[q], one);
     }
 
     // --- Spans with per-pixel lighting -----------------------------------------------------------
-    // fill_span_phong, N neighbouring pixels at a time. All lanes are lit, and only the lanes
-    // that pass the depth test and lie inside the span are written, each from its own lighting
-    // (lighting a pixel that is then dropped writes nothing; it may fill a specular power cache
-    // entry, which holds the same value whenever it is filled). Blending goes lane by lane.
+    // fill_span_phong, N neighbouring pixels at a time. The groups with a lane to draw are
+    // gathered and lit kGroups at a time, then written: each pixel reads and writes only its own
+    // colour and depth words, so deferring the writes changes nothing. All lanes of a group are
+    // lit, and only those that pass the depth test and lie inside the span are written, each from
+    // its own lighting (lighting a pixel that is then dropped writes nothing; it may fill a
+    // specular power cache entry, which holds the same value whenever it is filled).
+    struct pending_t {
+        int32_t at[kGroups], left[kGroups];  // first pixel, pixels to the span's end
+        I pass[kGroups], z[kGroups], s[kGroups], t[kGroups];
+    };
     static void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade_setup,
                                 const phong_modes_t& m) {
         const span_normal_t normal_of_span = span_normal_of(sp, m.tex_normals);
         const bool constant_normal = normal_of_span.constant;
         I value[kAttrCount], step[kAttrCount];
         for (int i = 0; i < kAttrCount; ++i) value[i] = from(sp.a[i], sp.step[i]), step[i] = steps(sp.step[i]);
+        batch_t batch;
+        pending_t pending;
         for (int32_t k = 0; k < sp.count; k += N) {
             const int32_t left = sp.count - k;
             const I z = value[kZ];
             I pass = L::and_(inside(left), L::greater(z, L::zero()));
             if (m.depth_test) pass = L::and_(pass, L::below(z, L::load_first(sp.depth + k, left)));
             if (L::any(pass)) {
-                I nx, ny, nz;
+                const int q = batch.count++;
                 if (m.tex_normals) {  // texel_nearest, then the table: x from red, y from blue, z from green
                     const I texel_words = texel<0x8000>(pm.sampler, value[kS], value[kT]);
                     const fixed* components = texel_normal_components();
                     const I byte = L::splat(0xFF);
-                    nx = L::gather(components, L::and_(L::template shr_logical<16>(texel_words), byte));
-                    ny = L::gather(components, L::and_(texel_words, byte));
-                    nz = L::gather(components, L::and_(L::template shr_logical<8>(texel_words), byte));
+                    batch.nx[q] = L::gather(components, L::and_(L::template shr_logical<16>(texel_words), byte));
+                    batch.ny[q] = L::gather(components, L::and_(texel_words, byte));
+                    batch.nz[q] = L::gather(components, L::and_(L::template shr_logical<8>(texel_words), byte));
                 } else if (constant_normal) {
                     const vec4x_t& n = normal_of_span.unit;
-                    nx = L::splat(n.x), ny = L::splat(n.y), nz = L::splat(n.z);
+                    batch.nx[q] = L::splat(n.x), batch.ny[q] = L::splat(n.y), batch.nz[q] = L::splat(n.z);
                 } else {
-                    nx = value[kNx], ny = value[kNy], nz = value[kNz];
+                    batch.nx[q] = value[kNx], batch.ny[q] = value[kNy], batch.nz[q] = value[kNz];
                 }
-                if (!constant_normal) normalize(nx, ny, nz);
-                const lit_t lit = shade(shade_setup, value[kEx], value[kEy], value[kEz], nx, ny, nz);
-                I c[4] = {channel8<false>(lit.r), channel8<false>(lit.g), channel8<false>(lit.b), channel8<false>(lit.a)};
-                if (!m.blend) {
-                    if (m.tex_modulate) {
-                        const I texel_words = texel<0>(pm.sampler, value[kS], value[kT]);
-                        c[0] = modulate<16>(c[0], texel_words), c[1] = modulate<8>(c[1], texel_words);
-                        c[2] = modulate<0>(c[2], texel_words), c[3] = modulate<24>(c[3], texel_words);
-                    }
-                    for (I& channel : c) channel = low_byte(channel);  // lit channels may leave 0..255
-                    L::store_where(reinterpret_cast<int32_t*>(sp.color + k), pass, pack(c[0], c[1], c[2], c[3]), left);
-                } else {
-                    blend_lanes(sp.color + k, pm, m, c, value[kS], value[kT], L::bits(pass));
-                }
-                if (m.depth_write) L::store_where(sp.depth + k, pass, z, left);
+                batch.px[q] = value[kEx], batch.py[q] = value[kEy], batch.pz[q] = value[kEz];
+                pending.at[q] = k, pending.left[q] = left;
+                pending.pass[q] = pass, pending.z[q] = z, pending.s[q] = value[kS], pending.t[q] = value[kT];
+                if (batch.count == kGroups) write_lit(sp, pm, shade_setup, m, !constant_normal, batch, pending);
             }
             for (int i = 0; i < kAttrCount; ++i) value[i] = L::add(value[i], step[i]);
         }
+        if (batch.count) write_lit(sp, pm, shade_setup, m, !constant_normal, batch, pending);
+    }
+
+    // Lights the batch and writes its groups: lit_channel8, modulate and pack on the lanes, or
+    // blending lane by lane.
+    static void write_lit(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade_setup, const phong_modes_t& m,
+                          bool normalise, batch_t& batch, const pending_t& pending) {
+        shade(shade_setup, batch, normalise);
+        const I alpha = channel8<false>(L::splat(lit_alpha(shade_setup)));
+        for (int q = 0; q < batch.count; ++q) {
+            const int32_t k = pending.at[q], left = pending.left[q];
+            I c[4] = {channel8<false>(batch.r[q]), channel8<false>(batch.g[q]), channel8<false>(batch.b[q]), alpha};
+            if (!m.blend) {
+                if (m.tex_modulate) {
+                    const I texel_words = texel<0>(pm.sampler, pending.s[q], pending.t[q]);
+                    c[0] = modulate<16>(c[0], texel_words), c[1] = modulate<8>(c[1], texel_words);
+                    c[2] = modulate<0>(c[2], texel_words), c[3] = modulate<24>(c[3], texel_words);
+                }
+                for (I& channel : c) channel = low_byte(channel);  // lit channels may leave 0..255
+                L::store_where(reinterpret_cast<int32_t*>(sp.color + k), pending.pass[q], pack(c[0], c[1], c[2], c[3]), left);
+            } else {
+                blend_lanes(sp.color + k, pm, m, c, pending.s[q], pending.t[q], L::bits(pending.pass[q]));
+            }
+            if (m.depth_write) L::store_where(sp.depth + k, pending.pass[q], pending.z[q], left);
+        }
+        batch.count = 0;
     }
 
     // The blended pixels of a group: modulate and blend as the one-pixel span does, on the lanes
@@ -272,11 +317,16 @@ struct LanePaths {
     // The lighting of eight points, in groups of N (the tests' way in).
     static void shade8(const shade_setup_t& s, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
                        fixed (*out)[8]) {
-        for (int q = 0; q < 8; q += N) {
-            I nx = L::load(n[0] + q), ny = L::load(n[1] + q), nz = L::load(n[2] + q);
-            if (normalise) normalize(nx, ny, nz);
-            const lit_t lit = shade(s, L::load(p[0] + q), L::load(p[1] + q), L::load(p[2] + q), nx, ny, nz);
-            L::store(out[0] + q, lit.r), L::store(out[1] + q, lit.g), L::store(out[2] + q, lit.b), L::store(out[3] + q, lit.a);
+        batch_t batch;
+        for (int q = 0; q < 8 / N; ++q) {
+            batch.px[q] = L::load(p[0] + q * N), batch.py[q] = L::load(p[1] + q * N), batch.pz[q] = L::load(p[2] + q * N);
+            batch.nx[q] = L::load(n[0] + q * N), batch.ny[q] = L::load(n[1] + q * N), batch.nz[q] = L::load(n[2] + q * N);
+        }
+        batch.count = 8 / N;
+        shade(s, batch, normalise);
+        for (int q = 0; q < 8 / N; ++q) {
+            L::store(out[0] + q * N, batch.r[q]), L::store(out[1] + q * N, batch.g[q]), L::store(out[2] + q * N, batch.b[q]);
+            L::store(out[3] + q * N, L::splat(lit_alpha(s)));
         }
     }
     static void normalize8(fixed* x, fixed* y, fixed* z) {
