@@ -113,8 +113,9 @@ struct LanePaths {
     static I dot(I ax, I ay, I az, I bx, I by, I bz) { return L::add(L::add(mul(ax, bx), mul(ay, by)), mul(az, bz)); }
     static I zero_below(I v) { return L::and_(v, L::greater(v, L::zero())); }
 
-    // vm_normalize3 per lane; zero vectors stay as they are. Where the length is 0 the scaled
-    // value is NaN's conversion, which the select drops.
+    // vm_normalize3 per lane; zero vectors stay as they are. The length is 0 only for a zero
+    // vector (a non-zero component squares to at least 2^-32), whose scaled values are NaN's
+    // conversion: the mask makes them 0 again. Every other result lies within ±65536.
     static void normalize(I& x, I& y, I& z) {
         const F to_float = L::splat_f(1.0f / 65536.0f), to_fixed = L::splat_f(65536.0f);
         const F fx = L::fmul(L::to_float(x), to_float), fy = L::fmul(L::to_float(y), to_float);
@@ -122,9 +123,9 @@ struct LanePaths {
         const F len = L::fsqrt(L::fadd(L::fadd(L::fmul(fx, fx), L::fmul(fy, fy)), L::fmul(fz, fz)));
         const I keep = L::fgreater(len, L::splat_f(0.0f));
         const F inv = L::fdiv(L::splat_f(1.0f), len);
-        x = L::select(keep, L::truncate(L::fmul(L::fmul(fx, inv), to_fixed)), x);
-        y = L::select(keep, L::truncate(L::fmul(L::fmul(fy, inv), to_fixed)), y);
-        z = L::select(keep, L::truncate(L::fmul(L::fmul(fz, inv), to_fixed)), z);
+        x = L::and_(keep, L::truncate(L::fmul(L::fmul(fx, inv), to_fixed)));
+        y = L::and_(keep, L::truncate(L::fmul(L::fmul(fy, inv), to_fixed)));
+        z = L::and_(keep, L::truncate(L::fmul(L::fmul(fz, inv), to_fixed)));
     }
 
     // gl_shade_power per lane: cached powers gathered at once; when a lane lies outside the
@@ -141,7 +142,8 @@ struct LanePaths {
         for (int q = 0; q < N; ++q) k[q] = gl_shade_power(s, lanes[q]);
         return L::load_f(k);
     }
-    // specular_share per lane: k is never NaN, so the minimum caps as the comparison does.
+    // specular_share per lane: k is never NaN, so the minimum caps as the comparison does; the
+    // product converted lies within 0..65536.
     static I specular_share(F k, float channel) {
         const F v = L::fmin(L::fmul(k, L::splat_f(channel)), L::splat_f(1.0f));
         return L::truncate(L::fmul(v, L::splat_f(65536.0f)));

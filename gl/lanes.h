@@ -111,7 +111,8 @@ inline LaneSet widest_lanes(int max_width) {
 //   min, max (signed); greater(a, b) (signed a > b); below(a, b) (unsigned a < b)
 //   select(mask, a, b): a where the mask is set, else b
 //   any(mask), all(mask), bits(mask) (bit k set when lane k is)
-//   to_float (nearest), truncate (toward zero, for values that fit), fadd, fmul, fdiv, fsqrt,
+//   to_float (nearest), truncate (toward zero, for values below 2^22 in magnitude; anything for
+//   NaN), fadd, fmul, fdiv, fsqrt,
 //   fgreater(a, b) (false when either is NaN), fmin(a, b) = a < b ? a : b, any_nan(v)
 
 #pragma GCC diagnostic push
@@ -343,7 +344,12 @@ struct LanesSimd128 {
     ZOLM_LANE_OP bool all(I mask) { return wasm_i32x4_all_true(mask); }
 
     ZOLM_LANE_OP F to_float(I v) { return wasm_f32x4_convert_i32x4(v); }
-    ZOLM_LANE_OP I truncate(F v) { return wasm_i32x4_trunc_sat_f32x4(v); }
+    // Rounded toward zero to a whole float, which plus 1.5·2^23 is exact and holds the whole
+    // number in its low mantissa bits (cheaper than the saturating conversion's range checks).
+    ZOLM_LANE_OP I truncate(F v) {
+        const F magic = wasm_f32x4_splat(12582912.0f);
+        return wasm_i32x4_sub(wasm_f32x4_add(wasm_f32x4_trunc(v), magic), magic);
+    }
     ZOLM_LANE_OP F fadd(F a, F b) { return wasm_f32x4_add(a, b); }
     ZOLM_LANE_OP F fmul(F a, F b) { return wasm_f32x4_mul(a, b); }
     ZOLM_LANE_OP F fdiv(F a, F b) { return wasm_f32x4_div(a, b); }
