@@ -227,19 +227,24 @@ struct LanePaths {
                                 const phong_modes_t& m) {
         const span_normal_t normal_of_span = span_normal_of(sp, m.tex_normals);
         const bool constant_normal = normal_of_span.constant;
-        I value[kAttrCount], step[kAttrCount];
-        for (int i = 0; i < kAttrCount; ++i) value[i] = from(sp.a[i], sp.step[i]), step[i] = steps(sp.step[i]);
+        // Only the attributes this span reads are stepped (the colour never is).
+        const bool texture = m.tex_normals || m.tex_modulate, normals = !constant_normal && !m.tex_normals;
+        I z = from(sp.a[kZ], sp.step[kZ]), s = from(sp.a[kS], sp.step[kS]), t = from(sp.a[kT], sp.step[kT]);
+        I ex = from(sp.a[kEx], sp.step[kEx]), ey = from(sp.a[kEy], sp.step[kEy]), ez = from(sp.a[kEz], sp.step[kEz]);
+        I nx = from(sp.a[kNx], sp.step[kNx]), ny = from(sp.a[kNy], sp.step[kNy]), nz = from(sp.a[kNz], sp.step[kNz]);
+        const I dz = steps(sp.step[kZ]), ds = steps(sp.step[kS]), dt = steps(sp.step[kT]);
+        const I dex = steps(sp.step[kEx]), dey = steps(sp.step[kEy]), dez = steps(sp.step[kEz]);
+        const I dnx = steps(sp.step[kNx]), dny = steps(sp.step[kNy]), dnz = steps(sp.step[kNz]);
         batch_t batch;
         pending_t pending;
         for (int32_t k = 0; k < sp.count; k += N) {
             const int32_t left = sp.count - k;
-            const I z = value[kZ];
             I pass = L::and_(inside(left), L::greater(z, L::zero()));
             if (m.depth_test) pass = L::and_(pass, L::below(z, L::load_first(sp.depth + k, left)));
             if (L::any(pass)) {
                 const int q = batch.count++;
                 if (m.tex_normals) {  // texel_nearest, then the table: x from red, y from blue, z from green
-                    const I texel_words = texel<0x8000>(pm.sampler, value[kS], value[kT]);
+                    const I texel_words = texel<0x8000>(pm.sampler, s, t);
                     const fixed* components = texel_normal_components();
                     const I byte = L::splat(0xFF);
                     batch.nx[q] = L::gather(components, L::and_(L::template shr_logical<16>(texel_words), byte));
@@ -249,14 +254,16 @@ struct LanePaths {
                     const vec4x_t& n = normal_of_span.unit;
                     batch.nx[q] = L::splat(n.x), batch.ny[q] = L::splat(n.y), batch.nz[q] = L::splat(n.z);
                 } else {
-                    batch.nx[q] = value[kNx], batch.ny[q] = value[kNy], batch.nz[q] = value[kNz];
+                    batch.nx[q] = nx, batch.ny[q] = ny, batch.nz[q] = nz;
                 }
-                batch.px[q] = value[kEx], batch.py[q] = value[kEy], batch.pz[q] = value[kEz];
+                batch.px[q] = ex, batch.py[q] = ey, batch.pz[q] = ez;
                 pending.at[q] = k, pending.left[q] = left;
-                pending.pass[q] = pass, pending.z[q] = z, pending.s[q] = value[kS], pending.t[q] = value[kT];
+                pending.pass[q] = pass, pending.z[q] = z, pending.s[q] = s, pending.t[q] = t;
                 if (batch.count == kGroups) write_lit(sp, pm, shade_setup, m, !constant_normal, batch, pending);
             }
-            for (int i = 0; i < kAttrCount; ++i) value[i] = L::add(value[i], step[i]);
+            z = L::add(z, dz), ex = L::add(ex, dex), ey = L::add(ey, dey), ez = L::add(ez, dez);
+            if (texture) s = L::add(s, ds), t = L::add(t, dt);
+            if (normals) nx = L::add(nx, dnx), ny = L::add(ny, dny), nz = L::add(nz, dnz);
         }
         if (batch.count) write_lit(sp, pm, shade_setup, m, !constant_normal, batch, pending);
     }
