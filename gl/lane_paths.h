@@ -226,46 +226,66 @@ struct LanePaths {
     static void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade_setup,
                                 const phong_modes_t& m) {
         const span_normal_t normal_of_span = span_normal_of(sp, m.tex_normals);
-        const bool constant_normal = normal_of_span.constant;
-        // Only the attributes this span reads are stepped (the colour never is).
-        const bool texture = m.tex_normals || m.tex_modulate, normals = !constant_normal && !m.tex_normals;
-        I z = from(sp.a[kZ], sp.step[kZ]), s = from(sp.a[kS], sp.step[kS]), t = from(sp.a[kT], sp.step[kT]);
-        I ex = from(sp.a[kEx], sp.step[kEx]), ey = from(sp.a[kEy], sp.step[kEy]), ez = from(sp.a[kEz], sp.step[kEz]);
-        I nx = from(sp.a[kNx], sp.step[kNx]), ny = from(sp.a[kNy], sp.step[kNy]), nz = from(sp.a[kNz], sp.step[kNz]);
-        const I dz = steps(sp.step[kZ]), ds = steps(sp.step[kS]), dt = steps(sp.step[kT]);
-        const I dex = steps(sp.step[kEx]), dey = steps(sp.step[kEy]), dez = steps(sp.step[kEz]);
-        const I dnx = steps(sp.step[kNx]), dny = steps(sp.step[kNy]), dnz = steps(sp.step[kNz]);
+        lit_attrs_t attrs(sp, m.tex_normals || m.tex_modulate, !normal_of_span.constant && !m.tex_normals);
         batch_t batch;
         pending_t pending;
-        for (int32_t k = 0; k < sp.count; k += N) {
-            const int32_t left = sp.count - k;
-            I pass = L::and_(inside(left), L::greater(z, L::zero()));
-            if (m.depth_test) pass = L::and_(pass, L::below(z, L::load_first(sp.depth + k, left)));
-            if (L::any(pass)) {
-                const int q = batch.count++;
-                if (m.tex_normals) {  // texel_nearest, then the table: x from red, y from blue, z from green
-                    const I texel_words = texel<0x8000>(pm.sampler, s, t);
-                    const fixed* components = texel_normal_components();
-                    const I byte = L::splat(0xFF);
-                    batch.nx[q] = L::gather(components, L::and_(L::template shr_logical<16>(texel_words), byte));
-                    batch.ny[q] = L::gather(components, L::and_(texel_words, byte));
-                    batch.nz[q] = L::gather(components, L::and_(L::template shr_logical<8>(texel_words), byte));
-                } else if (constant_normal) {
-                    const vec4x_t& n = normal_of_span.unit;
-                    batch.nx[q] = L::splat(n.x), batch.ny[q] = L::splat(n.y), batch.nz[q] = L::splat(n.z);
-                } else {
-                    batch.nx[q] = nx, batch.ny[q] = ny, batch.nz[q] = nz;
-                }
-                batch.px[q] = ex, batch.py[q] = ey, batch.pz[q] = ez;
-                pending.at[q] = k, pending.left[q] = left;
-                pending.pass[q] = pass, pending.z[q] = z, pending.s[q] = s, pending.t[q] = t;
-                if (batch.count == kGroups) write_lit(sp, pm, shade_setup, m, !constant_normal, batch, pending);
-            }
+        for (int32_t k = 0; k < sp.count;) {
+            k = gather_groups(sp, pm, m, normal_of_span, attrs, k, batch, pending);
+            if (batch.count) write_lit(sp, pm, shade_setup, m, !normal_of_span.constant, batch, pending);
+        }
+    }
+
+    // The attributes a lit span reads, on the lanes of one group, and their steps to the next
+    // group; only those the span reads are stepped (the colour never is).
+    struct lit_attrs_t {
+        I z, s, t, ex, ey, ez, nx, ny, nz;
+        I dz, ds, dt, dex, dey, dez, dnx, dny, dnz;
+        bool texture, normals;
+        lit_attrs_t(const span_t& sp, bool texture_read, bool normals_read)
+            : z(from(sp.a[kZ], sp.step[kZ])), s(from(sp.a[kS], sp.step[kS])), t(from(sp.a[kT], sp.step[kT])),
+              ex(from(sp.a[kEx], sp.step[kEx])), ey(from(sp.a[kEy], sp.step[kEy])), ez(from(sp.a[kEz], sp.step[kEz])),
+              nx(from(sp.a[kNx], sp.step[kNx])), ny(from(sp.a[kNy], sp.step[kNy])), nz(from(sp.a[kNz], sp.step[kNz])),
+              dz(steps(sp.step[kZ])), ds(steps(sp.step[kS])), dt(steps(sp.step[kT])), dex(steps(sp.step[kEx])),
+              dey(steps(sp.step[kEy])), dez(steps(sp.step[kEz])), dnx(steps(sp.step[kNx])), dny(steps(sp.step[kNy])),
+              dnz(steps(sp.step[kNz])), texture(texture_read), normals(normals_read) {}
+        void next() {
             z = L::add(z, dz), ex = L::add(ex, dex), ey = L::add(ey, dey), ez = L::add(ez, dez);
             if (texture) s = L::add(s, ds), t = L::add(t, dt);
             if (normals) nx = L::add(nx, dnx), ny = L::add(ny, dny), nz = L::add(nz, dnz);
         }
-        if (batch.count) write_lit(sp, pm, shade_setup, m, !constant_normal, batch, pending);
+    };
+
+    // Adds the groups from pixel k on that have a pixel to draw to the batch, until it is full
+    // or the span ends; returns the first pixel not looked at. It calls nothing, so that the
+    // attributes can stay in registers (WebAssembly's compiler keeps nothing in them across a
+    // call).
+    static int32_t gather_groups(const span_t& sp, const poly_modes_t& pm, const phong_modes_t& m,
+                                 const span_normal_t& normal_of_span, lit_attrs_t& a, int32_t k, batch_t& batch,
+                                 pending_t& pending) {
+        const fixed* const components = texel_normal_components();
+        for (; k < sp.count && batch.count < kGroups; k += N, a.next()) {
+            const int32_t left = sp.count - k;
+            I pass = L::and_(inside(left), L::greater(a.z, L::zero()));
+            if (m.depth_test) pass = L::and_(pass, L::below(a.z, L::load_first(sp.depth + k, left)));
+            if (!L::any(pass)) continue;
+            const int q = batch.count++;
+            if (m.tex_normals) {  // texel_nearest, then the table: x from red, y from blue, z from green
+                const I texel_words = texel<0x8000>(pm.sampler, a.s, a.t);
+                const I byte = L::splat(0xFF);
+                batch.nx[q] = L::gather(components, L::and_(L::template shr_logical<16>(texel_words), byte));
+                batch.ny[q] = L::gather(components, L::and_(texel_words, byte));
+                batch.nz[q] = L::gather(components, L::and_(L::template shr_logical<8>(texel_words), byte));
+            } else if (normal_of_span.constant) {
+                const vec4x_t& n = normal_of_span.unit;
+                batch.nx[q] = L::splat(n.x), batch.ny[q] = L::splat(n.y), batch.nz[q] = L::splat(n.z);
+            } else {
+                batch.nx[q] = a.nx, batch.ny[q] = a.ny, batch.nz[q] = a.nz;
+            }
+            batch.px[q] = a.ex, batch.py[q] = a.ey, batch.pz[q] = a.ez;
+            pending.at[q] = k, pending.left[q] = left;
+            pending.pass[q] = pass, pending.z[q] = a.z, pending.s[q] = a.s, pending.t[q] = a.t;
+        }
+        return k;
     }
 
     // Lights the batch and writes its groups: lit_channel8, modulate and pack on the lanes, or

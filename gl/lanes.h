@@ -102,7 +102,7 @@ inline LaneSet widest_lanes(int max_width) {
 // The operations every set offers (the AVX2 set shows the intrinsic each stands for):
 //   splat(v), splat_f(v), zero(), iota() (lane k holds k)
 //   load(p), store(p, v), load_f(p), store_f(p, v): N unaligned words
-//   load_first(p, n): lanes k < min(n, N) from p[k], the others 0; reads nothing beyond
+//   load_first(p, n): lanes k < min(n, N) from p[k], the others 0; reads nothing beyond; n ≥ 1
 //   store_where(p, mask, v, n): p[k] = lane k where the mask is set; the mask is clear for
 //       k >= n, and those words are not touched
 //   gather(base, index), gather_f(base, index): base[index lane by lane]
@@ -185,11 +185,12 @@ struct LanesAvx2 {
 // What the four-lane sets share: a span's last, partial group of lanes.
 #define ZOLM_LANE_OP __attribute__((always_inline)) static inline
 struct PartialLanes {
+    // n ≥ 1 (a group holds at least one pixel of its span). Word by word rather than a loop,
+    // which compilers turn into a call to memcpy.
     template <class L>
     ZOLM_LANE_OP typename L::I load_first(const int32_t* p, int32_t n) {
         if (n >= 4) return L::load(p);
-        int32_t words[4] = {0, 0, 0, 0};
-        for (int32_t k = 0; k < n; ++k) words[k] = p[k];
+        const int32_t words[4] = {p[0], n > 1 ? p[1] : 0, n > 2 ? p[2] : 0, 0};
         return L::load(words);
     }
     // Whole groups write back the words they keep; a partial one writes lane by lane.
