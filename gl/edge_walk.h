@@ -8,13 +8,26 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "gl/gl_state.h"
 
 // Interpolated attributes, in the order the edge tables store them. s, t and z are always
-// walked; the colour only when smooth; normal and eye position only with per-pixel lighting.
+// walked; the colour only when smooth; normal and eye position only with per-pixel lighting
+// (which reads no colour).
 enum attr : int { kS, kT, kZ, kR, kG, kB, kA, kNx, kNy, kNz, kEx, kEy, kEz, kAttrCount };
+
+// The sets of attributes a polygon walks, one bit per attribute.
+constexpr uint32_t attr_bits(std::initializer_list<int> attrs) {
+    uint32_t bits = 0;
+    for (const int a : attrs) bits |= 1u << a;
+    return bits;
+}
+constexpr uint32_t kWalkFlat = attr_bits({kS, kT, kZ});
+constexpr uint32_t kWalkSmooth = kWalkFlat | attr_bits({kR, kG, kB, kA});
+constexpr uint32_t kWalkLit = kWalkFlat | attr_bits({kNx, kNy, kNz, kEx, kEy, kEz});
+constexpr bool walks(uint32_t walked, int attr) { return (walked >> attr & 1) != 0; }
 
 struct edge_t {
     int32_t x;  // rounded pixel column
@@ -50,8 +63,8 @@ struct row_range_t {
     int32_t from, to;
 };
 
-// Walks the n edges of polygon v into the tables with attributes 0 .. walked − 1 (walked is
-// kZ + 1, kA + 1 or kAttrCount); returns the rows between its top and bottom vertex rows
+// Walks the n edges of polygon v into the tables with the attributes in walked (kWalkFlat,
+// kWalkSmooth or kWalkLit); returns the rows between its top and bottom vertex rows
 // that lie in the buffer. With skip_hidden, a polygon that has no span inside the buffer
 // (facing away, or wholly off it) gets only its columns walked and no rows are returned.
-row_range_t walk_polygon(raster_state_t& r, const vertex_t* v, int n, int walked, bool skip_hidden);
+row_range_t walk_polygon(raster_state_t& r, const vertex_t* v, int n, uint32_t walked, bool skip_hidden);

@@ -73,14 +73,15 @@ struct row_fill_t {
     bool reciprocals;  // span widths' reciprocals from the table
 };
 
-// The per-row span set-up over the polygon's rows; kWalked attributes (fixed per polygon, so
-// the attribute loops unroll).
-template <int kWalked>
+// The per-row span set-up over the polygon's rows; kWalked the set of attributes walked (fixed
+// per polygon, so the attribute loops unroll).
+template <uint32_t kWalked>
 void fill_rows(row_range_t rows, const row_fill_t& f) {
     const raster_state_t& rs = f.raster;
     // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
     span_t sp;
-    for (int i = kWalked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
+    for (int i = 0; i < kAttrCount; ++i)
+        if (!walks(kWalked, i)) sp.a[i] = sp.step[i] = 0;
     for (int32_t y = rows.from; y < rows.to; ++y) {
         const edge_t& l = rs.left[size_t(y)];
         const edge_t& r = rs.right[size_t(y)];
@@ -91,11 +92,14 @@ void fill_rows(row_range_t rows, const row_fill_t& f) {
         const fixed wide = fixed(uint32_t(w) << 16);
         if (w > 0 && wide != 0) {
             const fixed_divider by_width = width_divider(w, wide, f.reciprocals);
-            for (int i = 0; i < kWalked; ++i) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
+            for (int i = 0; i < kAttrCount; ++i)
+                if (walks(kWalked, i)) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
         } else {
-            for (int i = 0; i < kWalked; ++i) sp.step[i] = 0;
+            for (int i = 0; i < kAttrCount; ++i)
+                if (walks(kWalked, i)) sp.step[i] = 0;
         }
-        for (int i = 0; i < kWalked; ++i) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
+        for (int i = 0; i < kAttrCount; ++i)  // columns left of 0 stepped over
+            if (walks(kWalked, i)) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);
         const int32_t offset = rs.scanline_offset[size_t(y)] + j_from;
         sp.color = f.fb.color + offset;
         sp.depth = f.fb.depth + offset;
@@ -150,10 +154,9 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
         const texture_t* t = state.textures[state.bound_texture].get();
         if (t && !t->pixels.empty()) tex = t;  // an empty block is no image
     }
-    // Attributes 0 .. walked − 1 are interpolated for this polygon: s, t, z always, the colour
-    // when smooth, normal and eye position with per-pixel lighting. Per-pixel lighting walks
-    // the colour as well, unused, so that the walked set is one contiguous run.
-    const int walked = phong ? kAttrCount : gouraud ? kA + 1 : kZ + 1;
+    // The attributes interpolated for this polygon: s, t, z always, the colour when smooth,
+    // normal and eye position (and no colour) with per-pixel lighting.
+    const uint32_t walked = phong ? kWalkLit : gouraud ? kWalkSmooth : kWalkFlat;
 
     const row_range_t rows = walk_polygon(raster, v, n, walked, shortcuts);
     if (rows.from >= rows.to) return;
@@ -185,12 +188,12 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
                           phong,
                           gouraud,
                           shortcuts};
-    if (walked == kAttrCount)
-        fill_rows<kAttrCount>(rows, f);
-    else if (walked == kA + 1)
-        fill_rows<kA + 1>(rows, f);
+    if (walked == kWalkLit)
+        fill_rows<kWalkLit>(rows, f);
+    else if (walked == kWalkSmooth)
+        fill_rows<kWalkSmooth>(rows, f);
     else
-        fill_rows<kZ + 1>(rows, f);
+        fill_rows<kWalkFlat>(rows, f);
 }
 
 void gl_draw_point(GlContext& c, const vertex_t* v) {
