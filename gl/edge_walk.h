@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "gl/gl_state.h"
@@ -18,16 +17,20 @@
 // (which reads no colour).
 enum attr : int { kS, kT, kZ, kR, kG, kB, kA, kNx, kNy, kNz, kEx, kEy, kEz, kAttrCount };
 
-// The sets of attributes a polygon walks, one bit per attribute.
-constexpr uint32_t attr_bits(std::initializer_list<int> attrs) {
-    uint32_t bits = 0;
-    for (const int a : attrs) bits |= 1u << a;
-    return bits;
-}
-constexpr uint32_t kWalkFlat = attr_bits({kS, kT, kZ});
-constexpr uint32_t kWalkSmooth = kWalkFlat | attr_bits({kR, kG, kB, kA});
-constexpr uint32_t kWalkLit = kWalkFlat | attr_bits({kNx, kNy, kNz, kEx, kEy, kEz});
-constexpr bool walks(uint32_t walked, int attr) { return (walked >> attr & 1) != 0; }
+// The sets of attributes a polygon walks, as lists the attribute loops run through (fn on
+// each attribute in turn, with the attribute a constant once inlined, so the loops unroll).
+template <int... kAttrs>
+struct attr_set {
+    static constexpr uint32_t bits = ((1u << kAttrs) | ...);
+    template <class Fn>
+    static void each(Fn&& fn) {
+        (fn(kAttrs), ...);
+    }
+};
+using walk_flat = attr_set<kS, kT, kZ>;
+using walk_smooth = attr_set<kS, kT, kZ, kR, kG, kB, kA>;
+using walk_lit = attr_set<kS, kT, kZ, kNx, kNy, kNz, kEx, kEy, kEz>;
+constexpr uint32_t kWalkFlat = walk_flat::bits, kWalkSmooth = walk_smooth::bits, kWalkLit = walk_lit::bits;
 
 struct edge_t {
     int32_t x;  // rounded pixel column

@@ -333,7 +333,7 @@ struct LanePaths {
     template <int kIndex>
     static constexpr span_fn entry() {
         if constexpr ((kIndex & kSpanBlend) != 0)
-            return nullptr;  // blending stays with the one-pixel spans (lane_paths fills these in)
+            return nullptr;  // blending stays with the one-pixel spans
         else
             return &fill_span<(kIndex & kSpanDepthTest) != 0, (kIndex & kSpanDepthWrite) != 0,
                               (kIndex & kSpanSmooth) != 0, (kIndex & kSpanTexture) != 0, (kIndex & kSpanInRange) == 0>;

@@ -126,35 +126,22 @@ span_normal_t span_normal_of(const span_t& sp, bool tex_normals) {
     return {constant, constant ? vm_normalized({sp.a[kNx], sp.a[kNy], sp.a[kNz], 0}) : vec4x_t{}};
 }
 
-#ifdef ZOLM_LANES_FOUR
 // The lane sets' records (lane_paths.cpp, lane_paths_avx2.cpp), constant-initialised.
 extern const lane_paths_t four_lane_paths, eight_lane_paths;
-
-namespace {
-
-// A set's record with the blending spans filled in from the one-pixel ones.
-lane_paths_t with_blending(const lane_paths_t& lanes) {
-    lane_paths_t paths = lanes;
-    for (size_t i = 0; i < size_t(kSpanTableSize); ++i)
-        if (!paths.spans[i]) paths.spans[i] = one_pixel_spans[i];
-    return paths;
-}
-
-}  // namespace
-#endif
 
 const lane_paths_t* lane_paths(LaneSet set) {
     if (!lane_set_runs(set)) return nullptr;
 #ifdef ZOLM_LANES_AVX2
-    if (set == LaneSet::eight) {
-        static const lane_paths_t eight = with_blending(eight_lane_paths);
-        return &eight;
-    }
+    if (set == LaneSet::eight) return &eight_lane_paths;
 #endif
 #ifdef ZOLM_LANES_FOUR
-    static const lane_paths_t four = with_blending(four_lane_paths);
-    return &four;
+    return &four_lane_paths;
 #else
     return nullptr;
 #endif
+}
+
+span_fn span_for(const span_table_t* lanes, int index) {
+    const span_fn wide = lanes ? (*lanes)[size_t(index)] : nullptr;
+    return wide ? wide : one_pixel_spans[size_t(index)];
 }

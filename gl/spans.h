@@ -123,9 +123,9 @@ extern const span_table_t one_pixel_spans;
 extern const phong_span_fn one_pixel_phong_span;
 
 // The wide paths of one lane set (lane_paths.h): the spans without per-pixel lighting by the
-// mode bits (blending always goes a pixel at a time, with the one-pixel spans), the per-pixel
-// lit span, and the lighting and the normalisation of eight points as the lit span does them
-// (for the tests).
+// mode bits (null for blending, which always goes a pixel at a time), the per-pixel lit span,
+// and the lighting and the normalisation of eight points as the lit span does them (for the
+// tests).
 struct lane_paths_t {
     span_table_t spans;
     phong_span_fn phong_span;
@@ -136,6 +136,9 @@ struct lane_paths_t {
 
 // The paths of a lane set that runs here (lane_set_runs); null for any other.
 const lane_paths_t* lane_paths(LaneSet set);
+// The span of mode index `index`: the lane set's (a table of lane_paths_t, or null for none)
+// where it has one, else the one-pixel span.
+span_fn span_for(const span_table_t* lanes, int index);
 
 // The normal a texel's channel value k encodes: (2k − 255) / 255, for k = 0..255.
 const fixed* texel_normal_components();
