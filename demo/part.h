@@ -38,6 +38,13 @@ struct PartValues {
     size_t count = 0;
 };
 
+// A value where the part computes in double precision with a constant that a float cannot
+// hold exactly (1.6): the constant itself while the value is the constant's float, so a frame
+// without a track is what it always was.
+inline double exact_value(float value, double constant) {
+    return value == float(constant) ? constant : double(value);
+}
+
 // Where one frame is drawn: 640 x 480 contiguous 32-bit pixels, owned by whoever made the
 // target (a front end's screen, the timeline's second buffer, a test's vector). fb, cfb and
 // fbimg.pixels are the same pixels under the names the parts use: fb for the 2D parts, cfb
