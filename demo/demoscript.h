@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/part.h"  // PartValueTables
+#include "demo/part_values.h"
 #include "demo/schedule.h"
 #include "diag/diagnostics.h"
 
