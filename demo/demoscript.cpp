@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -24,6 +23,9 @@
 #include "image/regular_file.h"
 
 namespace {
+
+// The largest number a key may set, either way.
+constexpr double max_key_value = 1e9;
 
 // Backstop for include chains that are not cycles but still absurdly deep.
 constexpr size_t max_include_depth = 64;
@@ -693,9 +695,10 @@ float ScriptReader::read_key_value(const std::string& token) {
     char* end = nullptr;
     const double v = std::strtod(token.c_str(), &end);
     const bool whole = !token.empty() && end == token.c_str() + token.size() && !std::isspace(uint8_t(token[0]));
-    if (!whole || !std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<float>::max()) ||
-        token.find_first_of("xXnN") != std::string::npos)
-        reject(token, "not a value: a decimal number such as 0.5, -2 or 1e3");
+    // Bounded so that a stretch between two keys stays finite and a part converting a value
+    // to whole pixels stays in range.
+    if (!whole || !(std::fabs(v) <= max_key_value) || token.find_first_of("xXnN") != std::string::npos)
+        reject(token, "not a value: a decimal number from -1e9 to 1e9, such as 0.5, -2 or 1e3");
     return float(v);
 }
 
