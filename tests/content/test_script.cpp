@@ -137,4 +137,31 @@ TEST(ReadmeTracks, ExampleReadsIntoItsTracks) {
     EXPECT_EQ(part_schedule(reading.schedule, part_table_names().at("amiga")).tracks.size(), 1u);
 }
 
+// README's walk-through script (the code block that opens with its first comment) reads with the
+// real part tables without a message, and uses what it teaches: a tempo, bar times and tracks.
+TEST(ReadmeWalkThrough, ScriptReadsAsWritten) {
+    std::ifstream readme(std::string(ZOLM_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::string line, example;
+    bool in_section = false, in_block = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0) in_section = line == "## Writing a demo, step by step";
+        const bool code = line.rfind("    ", 0) == 0;
+        if (in_section && code && example.empty() && line.rfind("    # ", 0) == 0) in_block = true;
+        if (in_block && !code) break;
+        if (in_block) example += line.substr(4) + "\n";
+    }
+    ASSERT_FALSE(example.empty()) << "no script block in the walk-through";
+    const std::string file = zt::scratch_dir() + "/demoscript";
+    zt::write_file(file, example);
+    const ScriptReading reading = read_demo_script(file, part_table_names(), part_table_values());
+    EXPECT_TRUE(reading.ok);
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
+    EXPECT_FALSE(reading.schedule.tempo.empty());
+    size_t tracks = 0;
+    for (const PartSchedule& p : reading.schedule.parts) tracks += p.tracks.size();
+    EXPECT_EQ(tracks, 2u);
+    EXPECT_EQ(scheduled_end(reading.schedule), 12u * 1920u);  // bar 13 starts 12 bars in
+}
+
 }  // namespace
