@@ -16,7 +16,7 @@ void to_process_sink(const Diagnostic& diagnostic) { report(diagnostic); }
 }  // namespace
 
 bool append_script(const char* script) {
-    const ScriptReading reading = read_demo_script(script, registered_names());
+    const ScriptReading reading = read_demo_script(script, registered_names(), registered_value_tables());
     append_to_schedule(reading.schedule);
     for (const Diagnostic& d : reading.diagnostics) report(d);
     if (reading.ok) return true;

@@ -35,6 +35,7 @@ std::vector<frame_mix::ColourMix> frame_mixes;
 // One active instance of the frame being composed.
 struct Active {
     Part* part;
+    unsigned index;
     uint32_t start;
     uint32_t end;
     bool local;
@@ -48,8 +49,29 @@ std::optional<unsigned> find_part(const std::string& name) {
     return it->second;
 }
 
+// The values a part draws with at time, into out (kept by the caller so frames allocate nothing
+// once it has grown).
+void evaluate_values(unsigned index, const Part& part, uint32_t time, std::vector<float>& out) {
+    const PartValueTable& table = part.values();
+    const std::map<uint32_t, Track>& tracks = timeline.schedule.parts[index].tracks;
+    out.resize(table.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        const auto track = tracks.find(uint32_t(i));
+        out[i] = track == tracks.end() ? table[i].default_value
+                                       : track_value(track->second, table[i].default_value, time);
+    }
+}
+
+// The values of the instance being drawn; one at a time, so one buffer serves both.
+std::vector<float> frame_values;
+
 void run_instance(const Active& a, FrameTarget& target, uint32_t t) {
-    a.part->run(target, a.local ? t - a.start : t, a.param);
+    const uint32_t time = a.local ? t - a.start : t;
+    evaluate_values(a.index, *a.part, time, frame_values);
+    const PartValues before = target.values;
+    target.values = PartValues{frame_values.data(), frame_values.size()};
+    a.part->run(target, time, a.param);
+    target.values = before;
 }
 
 // At most two instances, in registration order and, within a part, in scheduling order.
@@ -59,7 +81,7 @@ int select_active(uint32_t t, Active (&active)[2]) {
         const PartSchedule& ps = timeline.schedule.parts[p];
         for (size_t j = 0; j < ps.inst_start.size(); ++j) {
             if (ps.inst_start[j] <= t && t < ps.inst_end[j]) {
-                active[count++] = Active{timeline.parts[p].get(), ps.inst_start[j], ps.inst_end[j],
+                active[count++] = Active{timeline.parts[p].get(), p, ps.inst_start[j], ps.inst_end[j],
                                          bool(ps.inst_local[j]), part_param(timeline.schedule, p, t)};
                 if (count == 2) return count;
             }
@@ -196,6 +218,18 @@ void append_to_schedule(const Schedule& more) {
 }
 
 int32_t get_part_param(unsigned index, uint32_t time) { return part_param(timeline.schedule, index, time); }
+
+PartValueTables registered_value_tables() {
+    PartValueTables tables;
+    for (const std::unique_ptr<Part>& part : timeline.parts) tables.push_back(part->values());
+    return tables;
+}
+
+std::vector<float> part_values_at(unsigned index, uint32_t time) {
+    std::vector<float> values;
+    if (index < timeline.parts.size()) evaluate_values(index, *timeline.parts[index], time, values);
+    return values;
+}
 
 Image* get_slide(const std::string& file, const DiagnosticSink& sink) {
     return get_slide(timeline.slide_cache, file, sink);

@@ -51,6 +51,11 @@ void add_flash(uint32_t time, uint32_t dur, Color colour);
 // reading (demo/demoscript.h).
 void append_to_schedule(const Schedule& more);
 int32_t get_part_param(unsigned index, uint32_t time);
+// The registered parts' value tables by part index, for the script reader.
+PartValueTables registered_value_tables();
+// The values registered part index draws with at its frame time time (its tracks in force, else
+// the defaults), in the order of its table: what the live preview shows.
+std::vector<float> part_values_at(unsigned index, uint32_t time);
 
 // The slides' pictures of the schedule in force: the cached picture of a file, read on first
 // use (null after the reader's report to sink), and the loading of them all (false after

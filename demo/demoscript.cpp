@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,9 @@
 #include "image/regular_file.h"
 
 namespace {
+
+// The largest number a key may set, either way.
+constexpr double max_key_value = 1e9;
 
 // Backstop for include chains that are not cycles but still absurdly deep.
 constexpr size_t max_include_depth = 64;
@@ -286,7 +290,7 @@ using Args = std::vector<std::string>;  // the tokens after the command name
 // Reads a script into a schedule; every message becomes a diagnostic, in the order it arose.
 class ScriptReader {
 public:
-    explicit ScriptReader(const PartNames& names) : names_(names) {}
+    ScriptReader(const PartNames& names, const PartValueTables& values) : names_(names), values_(values) {}
 
     bool read_script(const char* path);
 
@@ -368,6 +372,10 @@ private:
     bool slide_cmd(const Args& a);
     bool bpm_cmd(const Args& a);
     bool flashes_cmd(const Args& a);
+    bool key_cmd(const Args& a);
+    uint32_t read_value_name(const std::string& token, unsigned part, const std::string& value);
+    float read_key_value(const std::string& token);
+    Interpolation read_interpolation(const std::string& token);
 
     bool within_limits(const Source& src, LineEnd end);
     bool run_line(size_t level, const std::vector<std::string>& tokens);
@@ -377,6 +385,7 @@ private:
     bool readable_text(const char* path, FILE* file, Source& src);
 
     const PartNames& names_;
+    const PartValueTables& values_;
     uint32_t time_frame_ = 0;  // the tframe base; kept across included files
     // Files being read, outermost first, by device and inode, so that a script including
     // itself (directly or through others, under any name) is an error instead of endless
@@ -404,6 +413,7 @@ const ScriptReader::Command ScriptReader::commands[] = {
     {"slide", "slide", 8, false, &ScriptReader::slide_cmd},
     {"bpm", "bpm", 1, true, &ScriptReader::bpm_cmd},
     {"flashes", "flashes", 5, true, &ScriptReader::flashes_cmd},
+    {"key", "key", 3, true, &ScriptReader::key_cmd},
 };
 
 // Script messages are shown on standard output; those made inside a file are about the line
@@ -647,6 +657,54 @@ bool ScriptReader::flashes_cmd(const Args& a) {
     for (uint32_t i = 0; i < count; ++i)
         schedule.flashes.push_back(Flash{first + uint32_t(std::llround(i * every)), dur, colour, strength});
     return true;
+}
+
+// "key <part>.<value> <time> <value> [step|linear|smooth|ramp]": a key on the track of one of
+// the part's values. Linear when no interpolation is written: a track is there to move.
+bool ScriptReader::key_cmd(const Args& a) {
+    if (a.size() > 4) return refuse_count("key", a);
+    const size_t dot = a[0].find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == a[0].size())
+        reject(a[0], "not a track: write <part>.<value>, such as tunnel.speed");
+    const std::string part_name = a[0].substr(0, dot), value_name = a[0].substr(dot + 1);
+    const uint32_t time = read_time(a[1], true);
+    const float value = read_key_value(a[2]);
+    const Interpolation mode = a.size() == 4 ? read_interpolation(a[3]) : Interpolation::linear;
+    const unsigned* part = find_part(part_name);
+    if (!part) return warn_unknown_part(part_name);
+    add_value_key(schedule, *part, read_value_name(a[0], *part, value_name), TrackKey{time, value, mode});
+    return true;
+}
+
+// The index of value in the part's table; refuses the line, naming the part's values, when
+// the part has no such value.
+uint32_t ScriptReader::read_value_name(const std::string& token, unsigned part, const std::string& value) {
+    const PartValueTable none;
+    const PartValueTable& table = part < values_.size() ? values_[part] : none;
+    std::string known;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (value == table[i].name) return uint32_t(i);
+        known += (i == 0 ? "" : ", ") + std::string(table[i].name);
+    }
+    const std::string part_name = token.substr(0, token.find('.'));
+    if (table.empty()) reject(token, "unknown value: " + part_name + " has no values");
+    reject(token, "unknown value: the values of " + part_name + " are " + known);
+}
+
+float ScriptReader::read_key_value(const std::string& token) {
+    char* end = nullptr;
+    const double v = std::strtod(token.c_str(), &end);
+    const bool whole = !token.empty() && end == token.c_str() + token.size() && !std::isspace(uint8_t(token[0]));
+    // Bounded so that a stretch between two keys stays finite and a part converting a value
+    // to whole pixels stays in range.
+    if (!whole || !(std::fabs(v) <= max_key_value) || token.find_first_of("xXnN") != std::string::npos)
+        reject(token, "not a value: a decimal number from -1e9 to 1e9, such as 0.5, -2 or 1e3");
+    return float(v);
+}
+
+Interpolation ScriptReader::read_interpolation(const std::string& token) {
+    if (const std::optional<Interpolation> m = interpolation_named(token)) return *m;
+    reject(token, "not an interpolation: step, linear, smooth or ramp");
 }
 
 // "<label> command does not take <n> arguments", for a line of the wrong length.
@@ -996,8 +1054,8 @@ Color ScriptReader::read_color(const std::string& token) {
 
 }  // namespace
 
-ScriptReading read_demo_script(const std::string& path, const PartNames& names) {
-    ScriptReader reader(names);
+ScriptReading read_demo_script(const std::string& path, const PartNames& names, const PartValueTables& values) {
+    ScriptReader reader(names, values);
     ScriptReading reading;
     reading.ok = reader.read_script(path.c_str());
     reading.schedule = std::move(reader.schedule);

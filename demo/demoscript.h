@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/part_values.h"
 #include "demo/schedule.h"
 #include "diag/diagnostics.h"
 
@@ -45,7 +46,10 @@ struct ScriptReading {
 // for an included file), is not text (its ERROR line) or a line is rejected (after its ERROR
 // line); included files follow the same rule. A reading that is ok but schedules no instance,
 // included files counted, ends with a warning: the demo would end at once.
-ScriptReading read_demo_script(const std::string& path, const PartNames& names);
+// Track keys ("key <part>.<value> ...") name a value of the part's table in values (by part
+// index); without tables every such line is refused as naming an unknown value.
+ScriptReading read_demo_script(const std::string& path, const PartNames& names,
+                               const PartValueTables& values = {});
 //
 // A time token is in ms: "<number>s" is seconds (read in single precision, rounded to the
 // nearest ms), anything else whole ms; relative times have the tframe base added. A seconds

@@ -7,8 +7,10 @@
 // part is initialised and run by the thread that runs start-up and frames.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "demo/part_values.h"
 #include "demo/progress.h"
 #include "diag/diagnostics.h"
 #include "image/image.h"
@@ -31,6 +33,7 @@ struct FrameTarget {
     int32_t width = frame_width;
     int32_t height = frame_height;
     int32_t pitch = frame_width * int32_t(sizeof(uint32_t));  // bytes from one row to the next
+    PartValues values;  // for the part drawing into the target now; set by the timeline
 };
 
 class Part {
@@ -47,8 +50,22 @@ public:
     virtual bool init(const DiagnosticSink& diagnostics, const LoadProgress& progress) = 0;
 
     // Draws the part's whole picture for time (ms) and parameter into target, which the
-    // timeline has cleared. A 3D part sets every renderer mode it relies on first.
+    // timeline has cleared, with the values target carries (value()). A 3D part sets every renderer mode it relies on first.
     virtual void run(FrameTarget& target, uint32_t time, int32_t param) = 0;
+
+    // The values the part draws with (name, default, meaning), in the order run reads them
+    // by index. A part without values has an empty table.
+    virtual const PartValueTable& values() const {
+        static const PartValueTable none;
+        return none;
+    }
+
+    // Value number index of the part's table for the frame being drawn into target: what the
+    // timeline handed over, or the default.
+    float value(const FrameTarget& target, size_t index) const {
+        if (index < target.values.count) return target.values.values[index];
+        return values()[index].default_value;
+    }
 
     // A part whose picture depends on its own past frames: how many of them matter, and how
     // it forgets them all (back to its state after initialisation).

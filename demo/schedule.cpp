@@ -23,7 +23,7 @@ void append(std::vector<T>& into, const std::vector<T>& more) {
 
 bool PartSchedule::operator==(const PartSchedule& o) const {
     return inst_start == o.inst_start && inst_end == o.inst_end && inst_local == o.inst_local &&
-           param_time == o.param_time && param_value == o.param_value;
+           param_time == o.param_time && param_value == o.param_value && tracks == o.tracks;
 }
 
 bool Schedule::operator==(const Schedule& o) const {
@@ -74,6 +74,10 @@ int32_t part_param(const Schedule& schedule, unsigned part, uint32_t time) {
     return value;
 }
 
+void add_value_key(Schedule& schedule, unsigned part, uint32_t value, const TrackKey& key) {
+    add_track_key(part_schedule(schedule, part).tracks[value], key);
+}
+
 uint32_t scheduled_end(const Schedule& schedule) {
     uint32_t end = 0;
     for (const PartSchedule& ps : schedule.parts)
@@ -91,6 +95,8 @@ void append_schedule(Schedule& into, const Schedule& more) {
         append(ps.inst_local, m.inst_local);
         append(ps.param_time, m.param_time);
         append(ps.param_value, m.param_value);
+        for (const auto& [value, track] : m.tracks)
+            for (const TrackKey& key : track) add_track_key(ps.tracks[value], key);
     }
     append(into.slides, more.slides);
     append(into.flashes, more.flashes);

@@ -12,17 +12,20 @@
 
 #include "demo/overlays.h"  // Slide, Flash
 #include "demo/tempo.h"     // TempoMark
+#include "demo/tracks.h"    // Track
 
 // One part's instances (element j of the inst_ sequences is instance j) and parameter keys
-// (element k of the param_ sequences is key k), in the order the script gave them.
+// (element k of the param_ sequences is key k), in the order the script gave them, and the
+// tracks of its values.
 struct PartSchedule {
     std::vector<uint32_t> inst_start;  // inclusive, demo ms
     std::vector<uint32_t> inst_end;    // exclusive, demo ms
     std::vector<bool> inst_local;      // run function gets time since the instance's start
     std::vector<uint32_t> param_time;
     std::vector<int32_t> param_value;
+    std::map<uint32_t, Track> tracks;  // by the index of the value in the part's table
 
-    bool empty() const { return inst_start.empty() && param_time.empty(); }
+    bool empty() const { return inst_start.empty() && param_time.empty() && tracks.empty(); }
     bool operator==(const PartSchedule& o) const;
     bool operator!=(const PartSchedule& o) const { return !(*this == o); }
 };
@@ -52,6 +55,8 @@ void add_param_key(Schedule& schedule, unsigned part, uint32_t time, int32_t val
 // The parameter of part at time: the value of the latest key at or before time (among keys of
 // equal time the one added last); 0 without such a key.
 int32_t part_param(const Schedule& schedule, unsigned part, uint32_t time);
+// Sets a key on the track of part's value number value (an index into the part's table).
+void add_value_key(Schedule& schedule, unsigned part, uint32_t value, const TrackKey& key);
 // The greatest instance end time over all parts (0 without instances).
 uint32_t scheduled_end(const Schedule& schedule);
 // Appends everything of more after what into holds, as if its commands had been read next.

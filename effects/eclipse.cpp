@@ -193,14 +193,42 @@ bool EclipsePart::init_slice() {
     return true;
 }
 
+namespace {
+
+enum Value : size_t { loop, shift_x, shift_y };
+
+// A shift in whole pixels, kept to where the picture can still be seen (and int can hold it).
+int pixels(float shift) {
+    if (!(std::fabs(shift) < float(frame_width))) return shift < 0 ? -frame_width : frame_width;
+    return int(shift);
+}
+
+// Loops per ms for a loop of seconds; the default's exact factor, and a still picture for a
+// loop that is not positive.
+double loops_per_ms(float seconds) {
+    if (seconds == 20.0f) return 0.00005;
+    return seconds > 0 ? 1.0 / (1000.0 * double(seconds)) : 0.0;
+}
+
+}  // namespace
+
+const PartValueTable& EclipsePart::values() const {
+    static const PartValueTable table = {
+        {"loop", 20.0f, "the seconds the corona takes to go through its pictures once (0: still)"},
+        {"x", 0.0f, "how far in pixels the corona sits right of the middle (negative: left)"},
+        {"y", 0.0f, "how far in pixels the corona sits below the middle (negative: above)"},
+    };
+    return table;
+}
+
 void EclipsePart::run(FrameTarget& target, uint32_t time, int32_t) {
     Image& frame = target.fbimg;
     std::memset(target.fb, 0, size_t(frame.width) * size_t(frame.height) * sizeof(uint32_t));
     const Image& first = corona_.picture(0);
-    const int x0 = (frame.width - first.width) / 2;
-    const int y0 = (frame.height - first.height) / 2;
+    const int x0 = (frame.width - first.width) / 2 + pixels(value(target, shift_x));
+    const int y0 = (frame.height - first.height) / 2 + pixels(value(target, shift_y));
 
-    const float phase = float(std::fmod(time * 0.00005, 1.0));  // one loop per 20 s
+    const float phase = float(std::fmod(time * loops_per_ms(value(target, loop)), 1.0));  // one loop per 20 s
     int f = int(phase * 128);
     if (f > flame_count - 1) f = flame_count - 1;  // a phase rounded up to 1.0 stays in range
     const int g = (f + 1) % flame_count;

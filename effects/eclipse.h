@@ -58,6 +58,7 @@ public:
     // The same from another ramp file.
     bool init_from(const DiagnosticSink& diagnostics, const LoadProgress& progress, const char* gradient_path);
     void run(FrameTarget& target, uint32_t time, int32_t param) override;
+    const PartValueTable& values() const override;
 
     // Deferred, init only loads; each slice then renders 25 rows of the next picture on the
     // calling thread, and the bar moves as render_all moves it once a picture is complete.

@@ -73,8 +73,7 @@ void place_light(float x, float y, float z) {
 
 }  // namespace
 
-void AmigaPart::draw_ball(uint32_t time, bool mirrored) const {
-    const BallPose pose = ball_pose(time);
+void AmigaPart::draw_ball(uint32_t time, const BallPose& pose, double spin, bool mirrored) const {
     float y = pose.y;
     if (mirrored) {
         y = -y;
@@ -90,7 +89,7 @@ void AmigaPart::draw_ball(uint32_t time, bool mirrored) const {
     glPushMatrix();
     glTranslatef(pose.x, y, pose.z);
     glScalef(1, pose.s, 1);
-    glRotatef(float(time * 0.07142857142857142), 0, 1, 0);  // time / 14 degrees
+    glRotatef(float(time * spin), 0, 1, 0);                 // time / 14 degrees by default
     glRotatef(float(time * 0.06666666666666667), 0, 0, 1);  // time / 15 degrees
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_);
@@ -106,12 +105,12 @@ void AmigaPart::draw_ball(uint32_t time, bool mirrored) const {
     glPopMatrix();
 }
 
-BallPose ball_pose(uint32_t time) {
+BallPose ball_pose(uint32_t time, const BallBounce& bounce) {
     const float t = float(time * 0.001);
     BallPose pose;
     pose.x = float(2 * std::cos(0.4 * t));
     pose.z = float(std::sin(0.8 * t));
-    pose.y = float(1.6 * std::fabs(std::sin(2 * double(t))) + 0.7);
+    pose.y = float(bounce.height * std::fabs(std::sin(2 * double(t))) + bounce.lift);
     const float p = float(std::fmod(2 * double(t), pi));  // 0 at each lowest point
     if (p <= 1.570796326794897)
         pose.k = float(0.5 * std::cos(2 * double(p)) + 0.5);
@@ -119,7 +118,7 @@ BallPose ball_pose(uint32_t time) {
         pose.k = 0.0f;
     else
         pose.k = float(2 * (2.945243112740431 - p));
-    pose.s = float(1 - 0.25 * pose.k * std::sin(9.42477796076938 * p));
+    pose.s = float(1 - bounce.squash * pose.k * std::sin(9.42477796076938 * p));
     return pose;
 }
 
@@ -134,13 +133,37 @@ bool AmigaPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
     return true;
 }
 
+namespace {
+
+enum Value : size_t { height, lift, squash, spin, orbit };
+constexpr double spin_default = 0.07142857142857142;  // degrees per ms: a turn in 5.04 s
+
+}  // namespace
+
+const PartValueTable& AmigaPart::values() const {
+    static const BallBounce d;
+    static const PartValueTable table = {
+        {"height", float(d.height), "how high the ball bounces: its centre's rise from the lowest point"},
+        {"lift", float(d.lift), "the height of the ball's centre at the lowest point of a bounce"},
+        {"squash", float(d.squash), "how much the ball flattens when it lands (0: not at all)"},
+        {"spin", float(spin_default), "how fast the ball turns about its upright axis, in degrees per ms"},
+        {"orbit", 4.0f, "the radius of the lamp's circle around the ball"},
+    };
+    return table;
+}
+
 void AmigaPart::run(FrameTarget& target, uint32_t time, int32_t) {
     scene3d::begin_lit_frame();
+    const BallBounce bounce{exact_value(value(target, height), 1.6), exact_value(value(target, lift), 0.7),
+                            exact_value(value(target, squash), 0.25)};
+    const BallPose pose = ball_pose(time, bounce);
+    const double turn = exact_value(value(target, spin), spin_default);
 
-    // The light circles at radius 4 and bobs between heights 1 and 3.
-    const float lx = float(4 * std::cos(time * 0.001));
+    // The light circles at radius 4 (the orbit) and bobs between heights 1 and 3.
+    const double radius = value(target, orbit);
+    const float lx = float(radius * std::cos(time * 0.001));
     const float ly = float(2 + std::sin(time * 0.002));
-    const float lz = float(4 * std::sin(time * 0.001));
+    const float lz = float(radius * std::sin(time * 0.001));
     place_light(lx, ly, lz);
 
     // Floor, lit per pixel.
@@ -162,12 +185,12 @@ void AmigaPart::run(FrameTarget& target, uint32_t time, int32_t) {
     // Reflection: the light mirrored below the floor, painted over the floor without depth test.
     place_light(lx, -ly, lz);
     glDisable(GL_DEPTH_TEST);
-    draw_ball(time, true);
+    draw_ball(time, pose, turn, true);
     glEnable(GL_DEPTH_TEST);
 
     place_light(lx, ly, lz);
     glEnable(GL_PHONG);
-    draw_ball(time, false);
+    draw_ball(time, pose, turn, false);
     glDisable(GL_PHONG);
     glEnable(GL_SMOOTH);
 

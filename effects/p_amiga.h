@@ -21,7 +21,15 @@ struct BallPose {
     float k, s;
 };
 
-BallPose ball_pose(uint32_t time);
+// How high and how hard the ball bounces: the part's values, in the double precision the
+// pose is computed in.
+struct BallBounce {
+    double height = 1.6;  // from the lowest to the highest point of the ball's centre
+    double lift = 0.7;    // the centre's height at the lowest point
+    double squash = 0.25; // how much the ball flattens when it lands
+};
+
+BallPose ball_pose(uint32_t time, const BallBounce& bounce = {});
 
 class AmigaPart final : public Part {
 public:
@@ -29,6 +37,7 @@ public:
     // ball's corners and prepares the specular powers.
     bool init(const DiagnosticSink& diagnostics, const LoadProgress& progress) override;
     void run(FrameTarget& target, uint32_t time, int32_t param) override;
+    const PartValueTable& values() const override;
 
     // One corner of the ball: texture coordinates and a point that is also its normal.
     struct BallVertex {
@@ -38,7 +47,7 @@ public:
     static constexpr int ball_vertex_count = 10 * 20 * 4;  // 10 bands of 20 quads
 
 private:
-    void draw_ball(uint32_t time, bool mirrored) const;
+    void draw_ball(uint32_t time, const BallPose& pose, double spin, bool mirrored) const;
 
     unsigned texture_ = 0;
     Picture overlay_;  // the full-frame overlay, kept for the whole run

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr float white[4] = {1, 1, 1, 1};
-constexpr float copper[4] = {0.76f, 0.36f, 0.16f, 1.0f};
 constexpr unsigned face = GL_FRONT_AND_BACK;  // the one material
 constexpr float floor_shininess = 40, object_shininess = 50;
 
@@ -36,8 +35,8 @@ std::vector<GlowPart::Corner> convert_corners() {
 
 }  // namespace
 
-void GlowPart::draw_floor() const {
-    glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, copper);
+void GlowPart::draw_floor(const float (&colour)[4]) const {
+    glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, colour);
     glMaterialfv(face, GL_SPECULAR, white);
     glMaterialf(face, GL_SHININESS, floor_shininess);
     glEnable(GL_PHONG);
@@ -62,10 +61,9 @@ void GlowPart::draw_floor() const {
     glEnable(GL_SMOOTH);
 }
 
-void GlowPart::draw_object(uint32_t time) const {
-    const float a = glow_angle(time);
+void GlowPart::draw_object(float a, float height) const {
     glPushMatrix();
-    glTranslatef(0, 1.5f, 0);
+    glTranslatef(0, height, 0);
     glRotatef(a, 1, 0, 0);
     glRotatef(a, 0, 1, 0);
     glMaterialfv(face, GL_AMBIENT_AND_DIFFUSE, white);
@@ -93,7 +91,27 @@ void GlowPart::draw_object(uint32_t time) const {
     glPopMatrix();
 }
 
-float glow_angle(uint32_t time) { return float(time * 0.05); }
+float glow_angle(uint32_t time, double rate) { return float(time * rate); }
+
+namespace {
+
+enum Value : size_t { tumble, height, orbit, lamp, red, green, blue };
+
+}  // namespace
+
+const PartValueTable& GlowPart::values() const {
+    static const PartValueTable table = {
+        {"tumble", 0.05f, "how fast the mesh tumbles, in degrees per ms"},
+        {"height", 1.5f, "how high the mesh floats above the floor"},
+        {"orbit", 5.0f, "the radius of the lamp's circle"},
+        {"lamp", 2.5f, "the lamp's mean height (it bobs 1 above and below)"},
+        {"red", 0.76f, "the floor's red (0 to 1; copper by default)"},
+        {"green", 0.36f, "the floor's green (0 to 1)"},
+        {"blue", 0.16f, "the floor's blue (0 to 1)"},
+    };
+    return table;
+}
+
 
 bool GlowPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
     scene3d::set_up_buffers();
@@ -109,13 +127,15 @@ bool GlowPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
 void GlowPart::run(FrameTarget& target, uint32_t time, int32_t) {
     scene3d::begin_lit_frame();
 
-    // World coordinates: a circle of radius 5 around (0, -1) bobbing between 1.5 and 3.5.
-    const float light[4] = {float(5 * std::cos(time * 0.001)), float(2.5 + std::sin(time * 0.002)),
-                            float(5 * std::sin(time * 0.001) - 1), 1};
+    // World coordinates: a circle of radius 5 around (0, -1) bobbing between 1.5 and 3.5 (by default).
+    const double radius = value(target, orbit), mean = value(target, lamp);
+    const float light[4] = {float(radius * std::cos(time * 0.001)), float(mean + std::sin(time * 0.002)),
+                            float(radius * std::sin(time * 0.001) - 1), 1};
     glLightfv(GL_LIGHT0, GL_POSITION, light);
 
-    draw_floor();
-    draw_object(time);
+    const float floor_colour[4] = {value(target, red), value(target, green), value(target, blue), 1.0f};
+    draw_floor(floor_colour);
+    draw_object(glow_angle(time, exact_value(value(target, tumble), 0.05)), value(target, height));
 
     scene3d::copy_scene(target.cfb);
     scene3d::lay_overlay(target.cfb, overlay_);

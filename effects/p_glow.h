@@ -16,7 +16,8 @@
 
 // Degrees the object has turned, first about x and then about y, at a time: 50 per second,
 // rounded to single precision as drawn.
-float glow_angle(uint32_t time);
+// The mesh's tumbling angle in degrees at time, turning by rate degrees per ms.
+float glow_angle(uint32_t time, double rate = 0.05);
 
 class GlowPart final : public Part {
 public:
@@ -24,6 +25,7 @@ public:
     // data/norm_over.ppm (the overlay), converts the mesh and prepares the specular powers.
     bool init(const DiagnosticSink& diagnostics, const LoadProgress& progress) override;
     void run(FrameTarget& target, uint32_t time, int32_t param) override;
+    const PartValueTable& values() const override;
 
     // One corner of the object as the renderer receives it.
     struct Corner {
@@ -32,8 +34,8 @@ public:
     };
 
 private:
-    void draw_floor() const;
-    void draw_object(uint32_t time) const;
+    void draw_floor(const float (&colour)[4]) const;
+    void draw_object(float angle, float height) const;
 
     unsigned normal_map_ = 0;
     unsigned reflection_ = 0;

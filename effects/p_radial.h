@@ -13,6 +13,7 @@ public:
     // Loads data/zolm.ppm.
     bool init(const DiagnosticSink& diagnostics, const LoadProgress& progress) override;
     void run(FrameTarget& target, uint32_t time, int32_t param) override;
+    const PartValueTable& values() const override;
 
     // Loads the 640 x 480 picture that run smears. False after reporting why (a console
     // prints it on standard error) when the file is unreadable or has another size.

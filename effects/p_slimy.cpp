@@ -48,10 +48,12 @@ std::optional<Picture> read_banner(const DiagnosticSink& diagnostics, const char
     return picture;
 }
 
-void draw_floor(float t9, unsigned floor_tex) {
+enum Value : size_t { spin, tilt, turn, distance, ambient };
+
+void draw_floor(float t9, float spin_rate, float distance, unsigned floor_tex) {
     glLoadIdentity();
-    glTranslatef(0, -1, -3.5f);
-    glRotatef(float(t9 * 0.25), 0, 1, 0);  // time / 36 degrees
+    glTranslatef(0, -1, -distance);
+    glRotatef(float(t9 * double(spin_rate)), 0, 1, 0);  // time / 36 degrees by default
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, floor_tex);
@@ -104,12 +106,12 @@ constexpr CubeFace cube[6] = {
     {{0, -o, 0}, {{o, 0, -h, -h, -h}, {o, o, -h, -h, h}, {0, o, h, -h, h}, {0, 0, h, -h, -h}}},
 };
 
-void draw_cube(float t9, unsigned cube_tex) {
+void draw_cube(float t9, float tilt, float turn, float distance, unsigned cube_tex) {
     glClear(GL_COLOR_BUFFER_BIT);
     glLoadIdentity();
-    glTranslatef(0, 0, -3.5f);
-    glRotatef(float(45 * std::cos(t9 * 0.006666666666666667)), 1, 0, 0);
-    glRotatef(float(90 * std::cos(t9 * 0.005) + std::sin(t9 * 0.01)), 0, 1, 0);
+    glTranslatef(0, 0, -distance);
+    glRotatef(float(double(tilt) * std::cos(t9 * 0.006666666666666667)), 1, 0, 0);
+    glRotatef(float(double(turn) * std::cos(t9 * 0.005) + std::sin(t9 * 0.01)), 0, 1, 0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, cube_tex);
     constexpr float full[4] = {1, 1, 1, 1};
@@ -201,8 +203,20 @@ bool SlimyPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
     return load_banners(diagnostics);
 }
 
+const PartValueTable& SlimyPart::values() const {
+    static const PartValueTable table = {
+        {"spin", 0.25f, "how fast the floor turns, in degrees per 9 ms"},
+        {"tilt", 45.0f, "how far in degrees the cube tilts forward and back"},
+        {"turn", 90.0f, "how far in degrees the cube turns left and right"},
+        {"distance", 3.5f, "how far the cube and the floor are from the eye (larger: smaller)"},
+        {"ambient", 0.3f, "the light on the cube's faces turned away from the lamp (0 to 1)"},
+    };
+    return table;
+}
+
 void SlimyPart::run(FrameTarget& target, uint32_t time, int32_t) {
-    constexpr float amb[4] = {0.3f, 0.3f, 0.3f, 0};
+    const float a = value(target, ambient);
+    const float amb[4] = {a, a, a, 0};
     constexpr float lpos[4] = {-100, 100, 100, 1};
     const float t9 = float(time * 0.1111111111111111);  // time / 9
 
@@ -215,9 +229,10 @@ void SlimyPart::run(FrameTarget& target, uint32_t time, int32_t) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
     glClear(GL_COLOR_BUFFER_BIT);  // 300 clears colour and depth
 
-    draw_floor(t9, floor_tex_);
+    const float away = value(target, distance);
+    draw_floor(t9, value(target, spin), away, floor_tex_);
     scene3d::copy_scene(target.cfb);
-    draw_cube(t9, cube_tex_);
+    draw_cube(t9, value(target, tilt), value(target, turn), away, cube_tex_);
 
     const uint32_t* scene = fglGetFrameBuffer();
     if (scene && frames_[size_t(current_)]) smear(target.cfb, scene);

@@ -31,6 +31,7 @@ public:
     // an empty ring without reallocating.
     bool init(const DiagnosticSink& diagnostics, const LoadProgress& progress) override;
     void run(FrameTarget& target, uint32_t time, int32_t param) override;
+    const PartValueTable& values() const override;
     uint32_t history_frames() const override { return slime_ring; }
     // Empties the ring, as after initialisation: the smear then shows only frames drawn from now on.
     void forget() override;

@@ -39,12 +39,25 @@ bool TunnelPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
     return load(diagnostics, "data/tunnel.ppm");
 }
 
-void TunnelPart::run(FrameTarget& target, uint32_t time, int32_t param) {
-    render(target.fbimg, float(time) * 0.001f, tunnel_replica_for(param));
+// Read by index in run, in this order; the defaults are TunnelMotion's.
+const PartValueTable& TunnelPart::values() const {
+    static const TunnelMotion d;
+    static const PartValueTable table = {
+        {"speed", d.speed, "how far the wall travels per second (negative: backwards)"},
+        {"turn", d.turn, "how fast the view turns about its first axis, per second"},
+        {"tilt", d.tilt, "how fast the view turns about its second axis, per second"},
+        {"breath", d.breath, "how fast the fog breathes, in radians per second"},
+    };
+    return table;
 }
 
-void TunnelPart::render(Image& frame, float t, uint32_t replica) {
-    const double s = pm::sin(double(10 * t));
+void TunnelPart::run(FrameTarget& target, uint32_t time, int32_t param) {
+    const TunnelMotion motion{value(target, 0), value(target, 1), value(target, 2), value(target, 3)};
+    render(target.fbimg, float(time) * 0.001f, tunnel_replica_for(param), motion);
+}
+
+void TunnelPart::render(Image& frame, float t, uint32_t replica, const TunnelMotion& motion) {
+    const double s = pm::sin(double(motion.breath * t));
     const float s_single = float(s);
     view_.set_replica(replica);
     // The amplitude first: the fog distances are divided by the one in force when they are set.
@@ -52,7 +65,7 @@ void TunnelPart::render(Image& frame, float t, uint32_t replica) {
     view_.set_fog_start(float(2 * s + 2.5));
     view_.set_fog_end(s_single + 6);
     view_.set_fog_color(Color(color_mix(fog_near, fog_far, fog_weight(s_single))));
-    view_.set_rotation(Vector2(t * 0.125f, t * 0.33333334f));
-    view_.set_shift(t * 4);
+    view_.set_rotation(Vector2(t * motion.turn, t * motion.tilt));
+    view_.set_shift(t * motion.speed);
     view_.draw(frame);
 }

@@ -33,6 +33,12 @@ PartNames part_table_names() {
     return names;
 }
 
+PartValueTables part_table_values() {
+    PartValueTables tables;
+    for (const PartKind& kind : part_table()) tables.push_back(kind.make()->values());
+    return tables;
+}
+
 void register_parts() {
     for (const PartKind& kind : part_table()) add_part(kind.make(), kind.name);
 }

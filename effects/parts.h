@@ -25,6 +25,8 @@ const std::vector<PartKind>& part_table();
 // The names the timeline gives the parts once registered, without registering them (for
 // reading a script before start-up).
 PartNames part_table_names();
+// The parts' value tables by the same indices, for the same reading.
+PartValueTables part_table_values();
 
 // Makes a fresh part of every kind and registers it with the timeline, in table order. Once
 // per process: the timeline keeps its parts.

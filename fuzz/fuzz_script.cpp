@@ -27,6 +27,8 @@ constexpr const char* part_list[] = {"slimy", "tunnel", "radial", "amiga", "glow
 // The overlays are drawn onto a frame of the demo's size.
 constexpr int frame_width = 640, frame_height = 480, frame_pixels = frame_width * frame_height;
 PartNames part_names;
+// Two values for every part, so that key lines reach the tracks.
+const PartValueTables part_values(std::size(part_list), PartValueTable{{"speed", 1.0f, ""}, {"size", 0.5f, ""}});
 constexpr size_t max_files = 9;
 
 // The folder libFuzzer started in: its own paths (corpus, artifacts) may be relative to it.
@@ -104,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t files = write_files(data, size);
     if (chdir(fuzz::scratch_dir().c_str()) != 0) fuzz::fail("cannot enter the scratch folder");
 
-    ScriptReading reading = read_demo_script("demoscript", part_names);
+    ScriptReading reading = read_demo_script("demoscript", part_names, part_values);
     if (reading.ok) {
         // What was scheduled must be drawable: the slides' pictures (any input file may be
         // one), then slides and flashes at the moments where their rules change.

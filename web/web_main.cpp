@@ -124,7 +124,7 @@ extern "C" {
 // demo would refuse is shown before anyone clicks. False after its messages.
 EMSCRIPTEN_KEEPALIVE int web_prepare() {
     set_diagnostic_sink(page_sink);
-    ScriptReading reading = read_demo_script("demoscript", part_table_names());
+    ScriptReading reading = read_demo_script("demoscript", part_table_names(), part_table_values());
     if (reading.ok) return 1;
     for (const Diagnostic& d : reading.diagnostics) report(d);
     report(script_rejected("demoscript"));
@@ -153,7 +153,7 @@ EMSCRIPTEN_KEEPALIVE void web_escape() {
 // parts with a history back to their state after start-up.
 EMSCRIPTEN_KEEPALIVE int web_again() {
     if (stage != Stage::over) return 0;
-    ScriptReading reading = read_demo_script("demoscript", registered_names());
+    ScriptReading reading = read_demo_script("demoscript", registered_names(), registered_value_tables());
     if (!reading.ok) return 0;
     play_schedule(std::move(reading.schedule), SlideCache{});
     if (!load_slides(page_sink)) return 0;

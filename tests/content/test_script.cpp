@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "demo/demo.h"
 #include "demo/demoscript.h"
 #include "demo/overlays.h"
+#include "effects/parts.h"  // part_table_values
 #include "tests/content/content_fixture.h"
+#include "tests/support/test_support.h"
 #include "tools/mkdata/song.h"  // the tempo grid the script's times follow
 
 namespace fs = std::filesystem;
@@ -35,6 +38,21 @@ protected:
     static ScriptReading reading;
 };
 ScriptReading ShippedScript::reading;
+
+// The key command is new: a script that reads cleanly has no key line, and reading it with the
+// parts' value tables gives the very same schedule, without a track.
+TEST_F(ShippedScript, ReadsTheSameWithValueTables) {
+    PartNames names;
+    for (unsigned i = 0; i < std::size(kParts); ++i) names[kParts[i]] = i;
+    const fs::path before = fs::current_path();
+    fs::current_path(std::string(ZOLM_SOURCE_DIR) + "/content");
+    const ScriptReading with_values = read_demo_script("demoscript", names, part_table_values());
+    fs::current_path(before);
+    EXPECT_TRUE(with_values.ok);
+    EXPECT_EQ(with_values.diagnostics.size(), reading.diagnostics.size());
+    EXPECT_EQ(with_values.schedule, reading.schedule);
+    for (const PartSchedule& p : with_values.schedule.parts) EXPECT_TRUE(p.tracks.empty());
+}
 
 TEST_F(ShippedScript, ReadsWithoutErrorOrWarning) {
     EXPECT_TRUE(reading.ok);
@@ -88,6 +106,62 @@ TEST_F(ShippedScript, NeverMoreThanTwoPicturesAtOnce) {
 TEST_F(ShippedScript, SlidesNameGeneratedPictures) {
     for (const Slide& s : reading.schedule.slides)
         EXPECT_TRUE(fs::exists(content_test::generated_dir() + "/" + s.file)) << s.file;
+}
+
+// README's example of values on tracks reads as written, without a message, into the tracks
+// it shows.
+TEST(ReadmeTracks, ExampleReadsIntoItsTracks) {
+    std::ifstream readme(std::string(ZOLM_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::string line, example;
+    bool in_section = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("#", 0) == 0) in_section = line == "### Values on tracks";
+        const bool code = line.rfind("    ", 0) == 0;
+        if (in_section && code) example += line.substr(4) + "\n";
+        if (in_section && !code && !example.empty()) break;  // the first code block only
+    }
+    const std::string file = zt::scratch_dir() + "/readme_tracks";
+    zt::write_file(file, example);
+    const ScriptReading reading = read_demo_script(file, part_table_names(), part_table_values());
+    EXPECT_TRUE(reading.ok);
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
+    const PartSchedule& tunnel = part_schedule(reading.schedule, part_table_names().at("tunnel"));
+    ASSERT_EQ(tunnel.tracks.size(), 2u);
+    // speed: 4 at bar 1, straight down to 0 at bar 3 (halfway: 2), smoothly on to -12 at bar
+    // 5 (halfway: -6), held from there.
+    const Track& speed = tunnel.tracks.begin()->second;
+    EXPECT_EQ(track_value(speed, 4.0f, 1920), 2.0f);
+    EXPECT_EQ(track_value(speed, 4.0f, 3 * 1920), -6.0f);
+    EXPECT_EQ(track_value(speed, 4.0f, 4 * 1920), -12.0f);
+    EXPECT_EQ(part_schedule(reading.schedule, part_table_names().at("amiga")).tracks.size(), 1u);
+}
+
+// README's walk-through script (the code block that opens with its first comment) reads with the
+// real part tables without a message, and uses what it teaches: a tempo, bar times and tracks.
+TEST(ReadmeWalkThrough, ScriptReadsAsWritten) {
+    std::ifstream readme(std::string(ZOLM_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(readme) << "README.md not found";
+    std::string line, example;
+    bool in_section = false, in_block = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("## ", 0) == 0) in_section = line == "## Writing a demo, step by step";
+        const bool code = line.rfind("    ", 0) == 0;
+        if (in_section && code && example.empty() && line.rfind("    # ", 0) == 0) in_block = true;
+        if (in_block && !code) break;
+        if (in_block) example += line.substr(4) + "\n";
+    }
+    ASSERT_FALSE(example.empty()) << "no script block in the walk-through";
+    const std::string file = zt::scratch_dir() + "/demoscript";
+    zt::write_file(file, example);
+    const ScriptReading reading = read_demo_script(file, part_table_names(), part_table_values());
+    EXPECT_TRUE(reading.ok);
+    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
+    EXPECT_FALSE(reading.schedule.tempo.empty());
+    size_t tracks = 0;
+    for (const PartSchedule& p : reading.schedule.parts) tracks += p.tracks.size();
+    EXPECT_EQ(tracks, 2u);
+    EXPECT_EQ(scheduled_end(reading.schedule), 12u * 1920u);  // bar 13 starts 12 bars in
 }
 
 }  // namespace

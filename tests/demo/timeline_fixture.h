@@ -26,6 +26,7 @@ struct Call {
     uint32_t time;
     int32_t param;
     uint32_t* target;  // the pixels the part drew into
+    std::vector<float> values;  // what the part read of its values
 };
 
 inline std::vector<uint32_t> screen(frame_pixels);
@@ -62,12 +63,20 @@ public:
         return !fail_init[index_];
     }
     void run(FrameTarget& target, uint32_t time, int32_t param) override {
-        calls.push_back(Call{index_, time, param, target.fb});
+        std::vector<float> read;
+        for (size_t i = 0; i < values().size(); ++i) read.push_back(value(target, i));
+        calls.push_back(Call{index_, time, param, target.fb, read});
         EXPECT_EQ(target.cfb, target.fb);
         EXPECT_EQ(target.fbimg.pixels, target.fb);
         EXPECT_EQ(target.fbimg.width, frame_width);
         EXPECT_EQ(target.fbimg.height, frame_height);
         std::fill(target.fb, target.fb + frame_pixels, colour[index_]);
+    }
+    // "radial" draws with two values; the others have none.
+    const PartValueTable& values() const override {
+        static const PartValueTable radial = {{"size", 3.0f, "a size"}, {"hue", 0.25f, "a hue"}};
+        static const PartValueTable none;
+        return index_ == 1 ? radial : none;
     }
     uint32_t history_frames() const override { return index_ == 2 ? glow_history : 0; }
     void forget() override { ++forgets; }

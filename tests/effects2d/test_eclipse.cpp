@@ -13,6 +13,7 @@
 #include "effects/eclipse.h"
 #include "effects/perlin.h"
 #include "tests/effects2d/fixtures.h"
+#include "tests/support/part_values.h"
 
 namespace {
 
@@ -208,6 +209,16 @@ TEST_F(EclipseLoop, CrossfadesNeighbouringPictures) {
     }
     EXPECT_GT(last_weight, 0.49f);
     EXPECT_LT(last_weight, 0.51f);
+}
+
+// Handed its defaults the part draws today's frames; each value moved makes its own picture.
+TEST_F(EclipseLoop, ValuesFromTracks) {
+    zt::expect_value_frames(*part, target.target,
+                            {{10000, "", 0, "eclipse_10000"},
+                             {10000, "loop", 7.0f, "eclipse_10000_loop"},
+                             {10000, "x", -150.5f, "eclipse_10000_x"},
+                             {10000, "y", 90.0f, "eclipse_10000_y"}},
+                            [&] { target.fill(0); });
 }
 
 }  // namespace

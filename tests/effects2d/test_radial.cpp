@@ -10,6 +10,7 @@
 #include "effects/p_radial.h"
 #include "image/image.h"
 #include "tests/effects2d/fixtures.h"
+#include "tests/support/part_values.h"
 
 namespace {
 
@@ -204,3 +205,17 @@ TEST(RadialPartLoad, WrongSizeIsRefusedWithOneLine) {
 }
 
 }  // namespace
+
+// Handed its defaults the part draws today's frames; each value moved makes its own picture.
+TEST_F(RadialPartTest, ValuesFromTracks) {
+    zt::expect_value_frames(part, target.target,
+                            {{3000, "", 0, "radial_3000"},
+                             {3000, "wander", 20.0f, "radial_3000_wander"},
+                             {3000, "across", 1.0f, "radial_3000_across"},
+                             {3000, "down", 1.0f, "radial_3000_down"},
+                             {3000, "smear", 0.5f, "radial_3000_smear"},
+                             {3000, "length", 4.0f, "radial_3000_length"},
+                             {3000, "swing", 0.0f, "radial_3000_swing"},
+                             {3000, "pulse", 2.0f, "radial_3000_pulse"}},
+                            [&] { target.fill(0); });
+}

@@ -11,6 +11,7 @@
 #include "effects/p_tunnel.h"
 #include "effects/tunnel.h"
 #include "tests/effects2d/fixtures.h"
+#include "tests/support/part_values.h"
 
 namespace {
 
@@ -310,3 +311,14 @@ TEST(TunnelPartLoad, WrongSizeIsRefusedWithOneLine) {
 }
 
 }  // namespace
+
+// Handed its defaults the part draws today's frames; each value moved makes its own picture.
+TEST_F(TunnelPartTest, ValuesFromTracks) {
+    zt::expect_value_frames(part, target.target,
+                            {{9876, "", 0, "tunnel_9876_0"},
+                             {9876, "speed", -2.5f, "tunnel_9876_speed"},
+                             {9876, "turn", 0.5f, "tunnel_9876_turn"},
+                             {9876, "tilt", 0.0f, "tunnel_9876_tilt"},
+                             {9876, "breath", 3.0f, "tunnel_9876_breath"}},
+                            [&] { target.fill(0); });
+}

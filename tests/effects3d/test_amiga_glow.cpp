@@ -10,6 +10,7 @@
 #include "effects/p_glow.h"
 #include "gl/gl.h"
 #include "tests/effects3d/scene_data.h"
+#include "tests/support/part_values.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -190,6 +191,47 @@ TEST(Golden3D, AmigaAndGlowFrames) {
         scene.part(c.part).run(frame.target, c.time, 0);
         zt::expect_golden(frame.image, std::string(c.part) + "_" + std::to_string(c.time));
     }
+}
+
+// Handed their defaults the parts draw today's frames (the amiga's double constants too);
+// each value moved makes its own picture.
+TEST(Golden3D, ValuesFromTracks) {
+    const std::string dir = zt::scratch_dir();
+    e3d::write_scene_data(dir);
+    e3d::Scene scene;
+    ASSERT_TRUE(e3d::init_parts(dir, scene));
+    e3d::Frame frame;
+    const auto clear = [&] { std::fill(frame.pixels.begin(), frame.pixels.end(), 0u); };
+    zt::expect_value_frames(scene.amiga, frame.target,
+                            {{785, "", 0, "amiga_785"},
+                             {785, "height", 0.8f, "amiga_785_height"},
+                             {785, "lift", 1.2f, "amiga_785_lift"},
+                             {1550, "squash", 1.0f, "amiga_1550_squash"},
+                             {785, "spin", 0.2f, "amiga_785_spin"},
+                             {785, "orbit", 1.5f, "amiga_785_orbit"}},
+                            clear);
+    zt::expect_value_frames(scene.glow, frame.target,
+                            {{1800, "", 0, "glow_1800"},
+                             {1800, "tumble", 0.02f, "glow_1800_tumble"},
+                             {1800, "height", 2.5f, "glow_1800_height"},
+                             {1800, "orbit", 2.0f, "glow_1800_orbit"},
+                             {1800, "lamp", 1.0f, "glow_1800_lamp"},
+                             {1800, "red", 0.1f, "glow_1800_red"},
+                             {1800, "green", 0.9f, "glow_1800_green"},
+                             {1800, "blue", 0.9f, "glow_1800_blue"}},
+                            clear);
+    zt::expect_value_frames(scene.slimy, frame.target,
+                            {{3900, "", 0, "slimy_3900_smeared"},
+                             {3900, "spin", 2.0f, "slimy_3900_spin"},
+                             {3900, "tilt", 0.0f, "slimy_3900_tilt"},
+                             {3900, "turn", 10.0f, "slimy_3900_turn"},
+                             {3900, "distance", 5.0f, "slimy_3900_distance"},
+                             {3900, "ambient", 1.0f, "slimy_3900_ambient"}},
+                            [&] {
+                                clear();
+                                scene.slimy.forget();
+                            },
+                            39);  // the smear shows the cube of the frames before
 }
 
 }  // namespace

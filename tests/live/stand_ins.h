@@ -23,6 +23,11 @@ public:
     void run(FrameTarget&, uint32_t t, int32_t) override {
         if (history_ > 0) slimy_runs.push_back(t);
     }
+    // One value, so that scripts can set keys on every stand-in.
+    const PartValueTable& values() const override {
+        static const PartValueTable table = {{"speed", 1.0f, "a speed"}};
+        return table;
+    }
     uint32_t history_frames() const override { return history_; }
     void forget() override { ++slimy_forgets; }
 

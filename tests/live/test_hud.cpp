@@ -17,6 +17,16 @@ TEST(Hud, StatusLineNamesTimePartsCostAndState) {
     EXPECT_EQ(status_line(0, {}, 0.04, tr), "0.000s  -  0.0 ms  PAUSED  loop 0.000s-20.000s");
 }
 
+TEST(Hud, ValuesLineNamesEachTrackedValue) {
+    EXPECT_EQ(values_line({}), "");
+    EXPECT_EQ(values_line({{"tunnel", "speed", 2.5f}, {"radial", "smear", 0.65f}, {"radial", "wander", -120.0f}}),
+              "tunnel.speed 2.5  radial.smear 0.65  radial.wander -120");
+    // Two blanks between readings: a long line wraps between them, never inside one.
+    const std::vector<std::string> lines =
+        wrap_text(values_line({{"tunnel", "speed", 1234.5f}, {"tunnel", "breath", 0.125f}}), 120);
+    EXPECT_EQ(lines, (std::vector<std::string>{"tunnel.speed 1234.5", "tunnel.breath 0.125"}));
+}
+
 TEST(Hud, ActiveInstancesFollowTheCompositionsOrder) {
     const std::vector<InstanceSpan> spans = {
         {"slimy", 0, 5000, 9000}, {"tunnel", 1, 0, 10000}, {"tunnel", 1, 6000, 7000}, {"radial", 2, 8000, 20000}};

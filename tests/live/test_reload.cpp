@@ -69,7 +69,8 @@ Scripts make_scripts() {
 
 std::string edited_script(const Scripts& s) {
     return "inst slimy 0 5s local\ninst tunnel 4s 12s\nparam tunnel 2s 7\nparam tunnel 2s 8\nslide " + s.pic2 +
-           " 1s 2s 0 5 5 5 5\nslide " + s.pic1 + " 0 1s 500 0 0 10 10\nflash r0g1b0 3s 400\n";
+           " 1s 2s 0 5 5 5 5\nslide " + s.pic1 + " 0 1s 500 0 0 10 10\nflash r0g1b0 3s 400\n" +
+           "key tunnel.speed 1s 3\nkey tunnel.speed 2s 5 step\n";
 }
 
 TEST_F(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
@@ -104,6 +105,8 @@ TEST_F(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
     EXPECT_EQ(slide(0).image.pixels[0], 0x020000u);  // the new picture
     EXPECT_EQ(slide(1).image.pixels[0], 0x090000u);  // the edited one, re-read
     EXPECT_EQ(get_part_param(1, 2000), 8);
+    EXPECT_EQ(part_values_at(1, 500), std::vector<float>{1.0f});  // the default before the first key
+    EXPECT_EQ(part_values_at(1, 1500), std::vector<float>{4.0f});
 }
 
 TEST_F(Reload, ABadScriptKeepsTheScheduleInForce) {

@@ -53,6 +53,16 @@ std::string status_line(uint32_t t, const std::vector<ActivePart>& active, doubl
     return line;
 }
 
+std::string values_line(const std::vector<TrackReading>& readings) {
+    std::string line;
+    for (const TrackReading& r : readings) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", double(r.current));
+        line += (line.empty() ? "" : "  ") + r.part + "." + r.value + " " + number;
+    }
+    return line;
+}
+
 std::string bar_beat_label(const std::vector<TempoMark>& tempo, uint32_t t) {
     const std::optional<TempoMark> m = tempo_at(tempo, t);
     return m ? bar_beat_text(bar_beat(*m, t)) : "";

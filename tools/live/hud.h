@@ -19,6 +19,17 @@ struct ActivePart {
     int32_t param = 0;
 };
 
+// The current value of one part value that a track moves.
+struct TrackReading {
+    std::string part;
+    std::string value;
+    float current = 0;
+};
+
+// "tunnel.speed 2.5  radial.smear 0.65": the values tracks move in the active parts, two
+// blanks apart (wrap_text breaks there); "" when no track is set on them.
+std::string values_line(const std::vector<TrackReading>& readings);
+
 // The one-line key help, shown on start (terminal and screen).
 extern const char* const live_help;
 

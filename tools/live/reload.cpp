@@ -8,7 +8,7 @@
 
 ReloadResult reload_script(const std::string& path) {
     ReloadResult result;
-    ScriptReading reading = read_demo_script(path, registered_names());
+    ScriptReading reading = read_demo_script(path, registered_names(), registered_value_tables());
     result.diagnostics = std::move(reading.diagnostics);
     SlideCache pictures;
     if (!reading.ok)

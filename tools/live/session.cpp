@@ -82,6 +82,25 @@ StripLayout strip_of(const Session& s) {
     return strip_layout(s.spans, get_demo_end(), frame_width, frame_height);
 }
 
+// The values that tracks move in the instances active at t, at the time each part draws
+// with (since its start for a local instance), in the order of the part's table.
+std::vector<TrackReading> track_readings(const std::vector<InstanceSpan>& active, uint32_t t) {
+    std::vector<TrackReading> readings;
+    for (const InstanceSpan& span : active) {
+        const unsigned index = unsigned(span.part_index);
+        const PartSchedule& ps = part_schedule(current_schedule(), index);
+        if (ps.tracks.empty() || index >= registered_parts().size()) continue;
+        bool local = false;
+        for (size_t j = 0; j < ps.inst_start.size(); ++j)
+            if (ps.inst_start[j] == span.start && ps.inst_end[j] == span.end) local = ps.inst_local[j];
+        const std::vector<float> values = part_values_at(index, local ? t - span.start : t);
+        const PartValueTable& table = registered_parts()[index]->values();
+        for (const auto& [value, track] : ps.tracks)
+            if (value < table.size()) readings.push_back(TrackReading{span.part, table[value].name, values[value]});
+    }
+    return readings;
+}
+
 void draw_overlay(Session& s, Image& frame, uint32_t now, uint32_t t) {
     // The text stands above the strip when that is shown.
     Image above = frame;
@@ -92,10 +111,13 @@ void draw_overlay(Session& s, Image& frame, uint32_t now, uint32_t t) {
     }
     if (s.show_text) {
         std::vector<ActivePart> active;
-        for (const InstanceSpan& span : active_at(s.spans, t))
+        const std::vector<InstanceSpan> spans = active_at(s.spans, t);
+        for (const InstanceSpan& span : spans)
             active.push_back(ActivePart{span.part, get_part_param(unsigned(span.part_index), t)});
         std::vector<std::string> lines;
         if (now - s.started < help_shown_for) lines = wrap_text(live_help, frame_width - 6);
+        for (const std::string& l : wrap_text(values_line(track_readings(spans, t)), frame_width - 6))
+            lines.push_back(l);
         lines.push_back(status_line(t, active, s.last_cost_ms, s.transport, bar_beat_label(current_schedule().tempo, t)));
         draw_bottom_lines(above, lines);
     }

@@ -1,0 +1,185 @@
+// test_tracks.cpp — tracks of part values: interpolation, the key command, and the values the
+// timeline hands a part.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "demo/tracks.h"
+#include "tests/demo/timeline_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// Keys at 1000 (10) and 2000 (20) with the first key's mode, and one past them at 3000 (-4).
+Track two_keys(Interpolation mode) {
+    Track t;
+    add_track_key(t, TrackKey{3000, -4.0f, Interpolation::linear});
+    add_track_key(t, TrackKey{1000, 10.0f, mode});
+    add_track_key(t, TrackKey{2000, 20.0f, Interpolation::step});
+    return t;
+}
+
+TEST(Tracks, InterpolationAtBetweenAndPastKeys) {
+    struct Case {
+        Interpolation mode;
+        uint32_t time;
+        float expected;
+    };
+    const Case cases[] = {
+        // before the first key: the default
+        {Interpolation::linear, 0, 7.0f},
+        {Interpolation::linear, 999, 7.0f},
+        // at a key: its value, whatever the mode
+        {Interpolation::linear, 1000, 10.0f},
+        {Interpolation::smooth, 1000, 10.0f},
+        {Interpolation::ramp, 1000, 10.0f},
+        {Interpolation::step, 2000, 20.0f},
+        // between keys: u = 0.25 and 0.75
+        {Interpolation::step, 1250, 10.0f},
+        {Interpolation::step, 1999, 10.0f},
+        {Interpolation::linear, 1250, 12.5f},
+        {Interpolation::linear, 1750, 17.5f},
+        {Interpolation::smooth, 1250, 11.5625f},  // 0.25^2 * (3 - 0.5) = 0.15625
+        {Interpolation::smooth, 1500, 15.0f},
+        {Interpolation::smooth, 1750, 18.4375f},  // 0.75^2 * (3 - 1.5) = 0.84375
+        {Interpolation::ramp, 1250, 10.625f},     // 0.25^2 = 0.0625
+        {Interpolation::ramp, 1750, 15.625f},     // 0.75^2 = 0.5625
+        // the second key is a step: it holds until the third
+        {Interpolation::linear, 2999, 20.0f},
+        // past the last key: its value
+        {Interpolation::linear, 3000, -4.0f},
+        {Interpolation::linear, 4000000000u, -4.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(track_value(two_keys(c.mode), 7.0f, c.time), c.expected)
+            << interpolation_name(c.mode) << " at " << c.time;
+}
+
+TEST(Tracks, EmptyTrackAndKeysOfEqualTime) {
+    EXPECT_EQ(track_value(Track{}, 1.5f, 100), 1.5f);
+    Track t;
+    add_track_key(t, TrackKey{500, 1.0f, Interpolation::linear});
+    add_track_key(t, TrackKey{500, 2.0f, Interpolation::linear});  // set later: wins from 500 on
+    add_track_key(t, TrackKey{1500, 4.0f, Interpolation::linear});
+    EXPECT_EQ(track_value(t, 0.0f, 499), 0.0f);
+    EXPECT_EQ(track_value(t, 0.0f, 500), 2.0f);
+    EXPECT_EQ(track_value(t, 0.0f, 1000), 3.0f);
+}
+
+class KeyCommand : public tf::TimelineTest {
+protected:
+    // Reads text as a script with the test parts' names and value tables.
+    ScriptReading read(const std::string& text) {
+        const std::string file = zt::scratch_dir() + "/demoscript";
+        zt::write_file(file, text);
+        return read_demo_script(file, registered_names(), registered_value_tables());
+    }
+    static std::string messages(const ScriptReading& r) {
+        std::string all;
+        for (const Diagnostic& d : r.diagnostics) all += console_line(d) + "\n";
+        return all;
+    }
+};
+
+TEST_F(KeyCommand, AcceptedForms) {
+    struct Case {
+        const char* line;
+        uint32_t value_index;
+        TrackKey key;
+    };
+    const Case cases[] = {
+        {"key radial.size 1000 2.5", 0, {1000, 2.5f, Interpolation::linear}},
+        {"key radial.size 1.5s -1 step", 0, {1500, -1.0f, Interpolation::step}},
+        {"key radial.hue 0 1e-1 smooth", 1, {0, 0.1f, Interpolation::smooth}},
+        {"key radial.hue 20 +3 ramp", 1, {20, 3.0f, Interpolation::ramp}},
+        {"key radial.hue 20 .5 linear", 1, {20, 0.5f, Interpolation::linear}},
+        {"key radial.hue 20 -1e9", 1, {20, -1e9f, Interpolation::linear}},
+        // relative to tframe like every other time
+        {"tframe 4000\nkey radial.size 500 1", 0, {4500, 1.0f, Interpolation::linear}},
+        {"bpm 120\nkey radial.size 2:1 1", 0, {2000, 1.0f, Interpolation::linear}},
+    };
+    for (const Case& c : cases) {
+        const ScriptReading r = read(std::string(c.line) + "\ninst radial 0 1000\n");
+        EXPECT_TRUE(r.ok) << c.line;
+        EXPECT_EQ(messages(r), "") << c.line;
+        const PartSchedule& ps = part_schedule(r.schedule, 1);
+        ASSERT_EQ(ps.tracks.size(), 1u) << c.line;
+        EXPECT_EQ(ps.tracks.begin()->first, c.value_index) << c.line;
+        EXPECT_EQ(ps.tracks.begin()->second, Track{c.key}) << c.line;
+    }
+}
+
+TEST_F(KeyCommand, RefusalsAndWarnings) {
+    struct Case {
+        const char* line;
+        bool ok;
+        const char* message;  // the first console line; the place is "<file>:1: "
+    };
+    const Case cases[] = {
+        {"key radial.width 0 1", false,
+         "ERROR: @radial.width: unknown value: the values of radial are size, hue"},
+        {"key tunnel.speed 0 1", false, "ERROR: @tunnel.speed: unknown value: tunnel has no values"},
+        {"key radial 0 1", false, "ERROR: @radial: not a track: write <part>.<value>, such as tunnel.speed"},
+        {"key .size 0 1", false, "ERROR: @.size: not a track: write <part>.<value>, such as tunnel.speed"},
+        {"key radial. 0 1", false, "ERROR: @radial.: not a track: write <part>.<value>, such as tunnel.speed"},
+        {"key radial.size 0 1x", false, "ERROR: @1x: not a value: a decimal number from -1e9 to 1e9, such as 0.5, -2 or 1e3"},
+        {"key radial.size 0 nan", false, "ERROR: @nan: not a value: a decimal number from -1e9 to 1e9, such as 0.5, -2 or 1e3"},
+        {"key radial.size 0 inf", false, "ERROR: @inf: not a value: a decimal number from -1e9 to 1e9, such as 0.5, -2 or 1e3"},
+        {"key radial.size 0 0x10", false, "ERROR: @0x10: not a value: a decimal number from -1e9 to 1e9, such as 0.5, -2 or 1e3"},
+        {"key radial.size 0 1e39", false, "ERROR: @1e39: not a value: a decimal number from -1e9 to 1e9, such as 0.5, -2 or 1e3"},
+        {"key radial.size 0 -1000000001", false,
+         "ERROR: @-1000000001: not a value: a decimal number from -1e9 to 1e9, such as 0.5, -2 or 1e3"},
+        {"key radial.size 0 1 bounce", false,
+         "ERROR: @bounce: not an interpolation: step, linear, smooth or ramp"},
+        {"key radial.size 0 1 step #x", false, "ERROR: key command does not take 5 arguments"},
+        {"key radial.size 0", false, "ERROR: key command does not take 2 arguments"},
+        // an unknown part is skipped with a warning, as inst and param do
+        {"key bogus.size 0 1", true, "WARNING: bogus: unknown part"},
+    };
+    for (const Case& c : cases) {
+        const ScriptReading r = read(std::string(c.line) + "\ninst radial 0 1000\n");
+        const std::string file = zt::scratch_dir() + "/demoscript";
+        std::string expected = c.message;
+        const size_t at = expected.find('@');
+        if (at != std::string::npos) expected.replace(at, 1, file + ":1: ");
+        EXPECT_EQ(r.ok, c.ok) << c.line;
+        const std::string all = messages(r);
+        EXPECT_EQ(all.substr(0, all.find('\n')), expected) << c.line;
+        EXPECT_TRUE(part_schedule(r.schedule, 1).tracks.empty()) << c.line;
+    }
+}
+
+// The timeline evaluates the part's tracks at the time its frame function gets: demo time, or
+// time since the start for a local instance; values without a track stay at their defaults.
+TEST_F(KeyCommand, TimelineHandsThePartItsValues) {
+    ScriptReading r = read(
+        "inst radial 0 4000\n"
+        "inst radial 10000 14000 local\n"
+        "key radial.size 1000 5\n"
+        "key radial.size 3000 9\n");
+    ASSERT_TRUE(r.ok) << messages(r);
+    play_schedule(r.schedule, SlideCache{});
+    struct Case {
+        uint32_t t;
+        float size;
+    };
+    for (const Case c : {Case{500, 3.0f}, Case{2000, 7.0f}, Case{3500, 9.0f}, Case{12000, 7.0f}}) {
+        tf::calls.clear();
+        tf::draw(c.t);
+        ASSERT_EQ(tf::calls.size(), 1u);
+        EXPECT_EQ(tf::calls[0].values, (std::vector<float>{c.size, 0.25f})) << c.t;
+        EXPECT_EQ(part_values_at(1, tf::calls[0].time), tf::calls[0].values) << c.t;
+    }
+}
+
+// A part run outside the timeline, with no values handed over, reads its defaults.
+TEST_F(KeyCommand, PartRunAloneReadsItsDefaults) {
+    tf::calls.clear();
+    std::vector<uint32_t> pixels(frame_pixels);
+    FrameTarget target(pixels.data());
+    registered_parts()[1]->run(target, 0, 0);
+    ASSERT_EQ(tf::calls.size(), 1u);
+    EXPECT_EQ(tf::calls[0].values, (std::vector<float>{3.0f, 0.25f}));
+}
+
+}  // namespace
