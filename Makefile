@@ -69,9 +69,10 @@ web: build
 test-web: web
 	./web/test.sh build build-web
 
-# Milliseconds per frame of each part in headless chromium (index.html?bench).
+# Milliseconds per frame of each part in headless chromium (index.html?bench) beside the native
+# bench_parts drawing the same frames from the same pictures: a table, the median of 3 rounds.
 bench-web: web
-	node web/bench_web.cjs build-web "$$(./web/puppeteer.sh build)" 300
+	node web/bench_web.cjs build-web "$$(./web/puppeteer.sh build)" 300 3 build
 
 # The page's transfer size, longest task after the click, time to the first demo frame and CPU
 # share playing and hidden, in headless chromium (printed, not judged).

@@ -1,5 +1,6 @@
 // bench_gl.cpp — the fixed-point renderer's hot paths at the demo's 640 × 360: clearing,
-// textured Gouraud fill, per-pixel specular fill, and a 5544-triangle sphere-mapped mesh.
+// textured Gouraud fill, per-pixel specular fill (both on each lane set: the argument is the
+// widest lane set, 8 or 4, or 1 for a pixel at a time), and a 5544-triangle sphere-mapped mesh.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -62,8 +63,16 @@ void screen_quad() {
     glEnd();
 }
 
-// Draws the quad repeatedly; the depth clear between draws is not timed.
+// Draws the quad repeatedly with the wide paths on the lane set st.range(0) (1: none); the
+// depth clear between draws is not timed.
 void fill_loop(benchmark::State& st) {
+    GlFastPaths fast;
+    fast.lanes = int(st.range(0));
+    fast.wide_spans = fast.wide_lighting = st.range(0) > 1;
+    if (gl_set_fast_paths(fast).lanes != fast.lanes * int(st.range(0) > 1)) {
+        st.SkipWithError("this processor or build does not run that lane set");
+        return;
+    }
     for (auto _ : st) {
         st.PauseTiming();
         glClear(1);  // depth only
@@ -91,7 +100,7 @@ void BM_TexturedGouraudFill(benchmark::State& st) {
     glEnable(GL_TEXTURE_2D);
     fill_loop(st);
 }
-BENCHMARK(BM_TexturedGouraudFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TexturedGouraudFill)->Arg(8)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PhongSpecularFill(benchmark::State& st) {
     const GlContextPtr context = fresh_context();
@@ -107,7 +116,7 @@ void BM_PhongSpecularFill(benchmark::State& st) {
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 30);
     fill_loop(st);
 }
-BENCHMARK(BM_PhongSpecularFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhongSpecularFill)->Arg(8)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A torus of 132 × 21 quads = 5544 triangles, 3 units across, as per-corner fixed normals
 // and positions ready to send.

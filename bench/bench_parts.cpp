@@ -1,6 +1,9 @@
 // bench_parts.cpp — one 640x480 frame of every part in the part table, drawn as the timeline
-// draws a lone instance, after the whole table's start-up (as the browser page's ?bench does).
-// Named BM_part/<name>; synthetic pictures of the shipped sizes, one thread per frame.
+// draws a lone instance, after the whole table's start-up: what the browser page's ?bench
+// draws, frame for frame (its 300 frames 25 ms apart, in the same order), so the two can be
+// set side by side (make bench-web does). Named BM_part/<name>, one thread per frame; the
+// pictures are synthetic ones of the shipped sizes, or with ZOLM_BENCH_DATA=<folder> the ones
+// in <folder>/data (build/demo, as make demo leaves it: the pictures the page ships).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -22,11 +25,13 @@ std::vector<std::unique_ptr<Part>>& parts() {
         for (const PartKind& kind : part_table()) made.push_back(kind.make());
         fglCreateContext();
         const DiagnosticSink sink = [](const Diagnostic& d) { report(d); };
-        const bool ok = bench_data::in_data_dir("bench_parts", [&] {
+        const auto init_all = [&] {
             for (const std::unique_ptr<Part>& part : made)
                 if (!part->init(sink, LoadProgress{})) return false;
             return true;
-        });
+        };
+        const char* shipped = std::getenv("ZOLM_BENCH_DATA");
+        const bool ok = shipped ? bench_data::in_folder(shipped, init_all) : bench_data::in_data_dir("bench_parts", init_all);
         return ok ? &made : nullptr;
     }();
     if (!ready) std::abort();
@@ -40,7 +45,7 @@ void run_part(benchmark::State& state, size_t index) {
     uint32_t time = 0;
     for (auto _ : state) {
         part.run(target, time, 0);
-        time = (time + 40) % 20000;  // walk through the motion at the demo's frame rate
+        time = (time + 25) % 7500;  // the page's frames: 300, 25 ms apart
         benchmark::ClobberMemory();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>  // chdir, getpid
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -49,16 +50,25 @@ inline void write_data(const std::string& dir) {
     save(dir + "/data/ecl_grad.ppm", 256, 1, [](int x, int) { return rgb(255, x, x / 2); });
 }
 
+// Runs fn with the working directory at dir (which holds data/); returns fn's result.
+inline bool in_folder(const std::string& dir, const std::function<bool()>& fn) {
+    const std::string back = std::filesystem::current_path().string();
+    if (chdir(dir.c_str()) != 0) {
+        std::fprintf(stderr, "cannot enter %s\n", dir.c_str());
+        return false;
+    }
+    const bool result = fn();
+    if (chdir(back.c_str()) != 0) std::abort();
+    return result;
+}
+
 // Runs fn with the working directory at a scratch folder holding the pictures (the parts read
 // "data/..."); the folder is removed afterwards. Returns fn's result.
 inline bool in_data_dir(const char* label, const std::function<bool()>& fn) {
     const std::string dir =
         std::filesystem::temp_directory_path().string() + "/zolm_" + label + "_" + std::to_string(getpid());
     write_data(dir);
-    const std::string back = std::filesystem::current_path().string();
-    if (chdir(dir.c_str()) != 0) std::abort();
-    const bool result = fn();
-    if (chdir(back.c_str()) != 0) std::abort();
+    const bool result = in_folder(dir, fn);
     std::filesystem::remove_all(dir);
     return result;
 }

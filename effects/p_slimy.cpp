@@ -181,7 +181,12 @@ void SlimyPart::smear(uint32_t* frame, const uint32_t* scene) {
     for (int r = 0; r < slime_vp_y; ++r) {
         const uint32_t* __restrict src = frames_[size_t(slime_slot(current_, r))].get() + r * slime_vp_x;
         uint32_t* __restrict dst = frame + voffset + window_x + r * xres;
-        for (int q = 0; q < slime_vp_x; ++q) dst[q] = src[q] != 0 ? src[q] : dst[q];
+        // A select by mask, so that the loop vectorises with every compiler (as a conditional,
+        // WebAssembly's compiler made it a branch per pixel).
+        for (int q = 0; q < slime_vp_x; ++q) {
+            const uint32_t keep = 0u - uint32_t(src[q] == 0);  // all ones where nothing was drawn
+            dst[q] = (dst[q] & keep) | (src[q] & ~keep);
+        }
     }
     current_ = (current_ + 1) % slime_ring;
 }

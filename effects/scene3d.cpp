@@ -116,10 +116,12 @@ void lay_overlay(uint32_t* frame, const Picture& overlay) {
 
 void lay_overlay(uint32_t* __restrict frame, const uint32_t* __restrict overlay) {
     if (!frame || !overlay) return;
-    // Written as a select over every pixel so the loop vectorises.
+    // A select by mask over every pixel, so that the loop vectorises with every compiler (as
+    // a conditional, WebAssembly's compiler made it a branch per pixel).
     for (int k = 0; k < frame_w * frame_h; ++k) {
         const uint32_t o = overlay[k];
-        frame[k] = o != overlay_key ? o : frame[k];
+        const uint32_t keep = 0u - uint32_t(o == overlay_key);  // all ones where the frame shows
+        frame[k] = (frame[k] & keep) | (o & ~keep);
     }
 }
 

@@ -52,34 +52,33 @@ bool walk_edge_x(raster_state_t& r, const vertex_t& start, const vertex_t& end, 
     return w.a_from <= w.a_to;
 }
 
-// The attributes of an edge walked by walk_edge_x, unrounded. kWalked is the number of
+// The attributes of an edge walked by walk_edge_x, unrounded. Walked is the set of
 // interpolated attributes (fixed per polygon), so the row loop unrolls.
-template <int kWalked>
+template <class Walked>
 void walk_edge_attrs(const edge_walk_t& w) {
     fixed a0[kAttrCount], a1[kAttrCount];
     load_attrs(*w.v0, a0);
     load_attrs(*w.v1, a1);
     fixed value[kAttrCount], slope[kAttrCount];
-    constexpr int n = kWalked;
-    for (int i = 0; i < n; ++i) {
+    Walked::each([&](int i) {
         slope[i] = w.by_height(fixed_sub(a1[i], a0[i]));
         value[i] = advance(a0[i], slope[i], w.a_from - w.first);
-    }
+    });
     for (int32_t r = w.a_from; r <= w.a_to; ++r) {
         fixed* row = w.table[r].a;
-        for (int i = 0; i < n; ++i) {
+        Walked::each([&](int i) {
             row[i] = value[i];
             value[i] = fixed_add(value[i], slope[i]);
-        }
+        });
     }
 }
 
 // Walks every edge whole, each its x and then its other attributes.
-template <int kWalked>
+template <class Walked>
 void walk_every_edge(raster_state_t& r, const vertex_t* v, int n, int32_t& top, int32_t& bottom) {
     for (int i = 0; i < n; ++i) {
         edge_walk_t w;
-        if (walk_edge_x(r, v[i], v[i + 1 < n ? i + 1 : 0], top, bottom, w)) walk_edge_attrs<kWalked>(w);
+        if (walk_edge_x(r, v[i], v[i + 1 < n ? i + 1 : 0], top, bottom, w)) walk_edge_attrs<Walked>(w);
     }
 }
 
@@ -98,34 +97,34 @@ bool any_span_visible(const raster_state_t& r, int32_t row_from, int32_t row_to)
 // read (each polygon reads only rows it wrote itself, see row_of_y) and need not be written.
 // The x and attribute tables are separate fields, written edge by edge in the same order as
 // walk_every_edge writes them, so the tables end the same. Returns whether anything can show.
-template <int kWalked>
+template <class Walked>
 bool walk_edges_if_visible(raster_state_t& r, const vertex_t* v, int n, int32_t& top, int32_t& bottom) {
     int walks = 0;
     for (int i = 0; i < n; ++i)
         if (walk_edge_x(r, v[i], v[i + 1 < n ? i + 1 : 0], top, bottom, r.walks[size_t(walks)])) ++walks;
     if (!any_span_visible(r, std::max(top, 0), std::min(bottom, int32_t(r.yres)))) return false;
-    for (int i = 0; i < walks; ++i) walk_edge_attrs<kWalked>(r.walks[size_t(i)]);
+    for (int i = 0; i < walks; ++i) walk_edge_attrs<Walked>(r.walks[size_t(i)]);
     return true;
 }
 
 }  // namespace
 
-row_range_t walk_polygon(raster_state_t& r, const vertex_t* v, int n, int walked, bool skip_hidden) {
+row_range_t walk_polygon(raster_state_t& r, const vertex_t* v, int n, uint32_t walked, bool skip_hidden) {
     int32_t top = r.yres, bottom = 0;
     bool visible = true;
     if (skip_hidden && size_t(n) <= r.walks.size()) {
-        if (walked == kAttrCount)
-            visible = walk_edges_if_visible<kAttrCount>(r, v, n, top, bottom);
-        else if (walked == kA + 1)
-            visible = walk_edges_if_visible<kA + 1>(r, v, n, top, bottom);
+        if (walked == kWalkLit)
+            visible = walk_edges_if_visible<walk_lit>(r, v, n, top, bottom);
+        else if (walked == kWalkSmooth)
+            visible = walk_edges_if_visible<walk_smooth>(r, v, n, top, bottom);
         else
-            visible = walk_edges_if_visible<kZ + 1>(r, v, n, top, bottom);
-    } else if (walked == kAttrCount) {
-        walk_every_edge<kAttrCount>(r, v, n, top, bottom);
-    } else if (walked == kA + 1) {
-        walk_every_edge<kA + 1>(r, v, n, top, bottom);
+            visible = walk_edges_if_visible<walk_flat>(r, v, n, top, bottom);
+    } else if (walked == kWalkLit) {
+        walk_every_edge<walk_lit>(r, v, n, top, bottom);
+    } else if (walked == kWalkSmooth) {
+        walk_every_edge<walk_smooth>(r, v, n, top, bottom);
     } else {
-        walk_every_edge<kZ + 1>(r, v, n, top, bottom);
+        walk_every_edge<walk_flat>(r, v, n, top, bottom);
     }
     if (!visible) return {0, 0};
     return {std::max(top, 0), std::min(bottom, int32_t(r.yres))};

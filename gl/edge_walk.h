@@ -13,8 +13,24 @@
 #include "gl/gl_state.h"
 
 // Interpolated attributes, in the order the edge tables store them. s, t and z are always
-// walked; the colour only when smooth; normal and eye position only with per-pixel lighting.
+// walked; the colour only when smooth; normal and eye position only with per-pixel lighting
+// (which reads no colour).
 enum attr : int { kS, kT, kZ, kR, kG, kB, kA, kNx, kNy, kNz, kEx, kEy, kEz, kAttrCount };
+
+// The sets of attributes a polygon walks, as lists the attribute loops run through (fn on
+// each attribute in turn, with the attribute a constant once inlined, so the loops unroll).
+template <int... kAttrs>
+struct attr_set {
+    static constexpr uint32_t bits = ((1u << kAttrs) | ...);
+    template <class Fn>
+    static void each(Fn&& fn) {
+        (fn(kAttrs), ...);
+    }
+};
+using walk_flat = attr_set<kS, kT, kZ>;
+using walk_smooth = attr_set<kS, kT, kZ, kR, kG, kB, kA>;
+using walk_lit = attr_set<kS, kT, kZ, kNx, kNy, kNz, kEx, kEy, kEz>;
+constexpr uint32_t kWalkFlat = walk_flat::bits, kWalkSmooth = walk_smooth::bits, kWalkLit = walk_lit::bits;
 
 struct edge_t {
     int32_t x;  // rounded pixel column
@@ -50,8 +66,8 @@ struct row_range_t {
     int32_t from, to;
 };
 
-// Walks the n edges of polygon v into the tables with attributes 0 .. walked − 1 (walked is
-// kZ + 1, kA + 1 or kAttrCount); returns the rows between its top and bottom vertex rows
+// Walks the n edges of polygon v into the tables with the attributes in walked (kWalkFlat,
+// kWalkSmooth or kWalkLit); returns the rows between its top and bottom vertex rows
 // that lie in the buffer. With skip_hidden, a polygon that has no span inside the buffer
 // (facing away, or wholly off it) gets only its columns walked and no rows are returned.
-row_range_t walk_polygon(raster_state_t& r, const vertex_t* v, int n, int walked, bool skip_hidden);
+row_range_t walk_polygon(raster_state_t& r, const vertex_t* v, int n, uint32_t walked, bool skip_hidden);

@@ -172,11 +172,15 @@ struct GlFastPaths {
     // Skipping polygons that draw nothing, flat fill of one-coloured smooth polygons, the
     // vertex cache, lighting set-ups kept between vertices, the span widths' reciprocals.
     bool shortcuts = true;
-    bool wide_spans = true;     // spans filled eight pixels at a time
-    bool wide_lighting = true;  // per-pixel lighting eight pixels at a time
+    bool wide_spans = true;     // spans without per-pixel lighting filled a lane set's width at a time
+    bool wide_lighting = true;  // spans with per-pixel lighting filled and lit so
+    // The widest lane set the wide paths may take: 8 (AVX2, where the processor has it) or 4
+    // (SSE on x86-64, SIMD128 in WebAssembly, NEON on arm64); the tests ask for each.
+    int lanes = 8;
 };
-// Sets the current context's fast paths; returns those now in effect: the wide ones only
-// where the processor has AVX2, none in a build with ZOLM_PLAIN_PATHS.
+// Sets the current context's fast paths; returns those now in effect: the wide ones with the
+// widest lane set this processor runs within `lanes` (0 lanes when no wide path runs), none in
+// a build with ZOLM_PLAIN_PATHS.
 GlFastPaths gl_set_fast_paths(GlFastPaths wanted);
 
 // --- Context state and buffers -------------------------------------------------------------

@@ -58,8 +58,10 @@ inline bool gl_shortcuts_on(const GlContext& c) { return kFastPathsBuilt && c.fa
 
 // The fast paths of c that run: those asked for that this build has and this processor runs.
 inline GlFastPaths gl_fast_paths_in_effect(const GlContext& c) {
-    const bool lanes = lanes_available();  // false in the plain build
-    return {gl_shortcuts_on(c), lanes && c.fast.wide_spans, lanes && c.fast.wide_lighting};
+    const LaneSet set = widest_lanes(c.fast.lanes);  // none in the plain build
+    const bool spans = set != LaneSet::none && c.fast.wide_spans;
+    const bool lighting = set != LaneSet::none && c.fast.wide_lighting;
+    return {gl_shortcuts_on(c), spans, lighting, spans || lighting ? int(set) : 0};
 }
 
 // Marks the vertices cached so far as stale (immed.cpp).

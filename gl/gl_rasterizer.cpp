@@ -65,22 +65,22 @@ struct row_fill_t {
     const framebuffer_t& fb;
     const poly_modes_t& pm;
     const shade_setup_t& shade;  // filled only for per-pixel lighting
-    const span_table_t& spans;
+    span_fn span, span_in_range;  // the latter for rows whose smooth channels stay within 0..1.0
     phong_span_fn phong_span;
     phong_modes_t phong_modes;
-    int modes;
     bool phong, gouraud;
     bool reciprocals;  // span widths' reciprocals from the table
 };
 
-// The per-row span set-up over the polygon's rows; kWalked attributes (fixed per polygon, so
-// the attribute loops unroll).
-template <int kWalked>
+// The per-row span set-up over the polygon's rows; Walked the set of attributes walked (fixed
+// per polygon, so the attribute loops unroll).
+template <class Walked>
 void fill_rows(row_range_t rows, const row_fill_t& f) {
     const raster_state_t& rs = f.raster;
     // Attributes the span does not walk start and stay at 0 (flat colour comes from pm).
     span_t sp;
-    for (int i = kWalked; i < kAttrCount; ++i) sp.a[i] = sp.step[i] = 0;
+    for (int i = 0; i < kAttrCount; ++i)
+        if (!(Walked::bits >> i & 1)) sp.a[i] = sp.step[i] = 0;
     for (int32_t y = rows.from; y < rows.to; ++y) {
         const edge_t& l = rs.left[size_t(y)];
         const edge_t& r = rs.right[size_t(y)];
@@ -91,11 +91,12 @@ void fill_rows(row_range_t rows, const row_fill_t& f) {
         const fixed wide = fixed(uint32_t(w) << 16);
         if (w > 0 && wide != 0) {
             const fixed_divider by_width = width_divider(w, wide, f.reciprocals);
-            for (int i = 0; i < kWalked; ++i) sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i]));
+            Walked::each([&](int i) { sp.step[i] = by_width(fixed_sub(r.a[i], l.a[i])); });
         } else {
-            for (int i = 0; i < kWalked; ++i) sp.step[i] = 0;
+            Walked::each([&](int i) { sp.step[i] = 0; });
         }
-        for (int i = 0; i < kWalked; ++i) sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x);  // columns left of 0 stepped over
+        // Columns left of 0 are stepped over.
+        Walked::each([&](int i) { sp.a[i] = advance(l.a[i], sp.step[i], j_from - l.x); });
         const int32_t offset = rs.scanline_offset[size_t(y)] + j_from;
         sp.color = f.fb.color + offset;
         sp.depth = f.fb.depth + offset;
@@ -103,7 +104,7 @@ void fill_rows(row_range_t rows, const row_fill_t& f) {
         if (f.phong)
             f.phong_span(sp, f.pm, f.shade, f.phong_modes);
         else
-            f.spans[size_t(f.modes | (f.gouraud && colours_in_range(l, r) ? kSpanInRange : 0))](sp, f.pm);
+            (f.gouraud && colours_in_range(l, r) ? f.span_in_range : f.span)(sp, f.pm);
     }
 }
 
@@ -150,10 +151,9 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
         const texture_t* t = state.textures[state.bound_texture].get();
         if (t && !t->pixels.empty()) tex = t;  // an empty block is no image
     }
-    // Attributes 0 .. walked − 1 are interpolated for this polygon: s, t, z always, the colour
-    // when smooth, normal and eye position with per-pixel lighting. Per-pixel lighting walks
-    // the colour as well, unused, so that the walked set is one contiguous run.
-    const int walked = phong ? kAttrCount : gouraud ? kA + 1 : kZ + 1;
+    // The attributes interpolated for this polygon: s, t, z always, the colour when smooth,
+    // normal and eye position (and no colour) with per-pixel lighting.
+    const uint32_t walked = phong ? kWalkLit : gouraud ? kWalkSmooth : kWalkFlat;
 
     const row_range_t rows = walk_polygon(raster, v, n, walked, shortcuts);
     if (rows.from >= rows.to) return;
@@ -173,23 +173,25 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
     const int modes = (depth_test ? kSpanDepthTest : 0) | (depth_write ? kSpanDepthWrite : 0) |
                       (gouraud ? kSpanSmooth : 0) | (tex_modulate ? kSpanTexture : 0) | (blend ? kSpanBlend : 0);
 
+    const lane_paths_t* const lanes = lane_paths(LaneSet(fast.lanes));  // null when no wide path runs
+    const span_table_t* const wide_spans = fast.wide_spans ? &lanes->spans : nullptr;
     const row_fill_t f = {raster,
                           state.framebuffer,
                           pm,
                           shade,
-                          span_table(fast.wide_spans),
-                          phong_span(fast.wide_spans),
+                          span_for(wide_spans, modes),
+                          span_for(wide_spans, modes | kSpanInRange),
+                          fast.wide_lighting ? lanes->phong_span : one_pixel_phong_span,
                           {depth_test, depth_write, tex_normals, tex_modulate, blend},
-                          modes,
                           phong,
                           gouraud,
                           shortcuts};
-    if (walked == kAttrCount)
-        fill_rows<kAttrCount>(rows, f);
-    else if (walked == kA + 1)
-        fill_rows<kA + 1>(rows, f);
+    if (walked == kWalkLit)
+        fill_rows<walk_lit>(rows, f);
+    else if (walked == kWalkSmooth)
+        fill_rows<walk_smooth>(rows, f);
     else
-        fill_rows<kZ + 1>(rows, f);
+        fill_rows<walk_flat>(rows, f);
 }
 
 void gl_draw_point(GlContext& c, const vertex_t* v) {

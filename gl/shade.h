@@ -4,7 +4,8 @@
 // specular colour and a shininess; the light-model ambient is the only ambient term.
 // gl_shade_prepare snapshots a context's lighting state once so that the rasterizer's
 // per-pixel loop does not re-read flags; gl_shade_eval then gives the same result as
-// gl_shade. The specular power cache belongs to the context.
+// gl_shade. The specular power cache belongs to the context. The lane sets' form of
+// gl_shade_eval is in lane_paths.h.
 #pragma once
 
 #include <vector>
@@ -40,7 +41,6 @@ struct shade_setup_t {
     float specular_f[3];  // the specular channels as floats
     fixed shininess;
     float* power_table;  // cached powers of e / 65536 for e = 0..65536, or null
-    bool wide;           // gl_shade_eval8 runs eight lanes at once (the context's fast paths)
 };
 
 // Fills the whole specular power table of a shininess at once (it is otherwise filled entry
@@ -52,14 +52,9 @@ void gl_shade_prepare(GlContext& c, shade_setup_t* setup);
 // The lit colour (r, g, b, a) of eye-space point p (w = 1.0) with normal n.
 vec4x_t gl_shade_eval(const shade_setup_t& setup, vec4x_t p, vec4x_t n);
 
-// gl_shade_eval on four points at once (the per-pixel path): the same result per lane.
-void gl_shade_eval4(const shade_setup_t& setup, const vec4x_t* p, const vec4x_t* n, vec4x_t* out);
-
-// Eight points given as component rows p[0..2][lane] (w = 1.0) with normals n[0..2][lane],
-// normalised first when `normalise`; out[0..3][lane] gets r, g, b, a, each lane exactly as
-// gl_shade_eval gives it. Runs eight lanes at once when setup.wide.
-void gl_shade_eval8(const shade_setup_t& setup, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
-                    fixed (*out)[8]);
+// pow(e / 65536, shininess / 65536) as gl_shade_eval takes it: from the set-up's cache of
+// powers (filling the entry when it is not computed yet) for e in 0..65536, else computed.
+float gl_shade_power(const shade_setup_t& setup, fixed e);
 
 // gl_shade_eval with the current context's lighting.
 vec4x_t gl_shade(vec4x_t p, vec4x_t n);

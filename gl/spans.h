@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "gl/edge_walk.h"
+#include "gl/lanes.h"
 #include "gl/shade.h"
 
 // A colour channel to 0..255: clamped, then the integer part of c·255.0 (fixed multiply).
@@ -110,16 +111,42 @@ constexpr int kSpanDepthTest = 1, kSpanDepthWrite = 2, kSpanSmooth = 4, kSpanTex
 // Every smooth channel stays within 0..1.0 along the span, so the clamps can go (the results
 // are the same).
 constexpr int kSpanInRange = 32;
+constexpr int kSpanTableSize = 64;
 
 using span_fn = void (*)(span_t&, const poly_modes_t&);
-using span_table_t = std::array<span_fn, 64>;
+using span_table_t = std::array<span_fn, kSpanTableSize>;
 using phong_span_fn = void (*)(span_t&, const poly_modes_t&, const shade_setup_t&, const phong_modes_t&);
 
-// The spans without per-pixel lighting, indexed by the mode bits above, a pixel at a time and
-// eight at a time (blending always goes a pixel at a time); and the per-pixel lit span in both
-// forms. The eight-pixel forms may only run where lanes_available() says so.
-extern const span_table_t one_pixel_spans, eight_pixel_spans;
-extern const phong_span_fn one_pixel_phong_span, eight_pixel_phong_span;
+// The spans a pixel at a time: without per-pixel lighting, indexed by the mode bits above, and
+// the per-pixel lit span. They are the reference every lane set's spans are compared with.
+extern const span_table_t one_pixel_spans;
+extern const phong_span_fn one_pixel_phong_span;
 
-inline const span_table_t& span_table(bool wide) { return wide ? eight_pixel_spans : one_pixel_spans; }
-inline phong_span_fn phong_span(bool wide) { return wide ? eight_pixel_phong_span : one_pixel_phong_span; }
+// The wide paths of one lane set (lane_paths.h): the spans without per-pixel lighting by the
+// mode bits (null for blending, which always goes a pixel at a time), the per-pixel lit span,
+// and the lighting and the normalisation of eight points as the lit span does them (for the
+// tests).
+struct lane_paths_t {
+    span_table_t spans;
+    phong_span_fn phong_span;
+    void (*shade8)(const shade_setup_t& setup, const fixed (*p)[8], const fixed (*n)[8], bool normalise,
+                   fixed (*out)[8]);
+    void (*normalize8)(fixed* x, fixed* y, fixed* z);
+};
+
+// The paths of a lane set that runs here (lane_set_runs); null for any other.
+const lane_paths_t* lane_paths(LaneSet set);
+// The span of mode index `index`: the lane set's (a table of lane_paths_t, or null for none)
+// where it has one, else the one-pixel span.
+span_fn span_for(const span_table_t* lanes, int index);
+
+// The normal a texel's channel value k encodes: (2k − 255) / 255, for k = 0..255.
+const fixed* texel_normal_components();
+
+// The normal of a span whose normal does not change along it (a flat face, and not taken from
+// the texture): normalised once for the whole span, which gives the same result as per pixel.
+struct span_normal_t {
+    bool constant;
+    vec4x_t unit;  // valid when constant
+};
+span_normal_t span_normal_of(const span_t& sp, bool tex_normals);

@@ -8,9 +8,6 @@
 
 #include <cmath>   // std::sqrt in the inline normalisation
 #include <cstdio>  // FILE for vm_print_matrix
-#if defined(__SSE2__) && !defined(ZOLM_PLAIN_PATHS)
-#include <emmintrin.h>  // four normalisations at once in vm_normalize4
-#endif
 
 #include "gl/fixed_point.h"
 
@@ -36,43 +33,6 @@ inline void vm_normalize3(fixed& x, fixed& y, fixed& z) {
     x = int32_t(fx * inv * 65536.0f);
     y = int32_t(fy * inv * 65536.0f);
     z = int32_t(fz * inv * 65536.0f);
-}
-
-#if defined(__SSE2__) && !defined(ZOLM_PLAIN_PATHS)
-// vm_normalize3 on four vectors held as component registers. The SIMD operations are the
-// same correctly rounded single-precision steps in the same order, so every lane is
-// bit-identical to the scalar form; four square roots and divisions overlap instead of queueing.
-inline void vm_normalize4(__m128i& x, __m128i& y, __m128i& z) {
-    const __m128 to_float = _mm_set1_ps(1.0f / 65536.0f), to_fixed = _mm_set1_ps(65536.0f);
-    const __m128 fx = _mm_mul_ps(_mm_cvtepi32_ps(x), to_float);
-    const __m128 fy = _mm_mul_ps(_mm_cvtepi32_ps(y), to_float);
-    const __m128 fz = _mm_mul_ps(_mm_cvtepi32_ps(z), to_float);
-    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(fx, fx), _mm_mul_ps(fy, fy)), _mm_mul_ps(fz, fz)));
-    const __m128i keep = _mm_castps_si128(_mm_cmpgt_ps(len, _mm_setzero_ps()));  // zero vectors stay
-    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), len);
-    const auto finish = [&](__m128 f, __m128i original) {
-        const __m128i scaled = _mm_cvttps_epi32(_mm_mul_ps(_mm_mul_ps(f, inv), to_fixed));
-        return _mm_or_si128(_mm_and_si128(keep, scaled), _mm_andnot_si128(keep, original));
-    };
-    x = finish(fx, x);
-    y = finish(fy, y);
-    z = finish(fz, z);
-}
-#endif
-
-// vm_normalize3 on four vectors given as component arrays.
-inline void vm_normalize4(fixed* x, fixed* y, fixed* z) {
-#if defined(__SSE2__) && !defined(ZOLM_PLAIN_PATHS)
-    __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
-    __m128i iy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-    __m128i iz = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z));
-    vm_normalize4(ix, iy, iz);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(x), ix);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(y), iy);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(z), iz);
-#else
-    for (int i = 0; i < 4; ++i) vm_normalize3(x[i], y[i], z[i]);
-#endif
 }
 
 inline fixed vm_dot3(fixed ax, fixed ay, fixed az, fixed bx, fixed by, fixed bz) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make test-web: the browser test over a finished make web. Installs what it needs
 # (web/puppeteer.sh), then runs web/test_web.cjs: the published folder, the failures to start,
-# the demo played as a visitor would, and frames of every part, crossfade and flash kind.
+# the demo played as a visitor would, and frames of every part, crossfade and flash kind. Then
+# the renderer's own tests built for WebAssembly, in node: its fast paths on the SIMD128 lanes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build}" && pwd)
@@ -17,3 +18,7 @@ modules=$("$root/web/puppeteer.sh" "$build")
 times=(5000 13000 20000 23100 39000 40500 46100 50000 58000 61000 75500 90000
        108000 122950 138300 145000 170000 180000 183500)
 node "$root/web/test_web.cjs" "$web" "$build" "$modules" "${times[@]}"
+
+# The renderer's tests but the golden frames (no libpng in WebAssembly; the native runs have them).
+cmake --build --preset web --target test_gl -j "${JOBS:-2}" >/dev/null
+node "$root/build/web-obj/test_gl.js" --gtest_brief=1 --gtest_filter='-Golden.*'

@@ -14,6 +14,23 @@
 // No fast path at all: the reference the fast paths are compared with.
 constexpr GlFastPaths kPlainPaths{false, false, false};
 
+// The lane sets this process runs, widest first: AVX2 and the four-lane set on an x86-64 with
+// AVX2, the four-lane set alone on any other x86-64, in WebAssembly and on arm64, none in the
+// plain build. The fast-against-plain tests run once with each.
+inline std::vector<LaneSet> lane_sets_here() {
+    std::vector<LaneSet> sets;
+    for (const LaneSet set : {LaneSet::eight, LaneSet::four})
+        if (lane_set_runs(set)) sets.push_back(set);
+    return sets;
+}
+
+// Every fast path, the wide ones on the given lane set.
+inline GlFastPaths fast_paths_on(LaneSet set) {
+    GlFastPaths fast;
+    fast.lanes = int(set);
+    return fast;
+}
+
 // The current context's state, to check what the calls stored; tests never write it.
 inline const gl_state_t& state() { return fglCurrentContext()->state; }
 

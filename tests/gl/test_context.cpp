@@ -1,5 +1,8 @@
 // test_context.cpp — context defaults, buffers, clearing, switches and the error model.
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/gl/gl_fixture.h"
 
@@ -403,22 +406,30 @@ TEST(Contexts, TheBuiltInOneIsCurrentWhenNoOtherIs) {
 
 TEST(Contexts, FastPathsAreTheContextsOwn) {
     const FreshContext context;
-    const bool lanes = lanes_available();
+    const std::vector<LaneSet> sets = lane_sets_here();
+    const int widest = sets.empty() ? 0 : int(sets.front()), four = lane_set_runs(LaneSet::four) ? 4 : 0;
+    const bool lanes = widest != 0;
     const struct {
         GlFastPaths wanted, in_effect;
     } cases[] = {
-        {kPlainPaths, kPlainPaths},
-        {{true, false, false}, {kFastPathsBuilt, false, false}},
-        {{false, true, false}, {false, lanes, false}},
-        {{false, false, true}, {false, false, lanes}},
-        {{}, {kFastPathsBuilt, lanes, lanes}},
+        {kPlainPaths, {false, false, false, 0}},
+        {{true, false, false}, {kFastPathsBuilt, false, false, 0}},
+        {{false, true, false}, {false, lanes, false, widest}},
+        {{false, false, true}, {false, false, lanes, widest}},
+        {{}, {kFastPathsBuilt, lanes, lanes, widest}},
+        {fast_paths_on(LaneSet::four), {kFastPathsBuilt, four != 0, four != 0, four}},
+        {fast_paths_on(LaneSet::none), {kFastPathsBuilt, false, false, 0}},
     };
     for (const auto& c : cases) {
         const GlFastPaths now = gl_set_fast_paths(c.wanted);
         EXPECT_EQ(now.shortcuts, c.in_effect.shortcuts);
         EXPECT_EQ(now.wide_spans, c.in_effect.wide_spans);
         EXPECT_EQ(now.wide_lighting, c.in_effect.wide_lighting);
+        EXPECT_EQ(now.lanes, c.in_effect.lanes);
     }
+    std::string names;  // which lane sets the fast-against-plain tests compare here
+    for (const LaneSet set : sets) names += std::string(" ") + lane_set_name(set);
+    std::printf("lane sets run here:%s\n", names.empty() ? " none" : names.c_str());
     gl_set_fast_paths(kPlainPaths);
     fglCreateContext();  // keeps them
     EXPECT_FALSE(context.get()->fast.shortcuts);

@@ -184,36 +184,3 @@ TEST(FixedPoint, DividerMatchesTheDivide) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(VectorMath, FourWideNormalizeMatchesOneAtATime) {
-    std::vector<fixed> c = {0, 1, -1, 255, 256, -256, fixed_one, -fixed_one, 3 * fixed_one, INT32_MAX, INT32_MIN, 12345};
-    uint32_t seed = 99;
-    for (int i = 0; i < 300; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        c.push_back(fixed(seed) >> (seed % 17));
-    }
-    const size_t n = c.size();
-    for (size_t i = 0; i + 3 < n * n; i += 4) {
-        fixed x[4], y[4], z[4];
-        for (size_t l = 0; l < 4; ++l) {
-            const size_t k = i + l;
-            x[l] = c[k % n], y[l] = c[(k / n) % n], z[l] = (l == 3 && k % 5 == 0) ? 0 : c[(k * 7) % n];
-            if (k % 11 == 0) x[l] = y[l] = z[l] = 0;  // zero vectors stay zero
-        }
-        fixed ex[4], ey[4], ez[4];
-        for (int l = 0; l < 4; ++l) {
-            ex[l] = x[l], ey[l] = y[l], ez[l] = z[l];
-            vm_normalize3(ex[l], ey[l], ez[l]);
-        }
-        vm_normalize4(x, y, z);
-        for (int l = 0; l < 4; ++l) {
-            ASSERT_EQ(x[l], ex[l]) << i;
-            ASSERT_EQ(y[l], ey[l]) << i;
-            ASSERT_EQ(z[l], ez[l]) << i;
-        }
-    }
-}
-
-}  // namespace

@@ -1,8 +1,10 @@
 // test_lighting.cpp — the lighting equation and the light, material and light-model setters.
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "gl/shade.h"
+#include "gl/spans.h"
 #include "tests/gl/gl_fixture.h"
 
 namespace {
@@ -248,9 +250,11 @@ TEST_F(Lighting, LightModel) {
 
 namespace {
 
-// The four- and eight-wide evaluations behind per-pixel lighting must give, lane by lane,
-// exactly the one-at-a-time result, for every combination of light kinds, viewer and specular.
-TEST_F(Lighting, FourAndEightWideEvaluationsMatchOneAtATime) {
+// Each lane set's lighting (what its per-pixel lit spans run) must give, lane by lane, exactly
+// the one-at-a-time result, for every combination of light kinds, viewer and specular, from
+// normals not yet normalised (zero and very long ones too) or already unit, and points at the
+// eye (a local viewer's direction of zero length).
+TEST_F(Lighting, LaneSetsLightAsOneAtATime) {
     const float positional[4] = {1.5f, 2.0f, 0.5f, 1}, directional_far[4] = {-3, 1, 2, 1};
     glLightfv(GL_LIGHT1, GL_POSITION, positional);
     // A modelview whose last row is zero stores w = 0: a directional light other than the default.
@@ -276,48 +280,61 @@ TEST_F(Lighting, FourAndEightWideEvaluationsMatchOneAtATime) {
         shade_setup_t setup;
         gl_shade_prepare(*fglCurrentContext(), &setup);
         for (int round = 0; round < 50; ++round) {
-            vec4x_t p[4], n[4], four[4];
-            for (int q = 0; q < 4; ++q) {
-                p[q] = {next(8 * fixed_one) - 4 * fixed_one, next(8 * fixed_one), next(8 * fixed_one) - 9 * fixed_one, fixed_one};
-                n[q] = vm_normalized({next(2 * fixed_one) - fixed_one, next(2 * fixed_one) - fixed_one, next(2 * fixed_one) - fixed_one, 0});
-            }
-            if (round == 0) p[1] = p[0], n[2] = {0, 0, 0, 0};  // a repeated point and a zero normal
-            gl_shade_eval4(setup, p, n, four);
-            for (int q = 0; q < 4; ++q) {
-                const vec4x_t one = gl_shade_eval(setup, p[q], n[q]);
-                ASSERT_EQ(four[q].x, one.x) << config << " " << round << " " << q;
-                ASSERT_EQ(four[q].y, one.y) << config << " " << round << " " << q;
-                ASSERT_EQ(four[q].z, one.z) << config << " " << round << " " << q;
-                ASSERT_EQ(four[q].w, one.w) << config << " " << round << " " << q;
-            }
-
-            // Eight at once, with and without AVX2, from normals not yet normalised (zero
-            // and very long ones too) or already unit.
-            fixed pr[3][8], nr[3][8], eight[4][8];
+            fixed p[3][8], n[3][8];
             for (int q = 0; q < 8; ++q) {
-                pr[0][q] = q < 4 ? p[q].x : next(8 * fixed_one) - 4 * fixed_one;
-                pr[1][q] = q < 4 ? p[q].y : next(8 * fixed_one);
-                pr[2][q] = q < 4 ? p[q].z : next(8 * fixed_one) - 9 * fixed_one;
-                for (int c = 0; c < 3; ++c) nr[c][q] = next(4000 * fixed_one) - 2000 * fixed_one;
+                p[0][q] = next(8 * fixed_one) - 4 * fixed_one;
+                p[1][q] = next(8 * fixed_one);
+                p[2][q] = next(8 * fixed_one) - 9 * fixed_one;
+                for (int c = 0; c < 3; ++c) n[c][q] = round % 2 ? next(4000 * fixed_one) - 2000 * fixed_one
+                                                                : next(2 * fixed_one) - fixed_one;
             }
-            if (round == 0) nr[0][5] = nr[1][5] = nr[2][5] = 0;
+            if (round < 2) {
+                for (int c = 0; c < 3; ++c) p[c][1] = p[c][0], n[c][5] = 0, p[c][6] = 0;
+            }
             for (const bool normalise : {true, false}) {
-                for (const bool wide : {true, false}) {
-                    shade_setup_t eight_setup;
-                    gl_set_fast_paths(wide ? GlFastPaths{} : kPlainPaths);
-                    gl_shade_prepare(*fglCurrentContext(), &eight_setup);
-                    gl_shade_eval8(eight_setup, pr, nr, normalise, eight);
+                for (const LaneSet set : lane_sets_here()) {
+                    fixed lit[4][8];
+                    lane_paths(set)->shade8(setup, p, n, normalise, lit);
                     for (int q = 0; q < 8; ++q) {
-                        const vec4x_t point = {pr[0][q], pr[1][q], pr[2][q], fixed_one};
-                        vec4x_t normal = {nr[0][q], nr[1][q], nr[2][q], 0};
+                        vec4x_t normal = {n[0][q], n[1][q], n[2][q], 0};
                         if (normalise) normal = vm_normalized(normal);
-                        const vec4x_t one = gl_shade_eval(setup, point, normal);
+                        const vec4x_t one = gl_shade_eval(setup, {p[0][q], p[1][q], p[2][q], fixed_one}, normal);
                         const fixed expected[4] = {one.x, one.y, one.z, one.w};
                         for (int c = 0; c < 4; ++c)
-                            ASSERT_EQ(eight[c][q], expected[c]) << config << " " << round << " lane " << q
-                                                                << " channel " << c << " wide " << wide;
+                            ASSERT_EQ(lit[c][q], expected[c]) << lane_set_name(set) << " config " << config << " round "
+                                                              << round << " lane " << q << " channel " << c;
                     }
                 }
+            }
+        }
+    }
+}
+
+// The lanes' normalisation is vm_normalize3's on every input: extremes, powers of two, random
+// magnitudes, and zero vectors (which stay zero).
+TEST(LaneNormalisation, MatchesOneAtATime) {
+    std::vector<fixed> c = {0, 1, -1, 255, 256, -256, fixed_one, -fixed_one, 3 * fixed_one, INT32_MAX, INT32_MIN, 12345};
+    uint32_t seed = 99;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        c.push_back(fixed(seed) >> (seed % 17));
+    }
+    const size_t n = c.size();
+    for (const LaneSet set : lane_sets_here()) {
+        for (size_t i = 0; i + 7 < n * n; i += 8) {
+            fixed x[8], y[8], z[8], ex[8], ey[8], ez[8];
+            for (size_t l = 0; l < 8; ++l) {
+                const size_t k = i + l;
+                x[l] = c[k % n], y[l] = c[(k / n) % n], z[l] = (l == 3 && k % 5 == 0) ? 0 : c[(k * 7) % n];
+                if (k % 11 == 0) x[l] = y[l] = z[l] = 0;
+                ex[l] = x[l], ey[l] = y[l], ez[l] = z[l];
+                vm_normalize3(ex[l], ey[l], ez[l]);
+            }
+            lane_paths(set)->normalize8(x, y, z);
+            for (int l = 0; l < 8; ++l) {
+                ASSERT_EQ(x[l], ex[l]) << lane_set_name(set) << " " << i + size_t(l);
+                ASSERT_EQ(y[l], ey[l]) << lane_set_name(set) << " " << i + size_t(l);
+                ASSERT_EQ(z[l], ez[l]) << lane_set_name(set) << " " << i + size_t(l);
             }
         }
     }

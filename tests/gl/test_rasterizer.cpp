@@ -2,6 +2,7 @@
 // texturing, texture-supplied normals and points, on window-space polygons.
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "gl/shade.h"
@@ -373,10 +374,12 @@ TEST_F(Raster, PerPixelLightingPerPixelResults) {
 namespace {
 
 // The rasterizer's fast paths (polygons that draw nothing skipped before their attributes are
-// walked, one-coloured smooth polygons filled flat, eight-pixel spans and lighting) must leave
-// every colour and depth word as the plain path does. Random polygons of both windings, partly or wholly off the buffer,
-// some with a vertex in the last half row before 32768, one colour or several, in every mode;
-// drawn in sequence so that edge-table rows left by earlier polygons are around too.
+// walked, one-coloured smooth polygons filled flat, spans and per-pixel lighting on every lane
+// set this process runs) must leave every colour and depth word as the plain path does.
+// Random polygons of both windings, partly or wholly off the buffer, some with a vertex in the
+// last half row before 32768, one colour or several (some outside 0..1.0, so clamped), texture
+// coordinates wrapping around both textures, normals of every length including zero, in every
+// mode; drawn in sequence so that edge-table rows left by earlier polygons are around too.
 TEST_F(Raster, ShortcutsMatchThePlainPath) {
     std::mt19937 rng(20261215);
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -404,6 +407,9 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 12);
 
+    // The shortcuts alone, then everything on each lane set.
+    std::vector<std::pair<GlFastPaths, std::string>> fast_ones = {{{true, false, false}, "shortcuts"}};
+    for (const LaneSet set : lane_sets_here()) fast_ones.emplace_back(fast_paths_on(set), lane_set_name(set));
     const size_t words = size_t(kWidth * kHeight);
     for (int round = 0; round < 300; ++round) {
         const int modes = pick(0, 63);
@@ -427,21 +433,26 @@ TEST_F(Raster, ShortcutsMatchThePlainPath) {
                 if (!one_colour) v.r = channel_value(), v.b = channel_value();
                 v.s = pick(-70000, 70000), v.t = pick(-70000, 70000);
                 v.nx = pick(-65536, 65536), v.ny = pick(-65536, 65536), v.nz = pick(0, 65536);
+                if (pick(0, 5) == 0) v.nx = v.ny = v.nz = 0;
                 v.ex = pick(-65536, 65536), v.ey = pick(-65536, 65536), v.ez = pick(-5 * 65536, 0);
             }
         }
-        std::vector<uint32_t> colour[2];
-        std::vector<fixed> depth[2];
-        for (int plain = 0; plain < 2; ++plain) {
-            gl_set_fast_paths(plain ? kPlainPaths : GlFastPaths{});
+        const auto draw_with = [&](GlFastPaths fast, std::vector<uint32_t>& colour, std::vector<fixed>& depth) {
+            gl_set_fast_paths(fast);
             for (size_t i = 0; i < words; ++i)
                 fglGetFrameBuffer()[i] = 0x10203040u, depth_buffer()[i] = fixed(i * 2731 % 65536);
             for (auto& polygon : polygons) draw(polygon.data(), int(polygon.size()));
-            colour[plain].assign(fglGetFrameBuffer(), fglGetFrameBuffer() + words);
-            depth[plain].assign(depth_buffer(), depth_buffer() + words);
+            colour.assign(fglGetFrameBuffer(), fglGetFrameBuffer() + words);
+            depth.assign(depth_buffer(), depth_buffer() + words);
+        };
+        std::vector<uint32_t> plain_colour, colour;
+        std::vector<fixed> plain_depth, depth;
+        draw_with(kPlainPaths, plain_colour, plain_depth);
+        for (const auto& [fast, name] : fast_ones) {
+            draw_with(fast, colour, depth);
+            ASSERT_EQ(colour, plain_colour) << "round " << round << " modes " << modes << " " << name;
+            ASSERT_EQ(depth, plain_depth) << "round " << round << " modes " << modes << " " << name;
         }
-        ASSERT_EQ(colour[0], colour[1]) << "round " << round << " modes " << modes;
-        ASSERT_EQ(depth[0], depth[1]) << "round " << round << " modes " << modes;
     }
 }
 
