@@ -3,7 +3,8 @@
 // draws, frame for frame (its 300 frames 25 ms apart, in the same order), so the two can be
 // set side by side (make bench-web does). Named BM_part/<name>, one thread per frame; the
 // pictures are synthetic ones of the shipped sizes, or with ZOLM_BENCH_DATA=<folder> the ones
-// in <folder>/data (build/demo, as make demo leaves it: the pictures the page ships).
+// in <folder>/data (build/demo, as make demo leaves it: the pictures the page ships). With
+// ZOLM_BENCH_LANES=4 the renderer keeps to four lanes (SSE on x86-64), the browser's width.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,6 +25,11 @@ std::vector<std::unique_ptr<Part>>& parts() {
         static std::vector<std::unique_ptr<Part>> made;
         for (const PartKind& kind : part_table()) made.push_back(kind.make());
         fglCreateContext();
+        if (const char* lanes = std::getenv("ZOLM_BENCH_LANES")) {
+            GlFastPaths fast;
+            fast.lanes = std::atoi(lanes);
+            gl_set_fast_paths(fast);
+        }
         const DiagnosticSink sink = [](const Diagnostic& d) { report(d); };
         const auto init_all = [&] {
             for (const std::unique_ptr<Part>& part : made)

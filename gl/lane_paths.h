@@ -110,22 +110,28 @@ struct LanePaths {
     // --- Lighting --------------------------------------------------------------------------------
     // fixed_mul: arithmetic shifts, then the low 32 bits of the product.
     static I mul(I a, I b) { return L::mul_low(L::template shr<8>(a), L::template shr<8>(b)); }
-    static I dot(I ax, I ay, I az, I bx, I by, I bz) { return L::add(L::add(mul(ax, bx), mul(ay, by)), mul(az, bz)); }
+    // vm_dot3 with a's components already shifted.
+    static I dot_shifted(I ax, I ay, I az, I bx, I by, I bz) {
+        const I x = L::mul_low(ax, L::template shr<8>(bx)), y = L::mul_low(ay, L::template shr<8>(by));
+        return L::add(L::add(x, y), L::mul_low(az, L::template shr<8>(bz)));
+    }
     static I zero_below(I v) { return L::and_(v, L::greater(v, L::zero())); }
 
-    // vm_normalize3 per lane; zero vectors stay as they are. The length is 0 only for a zero
-    // vector (a non-zero component squares to at least 2^-32), whose scaled values are NaN's
-    // conversion: the mask makes them 0 again. Every other result lies within ±65536.
+    // vm_normalize3 per lane; zero vectors stay as they are. It works on the components
+    // unscaled (x rather than x·2^-16), which gives the same bits with six fewer products: every
+    // scaling there is by a power of two and no value nears the float range's ends (squares lie
+    // within 2^0..2^64), so rounding commutes with it; 65536 / (2^16·len) is 1 / len, and
+    // x·(1 / len) = 2^16·(x·2^-16·(1 / len)) to the bit. The length is 0 only for a zero vector,
+    // whose results are NaN's conversion: the mask makes them 0 again. Every other result lies
+    // within ±65536.
     static void normalize(I& x, I& y, I& z) {
-        const F to_float = L::splat_f(1.0f / 65536.0f), to_fixed = L::splat_f(65536.0f);
-        const F fx = L::fmul(L::to_float(x), to_float), fy = L::fmul(L::to_float(y), to_float);
-        const F fz = L::fmul(L::to_float(z), to_float);
+        const F fx = L::to_float(x), fy = L::to_float(y), fz = L::to_float(z);
         const F len = L::fsqrt(L::fadd(L::fadd(L::fmul(fx, fx), L::fmul(fy, fy)), L::fmul(fz, fz)));
         const I keep = L::fgreater(len, L::splat_f(0.0f));
-        const F inv = L::fdiv(L::splat_f(1.0f), len);
-        x = L::and_(keep, L::truncate(L::fmul(L::fmul(fx, inv), to_fixed)));
-        y = L::and_(keep, L::truncate(L::fmul(L::fmul(fy, inv), to_fixed)));
-        z = L::and_(keep, L::truncate(L::fmul(L::fmul(fz, inv), to_fixed)));
+        const F inv = L::fdiv(L::splat_f(65536.0f), len);
+        x = L::and_(keep, L::truncate(L::fmul(fx, inv)));
+        y = L::and_(keep, L::truncate(L::fmul(fy, inv)));
+        z = L::and_(keep, L::truncate(L::fmul(fz, inv)));
     }
 
     // gl_shade_power per lane: cached powers gathered at once; when a lane lies outside the
@@ -142,22 +148,26 @@ struct LanePaths {
         for (int q = 0; q < N; ++q) k[q] = gl_shade_power(s, lanes[q]);
         return L::load_f(k);
     }
-    // specular_share per lane: k is never NaN, so the minimum caps as the comparison does; the
-    // product converted lies within 0..65536.
-    static I specular_share(F k, float channel) {
-        const F v = L::fmin(L::fmul(k, L::splat_f(channel)), L::splat_f(1.0f));
-        return L::truncate(L::fmul(v, L::splat_f(65536.0f)));
+    // specular_share per lane, with the power p as gl_shade_power gives it: gl_shade_eval's
+    // trunc(min(p·2^-16·c, 1)·65536) is trunc(min(p·c, 65536)) to the bit, as scaling by a power
+    // of two commutes with rounding (a product small enough to leave the normal range truncates
+    // to 0 either way). p is never NaN, so the minimum caps as the comparison does; the result
+    // lies within 0..65536.
+    static I specular_share(F p, float channel) {
+        return L::truncate(L::fmin(L::fmul(p, L::splat_f(channel)), L::splat_f(65536.0f)));
     }
 
     // The lighting of up to kGroups groups of lanes: gl_shade_eval on every lane, each step done
     // for all the groups before the next, so that the long chains of square roots and divisions
     // of different groups overlap instead of waiting on each other. Per lane the steps and
-    // their order are gl_shade_eval's.
+    // their order are gl_shade_eval's, but for what is the same for every pixel: the normal's
+    // shift for the dot products is done once, and when the three specular channels are equal
+    // (a white or grey highlight) their share is computed once.
     static constexpr int kGroups = 64 / N;
     struct batch_t {
         int count = 0;                            // groups held
         I px[kGroups], py[kGroups], pz[kGroups];  // eye-space points (w = 1.0)
-        I nx[kGroups], ny[kGroups], nz[kGroups];  // normals
+        I nx[kGroups], ny[kGroups], nz[kGroups];  // normals (shade leaves them shifted by 8)
         I r[kGroups], g[kGroups], b[kGroups];     // out: the lit channels (alpha: lit_alpha)
     };
     static fixed lit_alpha(const shade_setup_t& s) { return s.lighting ? s.diffuse[3] : s.ambient[3]; }
@@ -167,6 +177,9 @@ struct LanePaths {
         if (!s.lighting) return;
         if (normalise)
             for (int q = 0; q < m; ++q) normalize(t.nx[q], t.ny[q], t.nz[q]);
+        // Every dot product takes the normal shifted as fixed_mul shifts it: done once.
+        for (int q = 0; q < m; ++q)
+            t.nx[q] = L::template shr<8>(t.nx[q]), t.ny[q] = L::template shr<8>(t.ny[q]), t.nz[q] = L::template shr<8>(t.nz[q]);
         I vx[kGroups], vy[kGroups], vz[kGroups];
         for (int q = 0; q < m; ++q) {
             vx[q] = L::zero(), vy[q] = L::zero(), vz[q] = L::splat(fixed_one);
@@ -175,6 +188,7 @@ struct LanePaths {
             normalize(vx[q], vy[q], vz[q]);
             vx[q] = L::sub(L::zero(), vx[q]), vy[q] = L::sub(L::zero(), vy[q]), vz[q] = L::sub(L::zero(), vz[q]);
         }
+        const bool grey = s.specular_f[0] == s.specular_f[1] && s.specular_f[1] == s.specular_f[2];
         for (int i = 0; i < s.light_count; ++i) {
             const I diffuse_r = L::splat(s.diffuse[0]), diffuse_g = L::splat(s.diffuse[1]), diffuse_b = L::splat(s.diffuse[2]);
             I hx[kGroups], hy[kGroups], hz[kGroups];
@@ -188,7 +202,7 @@ struct LanePaths {
                 } else {
                     lx = L::splat(s.light_dir[i].x), ly = L::splat(s.light_dir[i].y), lz = L::splat(s.light_dir[i].z);
                 }
-                const I d = zero_below(dot(t.nx[q], t.ny[q], t.nz[q], lx, ly, lz));
+                const I d = zero_below(dot_shifted(t.nx[q], t.ny[q], t.nz[q], lx, ly, lz));
                 t.r[q] = L::add(t.r[q], mul(diffuse_r, d));
                 t.g[q] = L::add(t.g[q], mul(diffuse_g, d));
                 t.b[q] = L::add(t.b[q], mul(diffuse_b, d));
@@ -198,14 +212,14 @@ struct LanePaths {
             I e[kGroups];
             for (int q = 0; q < m; ++q) {
                 normalize(hx[q], hy[q], hz[q]);
-                e[q] = zero_below(dot(t.nx[q], t.ny[q], t.nz[q], hx[q], hy[q], hz[q]));
+                e[q] = zero_below(dot_shifted(t.nx[q], t.ny[q], t.nz[q], hx[q], hy[q], hz[q]));
             }
             for (int q = 0; q < m; ++q) {
-                // Folding 2^-16 into the power is exact, as in gl_shade_eval.
-                const F k = L::fmul(specular_power(s, e[q]), L::splat_f(1.0f / 65536.0f));
-                t.r[q] = L::add(t.r[q], specular_share(k, s.specular_f[0]));
-                t.g[q] = L::add(t.g[q], specular_share(k, s.specular_f[1]));
-                t.b[q] = L::add(t.b[q], specular_share(k, s.specular_f[2]));
+                const F p = specular_power(s, e[q]);
+                const I red = specular_share(p, s.specular_f[0]);
+                t.r[q] = L::add(t.r[q], red);
+                t.g[q] = L::add(t.g[q], grey ? red : specular_share(p, s.specular_f[1]));
+                t.b[q] = L::add(t.b[q], grey ? red : specular_share(p, s.specular_f[2]));
             }
         }
         const I one = L::splat(fixed_one);  // the cap at 1.0: a signed minimum

@@ -253,7 +253,8 @@ namespace {
 // Each lane set's lighting (what its per-pixel lit spans run) must give, lane by lane, exactly
 // the one-at-a-time result, for every combination of light kinds, viewer and specular, from
 // normals not yet normalised (zero and very long ones too) or already unit, and points at the
-// eye (a local viewer's direction of zero length).
+// eye (a local viewer's direction of zero length); with specular channels that differ and with
+// equal ones (whose share the lanes compute once), capped or not.
 TEST_F(Lighting, LaneSetsLightAsOneAtATime) {
     const float positional[4] = {1.5f, 2.0f, 0.5f, 1}, directional_far[4] = {-3, 1, 2, 1};
     glLightfv(GL_LIGHT1, GL_POSITION, positional);
@@ -271,12 +272,17 @@ TEST_F(Lighting, LaneSetsLightAsOneAtATime) {
         seed = seed * 1664525u + 1013904223u;
         return fixed(int32_t(seed >> 8) % range);
     };
-    for (int config = 0; config < 16; ++config) {
+    for (int config = 0; config < 32; ++config) {
         (config & 1) ? glEnable(GL_LIGHT1) : glDisable(GL_LIGHT1);
         (config & 2) ? glEnable(GL_LIGHT3) : glDisable(GL_LIGHT3);
         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, config & 4);
-        material(GL_SPECULAR, (config & 8) ? fixed_one : 0, fixed_half, 0x3000, fixed_one);
-        glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, fixed(config * 0x38000));
+        if (config & 16) {
+            const fixed grey = (config & 8) ? 3 * fixed_one : 0xA000;
+            material(GL_SPECULAR, grey, grey, grey, fixed_one);
+        } else {
+            material(GL_SPECULAR, (config & 8) ? fixed_one : 0, fixed_half, 0x3000, fixed_one);
+        }
+        glMaterialx(GL_FRONT_AND_BACK, GL_SHININESS, fixed((config % 16) * 0x38000));
         shade_setup_t setup;
         gl_shade_prepare(*fglCurrentContext(), &setup);
         for (int round = 0; round < 50; ++round) {
