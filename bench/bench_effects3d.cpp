@@ -38,16 +38,8 @@ Scene& scene() {
     return *ready;
 }
 
-void run_part(benchmark::State& state, Part& part) {
-    std::vector<uint32_t> frame(640 * 480);
-    FrameTarget target(frame.data());
-    uint32_t time = 0;
-    for (auto _ : state) {
-        part.run(target, time, 0);
-        time = (time + 40) % 20000;  // walk through the motion at the demo's frame rate
-        benchmark::ClobberMemory();
-    }
-}
+// At the demo's frame rate, through 20 s of motion.
+void run_part(benchmark::State& state, Part& part) { bench_data::run_frames(state, part, 40, 20000); }
 
 void BM_slimy(benchmark::State& state) { run_part(state, scene().slimy); }
 void BM_amiga(benchmark::State& state) { run_part(state, scene().amiga); }

@@ -44,17 +44,8 @@ std::vector<std::unique_ptr<Part>>& parts() {
     return *ready;
 }
 
-void run_part(benchmark::State& state, size_t index) {
-    Part& part = *parts()[index];
-    std::vector<uint32_t> frame(frame_pixels);
-    FrameTarget target(frame.data());
-    uint32_t time = 0;
-    for (auto _ : state) {
-        part.run(target, time, 0);
-        time = (time + 25) % 7500;  // the page's frames: 300, 25 ms apart
-        benchmark::ClobberMemory();
-    }
-}
+// The page's frames: 300, 25 ms apart.
+void run_part(benchmark::State& state, size_t index) { bench_data::run_frames(state, *parts()[index], 25, 7500); }
 
 const bool registered = [] {
     const std::vector<PartKind>& table = part_table();

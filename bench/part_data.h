@@ -1,5 +1,6 @@
 // part_data.h — synthetic pictures of the sizes the demo ships, for every part of the table,
-// in a scratch folder the benchmarks initialise their parts from.
+// in a scratch folder the benchmarks initialise their parts from; and the loop that times a
+// part's frames.
 #pragma once
 
 #include <unistd.h>  // chdir, getpid
@@ -11,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "demo/part.h"
 #include "image/image.h"
 
 namespace bench_data {
@@ -71,6 +75,19 @@ inline bool in_data_dir(const char* label, const std::function<bool()>& fn) {
     const bool result = in_folder(dir, fn);
     std::filesystem::remove_all(dir);
     return result;
+}
+
+// One 640x480 frame of part per iteration, the clock stepping by step ms and starting again at
+// period ms, so that the frames walk through the part's motion.
+inline void run_frames(benchmark::State& state, Part& part, uint32_t step, uint32_t period) {
+    std::vector<uint32_t> frame(frame_pixels);
+    FrameTarget target(frame.data());
+    uint32_t time = 0;
+    for (auto _ : state) {
+        part.run(target, time, 0);
+        time = (time + step) % period;
+        benchmark::ClobberMemory();
+    }
 }
 
 }  // namespace bench_data
