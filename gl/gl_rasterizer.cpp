@@ -146,9 +146,9 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
     // A smooth polygon with one colour at every corner draws as a flat one (see
     // same_colour_everywhere); per-pixel lighting ignores the colour either way.
     const bool gouraud = gl_enabled(state, GL_SMOOTH) && !(shortcuts && !phong && same_colour_everywhere(v, n));
-    const texture_t* tex = nullptr;
+    texture_t* tex = nullptr;
     if (gl_enabled(state, GL_TEXTURE_2D) && state.bound_texture != 0 && state.bound_texture < unsigned(kTextureNames)) {
-        const texture_t* t = state.textures[state.bound_texture].get();
+        texture_t* t = c.state.textures[state.bound_texture].get();
         if (t && !t->pixels.empty()) tex = t;  // an empty block is no image
     }
     // The attributes interpolated for this polygon: s, t, z always, the colour when smooth,
@@ -165,6 +165,7 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
 
     poly_modes_t pm;
     pm.sampler = tex ? make_sampler(*tex) : sampler_t{};
+    if (tex_normals && phong && fast.wide_lighting) pm.sampler.unit_normals = texel_unit_normals(*tex);
     pm.blender = blend ? blender_t{make_factor(state.blend_src), make_factor(state.blend_dst)} : blender_t{};
     pm.flat8[0] = channel8(v[0].r), pm.flat8[1] = channel8(v[0].g);  // read only when flat
     pm.flat8[2] = channel8(v[0].b), pm.flat8[3] = channel8(v[0].a);

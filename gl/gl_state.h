@@ -36,6 +36,9 @@ struct texture_t {
     int32_t width_shift;  // log2(width) for a power-of-two width, else 0
     int32_t width_mask, height_mask;
     unsigned target;
+    // The unit normal each texel encodes (x, y, z a texel), made the first time the texture
+    // supplies per-pixel normals to the wide lighting; a new image empties it.
+    std::vector<fixed> unit_normals;
 };
 
 constexpr int kMatrixStackDepth = 32;

@@ -103,6 +103,7 @@ void glTexImage2D(unsigned target, int level, int internalformat, int width, int
     }
     if (pixels && count) std::memcpy(block.data(), pixels, count * sizeof(uint32_t));
     record->pixels = std::move(block);
+    std::vector<fixed>().swap(record->unit_normals);  // they were the old image's
     record->target = target;
     record->width = width;
     record->height = height;

@@ -56,10 +56,14 @@ struct LanePaths {
     }
     // The indices stay inside the block (the masks see to it), whatever s and t are.
     template <int32_t kRound>
-    static I texel(const sampler_t& tex, I s, I t) {
+    static I texel_index(const sampler_t& tex, I s, I t) {
         const I u = texel_coord<kRound>(s, tex.width8, tex.width_mask);
         const I v = texel_coord<kRound>(t, tex.height8, tex.height_mask);
-        return L::gather(reinterpret_cast<const int32_t*>(tex.pixels), L::add(u, L::shl_by(v, tex.width_shift)));
+        return L::add(u, L::shl_by(v, tex.width_shift));
+    }
+    template <int32_t kRound>
+    static I texel(const sampler_t& tex, I s, I t) {
+        return L::gather(reinterpret_cast<const int32_t*>(tex.pixels), texel_index<kRound>(tex, s, t));
     }
     // modulate on one channel: c · (the texel's byte at kShift) / 256.
     template <int kShift>
@@ -241,11 +245,13 @@ struct LanePaths {
                                 const phong_modes_t& m) {
         const span_normal_t normal_of_span = span_normal_of(sp, m.tex_normals);
         lit_attrs_t attrs(sp, m.tex_normals || m.tex_modulate, !normal_of_span.constant && !m.tex_normals);
+        // A constant normal and the texels' made unit normals are unit already.
+        const bool normalise = !normal_of_span.constant && !(m.tex_normals && pm.sampler.unit_normals);
         batch_t batch;
         pending_t pending;
         for (int32_t k = 0; k < sp.count;) {
             k = gather_groups(sp, pm, m, normal_of_span, attrs, k, batch, pending);
-            if (batch.count) write_lit(sp, pm, shade_setup, m, !normal_of_span.constant, batch, pending);
+            if (batch.count) write_lit(sp, pm, shade_setup, m, normalise, batch, pending);
         }
     }
 
@@ -283,7 +289,13 @@ struct LanePaths {
             if (m.depth_test) pass = L::and_(pass, L::below(a.z, L::load_first(sp.depth + k, left)));
             if (!L::any(pass)) continue;
             const int q = batch.count++;
-            if (m.tex_normals) {  // texel_nearest, then the table: x from red, y from blue, z from green
+            if (m.tex_normals && pm.sampler.unit_normals) {  // the texel_nearest's unit normal, 3 words a texel
+                const I at = texel_index<0x8000>(pm.sampler, a.s, a.t);
+                const I word = L::add(L::add(at, at), at);
+                const fixed* const unit = pm.sampler.unit_normals;
+                batch.nx[q] = L::gather(unit, word), batch.ny[q] = L::gather(unit + 1, word);
+                batch.nz[q] = L::gather(unit + 2, word);
+            } else if (m.tex_normals) {  // texel_nearest, then the table: x from red, y from blue, z from green
                 const I texel_words = texel<0x8000>(pm.sampler, a.s, a.t);
                 const I byte = L::splat(0xFF);
                 batch.nx[q] = L::gather(components, L::and_(L::template shr_logical<16>(texel_words), byte));

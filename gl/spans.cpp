@@ -7,6 +7,7 @@
 // pixel exactly what they give.
 #include "gl/spans.h"
 
+#include <new>      // std::bad_alloc from the texels' unit normals
 #include <utility>  // std::integer_sequence for the span table
 
 factor_t make_factor(unsigned f) {
@@ -73,6 +74,11 @@ struct texel_normal_table_t {
 };
 const texel_normal_table_t texel_normal_table;
 
+vec4x_t texel_unit_normal(uint32_t tx) {
+    return vm_normalized({texel_normal_table.component[tx >> 16 & 0xFF], texel_normal_table.component[tx & 0xFF],
+                          texel_normal_table.component[tx >> 8 & 0xFF], 0});
+}
+
 // Spans with per-pixel lighting, a pixel at a time. Lighting dominates, so the modes are plain
 // flags here.
 void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& shade, const phong_modes_t& m) {
@@ -84,10 +90,7 @@ void fill_span_phong(span_t& sp, const poly_modes_t& pm, const shade_setup_t& sh
         if (z > 0 && (!m.depth_test || uint32_t(z) < uint32_t(sp.depth[k]))) {
             vec4x_t normal = normal_of_span.unit;
             if (m.tex_normals) {
-                const uint32_t tx = pm.sampler.texel_nearest(v[kS], v[kT]);
-                normal = vm_normalized({texel_normal_table.component[tx >> 16 & 0xFF],
-                                        texel_normal_table.component[tx & 0xFF],
-                                        texel_normal_table.component[tx >> 8 & 0xFF], 0});
+                normal = texel_unit_normal(pm.sampler.texel_nearest(v[kS], v[kT]));
             } else if (!normal_of_span.constant) {
                 normal = vm_normalized({v[kNx], v[kNy], v[kNz], 0});
             }
@@ -120,6 +123,22 @@ constexpr span_table_t one_pixel_spans = make_span_table(std::make_integer_seque
 constexpr phong_span_fn one_pixel_phong_span = fill_span_phong;
 
 const fixed* texel_normal_components() { return texel_normal_table.component; }
+
+const fixed* texel_unit_normals(texture_t& t) {
+    if (t.unit_normals.empty()) {
+        try {
+            t.unit_normals.resize(3 * t.pixels.size());
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        fixed* out = t.unit_normals.data();
+        for (const uint32_t tx : t.pixels) {
+            const vec4x_t n = texel_unit_normal(tx);
+            *out++ = n.x, *out++ = n.y, *out++ = n.z;
+        }
+    }
+    return t.unit_normals.data();
+}
 
 span_normal_t span_normal_of(const span_t& sp, bool tex_normals) {
     const bool constant = !tex_normals && sp.step[kNx] == 0 && sp.step[kNy] == 0 && sp.step[kNz] == 0;

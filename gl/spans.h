@@ -32,6 +32,7 @@ struct sampler_t {
     const uint32_t* pixels;
     uint32_t width8, height8;  // width << 8, height << 8
     int32_t width_mask, height_mask, width_shift;
+    const fixed* unit_normals;  // texel_unit_normals, or null where the lanes normalise per pixel
 
     uint32_t texel(fixed s, fixed t) const {
         const int32_t u = int32_t(uint32_t(s >> 8) * width8) >> 16 & width_mask;
@@ -48,7 +49,7 @@ struct sampler_t {
 
 inline sampler_t make_sampler(const texture_t& t) {
     return {t.pixels.data(), uint32_t(t.width) << 8, uint32_t(t.height) << 8, t.width_mask,
-            t.height_mask, t.width_shift};
+            t.height_mask, t.width_shift, nullptr};
 }
 
 // Texture modulation: each 0..255 channel times the texel's matching byte, / 256.
@@ -150,3 +151,7 @@ struct span_normal_t {
     vec4x_t unit;  // valid when constant
 };
 span_normal_t span_normal_of(const span_t& sp, bool tex_normals);
+// The normal every texel of t encodes, normalised as a lit span normalises it (x, y, z a texel),
+// made once and kept in t: a span then looks a pixel's unit normal up instead of working it out.
+// Null when memory runs out.
+const fixed* texel_unit_normals(texture_t& t);

@@ -265,6 +265,10 @@ TEST_F(Textured, TextureSuppliesNormals) {
     EXPECT_EQ(sample(fixed_half, 0), 0xFF000000u);
     // Rounded to the nearest texel: s = 0.3 reads texel 1 (modulation would truncate to 0).
     EXPECT_EQ(sample(19660, 0), 0xFF000000u);
+    // A new image brings its own normals (the lanes keep each texel's unit normal).
+    upload(2, 1, {0xFF8080FFu, 0xFF80FF80u});
+    EXPECT_EQ(sample(0, 0), 0xFF000000u);
+    EXPECT_EQ(sample(fixed_half, 0), 0xFF7E7E7Eu);
     // Without per-pixel lighting the texture neither lights nor modulates.
     glDisable(GL_PHONG);
     EXPECT_EQ(sample(0, 0), 0xFFFFFFFFu);
