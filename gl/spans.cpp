@@ -125,6 +125,9 @@ constexpr phong_span_fn one_pixel_phong_span = fill_span_phong;
 const fixed* texel_normal_components() { return texel_normal_table.component; }
 
 const fixed* texel_unit_normals(texture_t& t) {
+    // Three words a texel: beyond a million texels (12 MB) the spans normalise per pixel.
+    constexpr size_t kMostTexels = size_t(1) << 20;
+    if (t.pixels.size() > kMostTexels) return nullptr;
     if (t.unit_normals.empty()) {
         try {
             t.unit_normals.resize(3 * t.pixels.size());

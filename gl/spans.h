@@ -153,5 +153,5 @@ struct span_normal_t {
 span_normal_t span_normal_of(const span_t& sp, bool tex_normals);
 // The normal every texel of t encodes, normalised as a lit span normalises it (x, y, z a texel),
 // made once and kept in t: a span then looks a pixel's unit normal up instead of working it out.
-// Null when memory runs out.
+// Null for a texture of more than 2^20 texels, or when memory runs out.
 const fixed* texel_unit_normals(texture_t& t);
