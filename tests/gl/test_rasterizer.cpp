@@ -274,6 +274,41 @@ TEST_F(Textured, TextureSuppliesNormals) {
     EXPECT_EQ(sample(0, 0), 0xFFFFFFFFu);
 }
 
+// The lanes look each texel's unit normal up, kept with the texture up to a million texels, and
+// normalise per pixel beyond: the plain path's pixels either way, on every lane set.
+TEST_F(Textured, NormalMapsSmallAndLargeLightAsThePlainPath) {
+    std::mt19937 rng(7);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_PHONG);
+    glEnable(GL_TEXTURE_NORMALS);
+    glDisable(GL_DEPTH_TEST);
+    const float light[4] = {1, 2, 3, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    vertex_t quad[4] = {wv(0, 0), wv(px(kWidth), 0), wv(px(kWidth), px(kHeight)), wv(0, px(kHeight))};
+    for (int i = 0; i < 4; ++i) {
+        quad[i].s = (i == 1 || i == 2) ? 3 * fixed_one : -fixed_half;  // wrapping both ways
+        quad[i].t = i >= 2 ? 2 * fixed_one : 0;
+        quad[i].ex = (i - 2) * fixed_one, quad[i].ey = i * fixed_half, quad[i].ez = -2 * fixed_one;
+    }
+    for (const int width : {64, 2048}) {  // 64 K texels, and 2 M
+        std::vector<uint32_t> texels(size_t(width) * 1024);
+        for (uint32_t& t : texels) t = uint32_t(rng());
+        upload(width, 1024, texels);
+        const auto frame = [&](GlFastPaths fast) {
+            gl_set_fast_paths(fast);
+            glClear(GL_COLOR_BUFFER_BIT);
+            draw(quad, 4);
+            return std::vector<uint32_t>(fglGetFrameBuffer(), fglGetFrameBuffer() + kWidth * kHeight);
+        };
+        const std::vector<uint32_t> plain = frame(kPlainPaths);
+        for (const LaneSet set : lane_sets_here()) {
+            EXPECT_EQ(frame(fast_paths_on(set)), plain) << lane_set_name(set) << ", " << width << " x 1024";
+            EXPECT_EQ(state().textures[name]->unit_normals.empty(), width > 1024) << width;
+        }
+    }
+}
+
 TEST_F(Raster, PerPixelLightingUsesTheInterpolatedNormal) {
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
