@@ -165,6 +165,8 @@ void gl_draw_polygon(GlContext& c, const vertex_t* v, int n) {
 
     poly_modes_t pm;
     pm.sampler = tex ? make_sampler(*tex) : sampler_t{};
+    // The lit lanes look a normal map's unit normals up; the record keeps them (hence the
+    // texture is taken from the context as a record that may change).
     if (tex_normals && phong && fast.wide_lighting) pm.sampler.unit_normals = texel_unit_normals(*tex);
     pm.blender = blend ? blender_t{make_factor(state.blend_src), make_factor(state.blend_dst)} : blender_t{};
     pm.flat8[0] = channel8(v[0].r), pm.flat8[1] = channel8(v[0].g);  // read only when flat
