@@ -1,7 +1,8 @@
 // demoscript.cpp — tokenising, command dispatch, time and colour forms of the demo script.
 //
 // A ScriptReader reads one script (with its included files) into a schedule value and hands
-// its diagnostics on as they arise; it knows the parts only by the names it is given, never the timeline.
+// its diagnostics on as they arise; it knows the parts only by the names it is given, never
+// the timeline.
 #include "demo/demoscript.h"
 
 #include <sys/stat.h>  // fstat: identifies a script file to catch include cycles, and its size

@@ -5,8 +5,8 @@
 // message to the sink it is given as the message arises (diag/diagnostics.h), keeping none: a
 // script of many bad lines costs no memory for its messages. It changes nothing else and knows
 // the parts only by the names it is given. Start-up appends the schedule to the one in force
-// and gives its console as the sink, which prints the messages on standard output. Errors ("ERROR: ...")
-// stop the reading; warnings ("WARNING: ...") do not. A message that does not name its place
+// and gives its console as the sink, which prints the messages on standard output. Errors
+// ("ERROR: ...") stop the reading; warnings ("WARNING: ...") do not. A message that does not name its place
 // is followed by "<file>:<line>: <the line>". Times are resolved to demo milliseconds as they
 // are read (the token forms are below read_demo_script).
 //
@@ -45,8 +45,8 @@ struct ScriptReading {
 };
 
 // Reads a script file (tframe base 0 at its start) with part names looked up in names; every
-// message goes to sink in the order it arises (an empty sink drops them). Not ok
-// when it cannot be opened ("<path>: <reason>", or "<file>:<line>: include <path>: <reason>"
+// message goes to sink in the order it arises (an empty sink drops them). Not ok when it
+// cannot be opened ("<path>: <reason>", or "<file>:<line>: include <path>: <reason>"
 // for an included file), is not text (its ERROR line) or a line is rejected (after its ERROR
 // line); included files follow the same rule. A reading that is ok but schedules no instance,
 // included files counted, ends with a warning: the demo would end at once.
