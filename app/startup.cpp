@@ -10,15 +10,17 @@
 
 namespace {
 
-// The parts report where every other start-up message goes: to the process-wide sink.
+// The script reader and the parts report where every other start-up message goes: to the
+// process-wide sink.
 void to_process_sink(const Diagnostic& diagnostic) { report(diagnostic); }
 
 }  // namespace
 
 bool append_script(const char* script) {
-    const ScriptReading reading = read_demo_script(script, registered_names(), registered_value_tables());
+    // Passed on as they arise: a script of many bad lines must not pile its messages up.
+    const ScriptReading reading =
+        read_demo_script(script, registered_names(), to_process_sink, registered_value_tables());
     append_to_schedule(reading.schedule);
-    for (const Diagnostic& d : reading.diagnostics) report(d);
     if (reading.ok) return true;
     report(script_rejected(script));
     return false;

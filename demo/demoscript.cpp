@@ -1,7 +1,8 @@
 // demoscript.cpp — tokenising, command dispatch, time and colour forms of the demo script.
 //
-// A ScriptReader reads one script (with its included files) into a schedule value and a list
-// of diagnostics; it knows the parts only by the names it is given, never the timeline.
+// A ScriptReader reads one script (with its included files) into a schedule value and hands
+// its diagnostics on as they arise; it knows the parts only by the names it is given, never
+// the timeline.
 #include "demo/demoscript.h"
 
 #include <sys/stat.h>  // fstat: identifies a script file to catch include cycles, and its size
@@ -287,15 +288,16 @@ TextForm scan_text(FILE* file) {
 
 using Args = std::vector<std::string>;  // the tokens after the command name
 
-// Reads a script into a schedule; every message becomes a diagnostic, in the order it arose.
+// Reads a script into a schedule; every message becomes a diagnostic, passed on at once.
 class ScriptReader {
 public:
-    ScriptReader(const PartNames& names, const PartValueTables& values) : names_(names), values_(values) {}
+    ScriptReader(const PartNames& names, const PartValueTables& values, const DiagnosticSink& sink)
+        : names_(names), values_(values), sink_(sink) {}
 
     bool read_script(const char* path);
 
     Schedule schedule;
-    std::vector<Diagnostic> diagnostics;
+    uint64_t errors = 0, warnings = 0;  // passed on so far
     uint32_t time_frame() const { return time_frame_; }
 
 private:
@@ -386,6 +388,7 @@ private:
 
     const PartNames& names_;
     const PartValueTables& values_;
+    const DiagnosticSink& sink_;
     uint32_t time_frame_ = 0;  // the tframe base; kept across included files
     // Files being read, outermost first, by device and inode, so that a script including
     // itself (directly or through others, under any name) is an error instead of endless
@@ -427,7 +430,9 @@ void ScriptReader::say(Severity severity, Prefix prefix, std::string message) {
 
 void ScriptReader::say_at(Severity severity, Prefix prefix, const std::string& file, uint32_t line,
                           std::string message) {
-    diagnostics.push_back(Diagnostic{severity, Stream::out, file, line, std::move(message), prefix});
+    if (severity == Severity::error) ++errors;
+    if (severity == Severity::warning) ++warnings;
+    report_to(sink_, Diagnostic{severity, Stream::out, file, line, std::move(message), prefix});
 }
 
 // The message just said does not name its place: the place line follows the line's messages.
@@ -1054,12 +1059,14 @@ Color ScriptReader::read_color(const std::string& token) {
 
 }  // namespace
 
-ScriptReading read_demo_script(const std::string& path, const PartNames& names, const PartValueTables& values) {
-    ScriptReader reader(names, values);
+ScriptReading read_demo_script(const std::string& path, const PartNames& names, const DiagnosticSink& sink,
+                               const PartValueTables& values) {
+    ScriptReader reader(names, values, sink);
     ScriptReading reading;
     reading.ok = reader.read_script(path.c_str());
     reading.schedule = std::move(reader.schedule);
-    reading.diagnostics = std::move(reader.diagnostics);
+    reading.errors = reader.errors;
+    reading.warnings = reader.warnings;
     reading.time_frame = reader.time_frame();
     return reading;
 }

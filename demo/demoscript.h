@@ -1,11 +1,12 @@
 // demoscript.h — the reader of the demo script: schedules instances, parameter keys, slides
 // and flashes from a plain-text file, one command per line.
 //
-// read_demo_script reads a script into a new schedule value and returns it with its messages
-// as diagnostics (demo/schedule.h, diag/diagnostics.h); it changes nothing else and knows the
-// parts only by the names it is given. Start-up appends the schedule to the one in force and
-// hands the messages to its console, which prints them on standard output. Errors ("ERROR: ...")
-// stop the reading; warnings ("WARNING: ...") do not. A message that does not name its place
+// read_demo_script reads a script into a new schedule value (demo/schedule.h) and hands each
+// message to the sink it is given as the message arises (diag/diagnostics.h), keeping none: a
+// script of many bad lines costs no memory for its messages. It changes nothing else and knows
+// the parts only by the names it is given. Start-up appends the schedule to the one in force
+// and gives its console as the sink, which prints the messages on standard output. Errors
+// ("ERROR: ...") stop the reading; warnings ("WARNING: ...") do not. A message that does not name its place
 // is followed by "<file>:<line>: <the line>". Times are resolved to demo milliseconds as they
 // are read (the token forms are below read_demo_script).
 //
@@ -32,23 +33,26 @@ constexpr long max_script_bytes = 4L << 20;             // 4 MiB
 constexpr size_t max_script_line_bytes = 64u << 10;    // 64 KiB
 constexpr uint64_t max_script_total_bytes = 16u << 20;  // 16 MiB
 
-// What reading a script gave: the schedule up to the first rejected line, every message in
-// the order it arose, the tframe base in force at the end, and whether every line was accepted.
+// What reading a script gave: the schedule up to the first rejected line, the tframe base in
+// force at the end, how many errors and warnings went to the sink, and whether every line was
+// accepted.
 struct ScriptReading {
     Schedule schedule;
-    std::vector<Diagnostic> diagnostics;
     uint32_t time_frame = 0;
+    uint64_t errors = 0;
+    uint64_t warnings = 0;
     bool ok = false;
 };
 
-// Reads a script file (tframe base 0 at its start) with part names looked up in names. Not ok
-// when it cannot be opened ("<path>: <reason>", or "<file>:<line>: include <path>: <reason>"
+// Reads a script file (tframe base 0 at its start) with part names looked up in names; every
+// message goes to sink in the order it arises (an empty sink drops them). Not ok when it
+// cannot be opened ("<path>: <reason>", or "<file>:<line>: include <path>: <reason>"
 // for an included file), is not text (its ERROR line) or a line is rejected (after its ERROR
 // line); included files follow the same rule. A reading that is ok but schedules no instance,
 // included files counted, ends with a warning: the demo would end at once.
 // Track keys ("key <part>.<value> ...") name a value of the part's table in values (by part
 // index); without tables every such line is refused as naming an unknown value.
-ScriptReading read_demo_script(const std::string& path, const PartNames& names,
+ScriptReading read_demo_script(const std::string& path, const PartNames& names, const DiagnosticSink& sink,
                                const PartValueTables& values = {});
 //
 // A time token is in ms: "<number>s" is seconds (read in single precision, rounded to the

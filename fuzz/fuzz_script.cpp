@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t files = write_files(data, size);
     if (chdir(fuzz::scratch_dir().c_str()) != 0) fuzz::fail("cannot enter the scratch folder");
 
-    ScriptReading reading = read_demo_script("demoscript", part_names, part_values);
+    ScriptReading reading = read_demo_script("demoscript", part_names, {}, part_values);  // messages dropped
     if (reading.ok) {
         // What was scheduled must be drawable: the slides' pictures (any input file may be
         // one), then slides and flashes at the moments where their rules change.

@@ -121,12 +121,13 @@ bool quiet_startup() {
 extern "C" {
 
 // Before Play is offered: reads the script with the part table's names, so that a script the
-// demo would refuse is shown before anyone clicks. False after its messages.
+// demo would refuse is shown before anyone clicks. False after its messages. A good script's
+// warnings wait for start-up, so the messages are only known to be wanted at the end: a refused
+// script is read again to print them as they arise, instead of holding them all.
 EMSCRIPTEN_KEEPALIVE int web_prepare() {
     set_diagnostic_sink(page_sink);
-    ScriptReading reading = read_demo_script("demoscript", part_table_names(), part_table_values());
-    if (reading.ok) return 1;
-    for (const Diagnostic& d : reading.diagnostics) report(d);
+    if (read_demo_script("demoscript", part_table_names(), {}, part_table_values()).ok) return 1;
+    read_demo_script("demoscript", part_table_names(), page_sink, part_table_values());
     report(script_rejected("demoscript"));
     return 0;
 }
@@ -153,7 +154,8 @@ EMSCRIPTEN_KEEPALIVE void web_escape() {
 // parts with a history back to their state after start-up.
 EMSCRIPTEN_KEEPALIVE int web_again() {
     if (stage != Stage::over) return 0;
-    ScriptReading reading = read_demo_script("demoscript", registered_names(), registered_value_tables());
+    // Its messages were shown at start-up.
+    ScriptReading reading = read_demo_script("demoscript", registered_names(), {}, registered_value_tables());
     if (!reading.ok) return 0;
     play_schedule(std::move(reading.schedule), SlideCache{});
     if (!load_slides(page_sink)) return 0;

@@ -31,13 +31,15 @@ protected:
         // The script names its included files relative to the working folder.
         const fs::path before = fs::current_path();
         fs::current_path(std::string(ZOLM_SOURCE_DIR) + "/content");
-        reading = read_demo_script("demoscript", names);
+        reading = read_demo_script("demoscript", names, collect_into(said));
         fs::current_path(before);
     }
     static const PartSchedule& part(size_t i) { return part_schedule(reading.schedule, unsigned(i)); }
     static ScriptReading reading;
+    static std::vector<Diagnostic> said;
 };
 ScriptReading ShippedScript::reading;
+std::vector<Diagnostic> ShippedScript::said;
 
 // The key command is new: a script that reads cleanly has no key line, and reading it with the
 // parts' value tables gives the very same schedule, without a track.
@@ -46,17 +48,19 @@ TEST_F(ShippedScript, ReadsTheSameWithValueTables) {
     for (unsigned i = 0; i < std::size(kParts); ++i) names[kParts[i]] = i;
     const fs::path before = fs::current_path();
     fs::current_path(std::string(ZOLM_SOURCE_DIR) + "/content");
-    const ScriptReading with_values = read_demo_script("demoscript", names, part_table_values());
+    std::vector<Diagnostic> said_with_values;
+    const ScriptReading with_values =
+        read_demo_script("demoscript", names, collect_into(said_with_values), part_table_values());
     fs::current_path(before);
     EXPECT_TRUE(with_values.ok);
-    EXPECT_EQ(with_values.diagnostics.size(), reading.diagnostics.size());
+    EXPECT_EQ(said_with_values.size(), said.size());
     EXPECT_EQ(with_values.schedule, reading.schedule);
     for (const PartSchedule& p : with_values.schedule.parts) EXPECT_TRUE(p.tracks.empty());
 }
 
 TEST_F(ShippedScript, ReadsWithoutErrorOrWarning) {
     EXPECT_TRUE(reading.ok);
-    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
+    for (const Diagnostic& d : said) ADD_FAILURE() << console_line(d);
 }
 
 TEST_F(ShippedScript, SchedulesEveryPartAndEndsWithTheSong) {
@@ -123,9 +127,8 @@ TEST(ReadmeTracks, ExampleReadsIntoItsTracks) {
     }
     const std::string file = zt::scratch_dir() + "/readme_tracks";
     zt::write_file(file, example);
-    const ScriptReading reading = read_demo_script(file, part_table_names(), part_table_values());
+    const ScriptReading reading = read_demo_script(file, part_table_names(), [](const Diagnostic& d) { ADD_FAILURE() << console_line(d); }, part_table_values());
     EXPECT_TRUE(reading.ok);
-    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
     const PartSchedule& tunnel = part_schedule(reading.schedule, part_table_names().at("tunnel"));
     ASSERT_EQ(tunnel.tracks.size(), 2u);
     // speed: 4 at bar 1, straight down to 0 at bar 3 (halfway: 2), smoothly on to -12 at bar
@@ -154,9 +157,8 @@ TEST(ReadmeWalkThrough, ScriptReadsAsWritten) {
     ASSERT_FALSE(example.empty()) << "no script block in the walk-through";
     const std::string file = zt::scratch_dir() + "/demoscript";
     zt::write_file(file, example);
-    const ScriptReading reading = read_demo_script(file, part_table_names(), part_table_values());
+    const ScriptReading reading = read_demo_script(file, part_table_names(), [](const Diagnostic& d) { ADD_FAILURE() << console_line(d); }, part_table_values());
     EXPECT_TRUE(reading.ok);
-    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
     EXPECT_FALSE(reading.schedule.tempo.empty());
     size_t tracks = 0;
     for (const PartSchedule& p : reading.schedule.parts) tracks += p.tracks.size();

@@ -24,10 +24,8 @@ protected:
     // Reads text as a script; out holds its console lines, one per line.
     ScriptReading read(const std::string& text) {
         zt::write_file(file, text);
-        ScriptReading r = read_demo_script(file, registered_names());
         out.clear();
-        for (const Diagnostic& d : r.diagnostics) out += console_line(d) + "\n";
-        return r;
+        return read_demo_script(file, registered_names(), [this](const Diagnostic& d) { out += console_line(d) + "\n"; });
     }
     std::string at(int line) const { return file + ":" + std::to_string(line) + ": "; }
     // Expected console text: "<place>" becomes the place of line n, "<line>" the place and the
@@ -360,9 +358,8 @@ TEST(ReadmeBarsExample, ReadsWithoutAMessage) {
     const std::string file = zt::scratch_dir() + "/readme_bars";
     zt::write_file(file, example);
     const PartNames names{{"slimy", 0}, {"tunnel", 1}, {"radial", 2}, {"amiga", 3}, {"glow", 4}, {"eclipse", 5}};
-    const ScriptReading reading = read_demo_script(file, names);
+    const ScriptReading reading = read_demo_script(file, names, [](const Diagnostic& d) { ADD_FAILURE() << console_line(d); });
     EXPECT_TRUE(reading.ok);
-    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
     EXPECT_EQ(scheduled_end(reading.schedule), 30720u);
 }
 

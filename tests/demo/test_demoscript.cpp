@@ -21,11 +21,10 @@ struct Result {
 // Reads file as start-up does: its schedule is appended to the one in force and its messages
 // are printed.
 Result read(const std::string& file) {
-    ScriptReading reading = read_demo_script(file, registered_names());
-    append_to_schedule(reading.schedule);
     ::testing::internal::CaptureStdout();
-    for (const Diagnostic& d : reading.diagnostics) print_diagnostic(d);
+    ScriptReading reading = read_demo_script(file, registered_names(), print_diagnostic);
     const std::string out = ::testing::internal::GetCapturedStdout();
+    append_to_schedule(reading.schedule);
     return Result{reading.ok, out, std::move(reading)};
 }
 
@@ -474,9 +473,8 @@ TEST(ReadmeExample, ReadsWithoutAMessage) {
     const std::string file = zt::scratch_dir() + "/readme_example";
     zt::write_file(file, example);
     const PartNames names{{"slimy", 0}, {"tunnel", 1}, {"radial", 2}, {"amiga", 3}, {"glow", 4}, {"eclipse", 5}};
-    const ScriptReading reading = read_demo_script(file, names);
+    const ScriptReading reading = read_demo_script(file, names, [](const Diagnostic& d) { ADD_FAILURE() << console_line(d); });
     EXPECT_TRUE(reading.ok);
-    for (const Diagnostic& d : reading.diagnostics) ADD_FAILURE() << console_line(d);
 }
 
 TEST_F(ScriptTest, ColourForms) {
@@ -553,7 +551,8 @@ TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
 
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const ScriptReading r = read_demo_script(path("demoscript"), registered_names());
+    std::vector<Diagnostic> said;
+    const ScriptReading r = read_demo_script(path("demoscript"), registered_names(), collect_into(said));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(current_schedule(), before);
@@ -572,9 +571,9 @@ TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
         {Severity::error, 6, "ERROR: inst command does not take 2 arguments"},
         {Severity::note, 6, main + ":6: inst glow 0"},
     };
-    ASSERT_EQ(r.diagnostics.size(), std::size(expected));
+    ASSERT_EQ(said.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const Diagnostic& d = r.diagnostics[i];
+        const Diagnostic& d = said[i];
         EXPECT_EQ(d.severity, expected[i].severity) << i;
         EXPECT_EQ(d.stream, Stream::out) << i;
         EXPECT_EQ(d.file, main) << i;
@@ -585,7 +584,9 @@ TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
         EXPECT_EQ(d.message.find("WARNING"), std::string::npos) << i;
         EXPECT_NE(d.message.rfind(main, 0), 0u) << i;
     }
-    EXPECT_TRUE(has_error(r.diagnostics));
+    EXPECT_TRUE(has_error(said));
+    EXPECT_EQ(r.errors, 1u);
+    EXPECT_EQ(r.warnings, 2u);
 
     Schedule read;  // what the lines before the rejected one schedule, and nothing after it
     add_instance(read, 0, 0, 1000, false);
@@ -596,9 +597,11 @@ TEST_F(ScriptTest, ReadingIntoAValueReturnsTheScheduleAndItsDiagnostics) {
 
     // A second reading starts from base 0 again: nothing carries over between values.
     zt::write_file(path("demoscript"), "inst tunnel 0 1s\n");
-    const ScriptReading again = read_demo_script(path("demoscript"), registered_names());
+    said.clear();
+    const ScriptReading again = read_demo_script(path("demoscript"), registered_names(), collect_into(said));
     EXPECT_TRUE(again.ok);
-    EXPECT_TRUE(again.diagnostics.empty());
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(again.errors + again.warnings, 0u);
     EXPECT_EQ(again.time_frame, 0u);
 }
 

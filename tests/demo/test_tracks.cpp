@@ -68,17 +68,21 @@ TEST(Tracks, EmptyTrackAndKeysOfEqualTime) {
 
 class KeyCommand : public tf::TimelineTest {
 protected:
-    // Reads text as a script with the test parts' names and value tables.
+    // Reads text as a script with the test parts' names and value tables; said holds its
+    // messages.
     ScriptReading read(const std::string& text) {
         const std::string file = zt::scratch_dir() + "/demoscript";
         zt::write_file(file, text);
-        return read_demo_script(file, registered_names(), registered_value_tables());
+        said.clear();
+        return read_demo_script(file, registered_names(), collect_into(said), registered_value_tables());
     }
-    static std::string messages(const ScriptReading& r) {
+    // The console lines of the last reading's messages, one per line.
+    std::string messages() const {
         std::string all;
-        for (const Diagnostic& d : r.diagnostics) all += console_line(d) + "\n";
+        for (const Diagnostic& d : said) all += console_line(d) + "\n";
         return all;
     }
+    std::vector<Diagnostic> said;
 };
 
 TEST_F(KeyCommand, AcceptedForms) {
@@ -101,7 +105,7 @@ TEST_F(KeyCommand, AcceptedForms) {
     for (const Case& c : cases) {
         const ScriptReading r = read(std::string(c.line) + "\ninst radial 0 1000\n");
         EXPECT_TRUE(r.ok) << c.line;
-        EXPECT_EQ(messages(r), "") << c.line;
+        EXPECT_EQ(messages(), "") << c.line;
         const PartSchedule& ps = part_schedule(r.schedule, 1);
         ASSERT_EQ(ps.tracks.size(), 1u) << c.line;
         EXPECT_EQ(ps.tracks.begin()->first, c.value_index) << c.line;
@@ -143,7 +147,7 @@ TEST_F(KeyCommand, RefusalsAndWarnings) {
         const size_t at = expected.find('@');
         if (at != std::string::npos) expected.replace(at, 1, file + ":1: ");
         EXPECT_EQ(r.ok, c.ok) << c.line;
-        const std::string all = messages(r);
+        const std::string all = messages();
         EXPECT_EQ(all.substr(0, all.find('\n')), expected) << c.line;
         EXPECT_TRUE(part_schedule(r.schedule, 1).tracks.empty()) << c.line;
     }
@@ -157,7 +161,7 @@ TEST_F(KeyCommand, TimelineHandsThePartItsValues) {
         "inst radial 10000 14000 local\n"
         "key radial.size 1000 5\n"
         "key radial.size 3000 9\n");
-    ASSERT_TRUE(r.ok) << messages(r);
+    ASSERT_TRUE(r.ok) << messages();
     play_schedule(r.schedule, SlideCache{});
     struct Case {
         uint32_t t;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/startup.h"  // append_script
 #include "demo/demo.h"
@@ -94,11 +95,11 @@ TEST_F(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
 
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const ReloadResult r = reload_script(s.main);
+    std::vector<Diagnostic> said;
+    EXPECT_TRUE(reload_script(s.main, collect_into(said)));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(r.ok);
-    EXPECT_TRUE(r.diagnostics.empty());
+    EXPECT_TRUE(said.empty());
     EXPECT_EQ(current_schedule(), expected);
     EXPECT_EQ(get_demo_end(), 12000u);
     ASSERT_EQ(current_schedule().slides.size(), 2u);
@@ -134,13 +135,13 @@ TEST_F(Reload, ABadScriptKeepsTheScheduleInForce) {
         write_picture(fresh.pic1, 7);  // not read: the picture in force stays
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const ReloadResult r = reload_script(fresh.main);
+        std::vector<Diagnostic> said;
+        EXPECT_FALSE(reload_script(fresh.main, collect_into(said)));
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-        EXPECT_FALSE(r.ok);
         EXPECT_EQ(current_schedule(), old);
         EXPECT_EQ(get_demo_end(), 40000u);
-        const std::vector<std::string> lines = texts(r.diagnostics);
+        const std::vector<std::string> lines = texts(said);
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end()) << lines[0];
         EXPECT_EQ(lines.back(), kept_schedule_note);

@@ -2,6 +2,7 @@
 // transport, frames are paced, and an edited script is picked up (or refused) between frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tests/live/stand_ins.h"
 #include "tests/support/test_support.h"
 #include "tools/live/session.h"
+#include "tools/overlay/font.h"  // line_height
 
 namespace {
 
@@ -96,6 +98,54 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     EXPECT_TRUE(session.errors.empty());
     EXPECT_EQ(session.transport.end, 10000u);
     EXPECT_FALSE(session.transport.looping);  // its end lay beyond the new demo end
+    play_schedule(Schedule{}, SlideCache{});
+}
+
+// Whether a line of red text stands in line slot i of the messages' band at the top.
+bool message_line_shown(size_t i) {
+    const size_t top = 3 + i * size_t(line_height);  // the band's padding, then whole lines
+    for (size_t p = top * frame_width; p < (top + line_height) * frame_width; ++p)
+        if (screen[p] == 0xFFFF5050u) return true;
+    return false;
+}
+
+// A script of many bad lines: the console gets every message in order, the screen the first
+// max_shown_messages of them and a line counting the rest.
+TEST(Session, ShowsTheFirstMessagesAndCountsTheRest) {
+    live_test::register_stand_ins();
+    set_screen(Screen{lock_screen, nullptr, nullptr});
+    const std::string script = zt::scratch_dir() + "/demoscript";
+    const struct {
+        size_t unknown_lines;  // each gives a warning and its place line
+        uint64_t more;
+    } cases[] = {{max_shown_messages / 2, 0}, {max_shown_messages / 2 + 3, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unknown_lines);
+        Session session;
+        play_schedule(Schedule{}, SlideCache{});
+        zt::write_file(script, "inst tunnel 0 10s\n");
+        ASSERT_TRUE(append_script(script.c_str()));
+        end_demo_at(scheduled_end());
+        uint32_t now = 0;
+        session_start(session, script, Music{}, now);
+        std::string text = "inst tunnel 0 10s\n";
+        for (size_t i = 0; i < c.unknown_lines; ++i) text += "bogus " + std::to_string(i) + "\n";
+        zt::write_file(script, text);
+
+        const DiagnosticCapture console;
+        ASSERT_TRUE(session_frame(session, now += 300));
+        std::vector<std::string> said;
+        for (const Diagnostic& d : console.diagnostics()) said.push_back(console_line(d));
+        ASSERT_EQ(said.size(), 2 * c.unknown_lines + 1);  // then "script read again"
+        EXPECT_EQ(said[0], "WARNING: ignoring unknown command bogus");
+        EXPECT_EQ(said[2 * c.unknown_lines - 1], script + ":" + std::to_string(c.unknown_lines + 1) + ": bogus " +
+                                                     std::to_string(c.unknown_lines - 1));
+        const size_t shown = std::min(2 * c.unknown_lines, max_shown_messages);
+        EXPECT_EQ(session.errors, std::vector<std::string>(said.begin(), said.begin() + ptrdiff_t(shown)));
+        EXPECT_EQ(session.errors_not_shown, c.more);
+        EXPECT_TRUE(message_line_shown(shown - 1));
+        EXPECT_EQ(message_line_shown(shown), c.more > 0) << "the count of the rest";
+    }
     play_schedule(Schedule{}, SlideCache{});
 }
 

@@ -93,7 +93,13 @@ void draw_bottom_lines(Image& frame, const std::vector<std::string>& lines) {
     draw_band(frame, frame.height - int(lines.size()) * line_height - 2 * pad, lines, text_color);
 }
 
-void draw_error_lines(Image& frame, const std::vector<std::string>& lines) {
+std::string more_messages_line(uint64_t more) {
+    return "... and " + std::to_string(more) + (more == 1 ? " more message" : " more messages") + " (all on the console)";
+}
+
+void draw_error_lines(Image& frame, const std::vector<std::string>& lines, uint64_t more) {
     if (lines.empty()) return;
-    draw_band(frame, 0, lines, error_color);
+    std::vector<std::string> shown = lines;
+    if (more > 0) shown.push_back(more_messages_line(more));
+    draw_band(frame, 0, shown, error_color);
 }

@@ -49,6 +49,11 @@ std::vector<std::string> wrap_text(const std::string& text, int width);
 // Name for a screenshot taken at demo time t: "shot-0012345.png".
 std::string screenshot_name(uint32_t t);
 
-// Draws lines of text on a shaded band at the bottom (status, help) or top (errors, in red).
+// The line under the messages shown when more were left off: "... and 12 more messages (all
+// on the console)".
+std::string more_messages_line(uint64_t more);
+
+// Draws lines of text on a shaded band at the bottom (status, help) or top (errors, in red);
+// the errors end with more_messages_line when more were left off.
 void draw_bottom_lines(Image& frame, const std::vector<std::string>& lines);
-void draw_error_lines(Image& frame, const std::vector<std::string>& lines);
+void draw_error_lines(Image& frame, const std::vector<std::string>& lines, uint64_t more = 0);

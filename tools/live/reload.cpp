@@ -6,19 +6,18 @@
 #include "demo/demo.h"
 #include "demo/demoscript.h"
 
-ReloadResult reload_script(const std::string& path) {
-    ReloadResult result;
-    ScriptReading reading = read_demo_script(path, registered_names(), registered_value_tables());
-    result.diagnostics = std::move(reading.diagnostics);
+bool reload_script(const std::string& path, const DiagnosticSink& sink) {
+    ScriptReading reading = read_demo_script(path, registered_names(), sink, registered_value_tables());
     SlideCache pictures;
+    bool ok = false;
     if (!reading.ok)
-        result.diagnostics.push_back(script_rejected(path));  // the line start-up shows for it
+        report_to(sink, script_rejected(path));  // the line start-up shows for it
     else
-        result.ok = load_slides(reading.schedule.slides, pictures, collect_into(result.diagnostics));
-    if (!result.ok) {
-        result.diagnostics.push_back(Diagnostic{Severity::note, Stream::out, path, 0, kept_schedule_note});
-        return result;
+        ok = load_slides(reading.schedule.slides, pictures, sink);
+    if (!ok) {
+        report_to(sink, Diagnostic{Severity::note, Stream::out, path, 0, kept_schedule_note});
+        return false;
     }
     play_schedule(std::move(reading.schedule), std::move(pictures));
-    return result;
+    return true;
 }

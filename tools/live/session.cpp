@@ -53,17 +53,20 @@ void reload(Session& s, uint32_t now) {
     // Stamped before reading, so that an edit saved while reading is seen at the next check;
     // kept after a failure too, so that the same bad edit is not read again and again.
     std::vector<FileStamp> script_stamps = stamp_files(script_files(s.script));
-    const ReloadResult r = reload_script(s.script);
-    watch(s, std::move(script_stamps));
     // Shown on screen until the next reading (a good script may still have drawn warnings),
-    // and on the console like every other message.
+    // and on the console like every other message, as they arise.
     s.errors.clear();
-    for (const Diagnostic& d : r.diagnostics) {
-        s.errors.push_back(console_line(d));
+    s.errors_not_shown = 0;
+    const bool ok = reload_script(s.script, [&s](const Diagnostic& d) {
+        if (s.errors.size() < max_shown_messages)
+            s.errors.push_back(console_line(d));
+        else
+            ++s.errors_not_shown;
         report(d);
-    }
+    });
+    watch(s, std::move(script_stamps));
     s.dirty = s.recompose = true;
-    if (!r.ok) return;
+    if (!ok) return;
     report(Severity::note, Stream::out, "script read again: " + s.script);
     s.spans = instance_spans(current_schedule());
     Transport next = transport_set_end(s.transport, now, get_demo_end());
@@ -121,7 +124,7 @@ void draw_overlay(Session& s, Image& frame, uint32_t now, uint32_t t) {
         lines.push_back(status_line(t, active, s.last_cost_ms, s.transport, bar_beat_label(current_schedule().tempo, t)));
         draw_bottom_lines(above, lines);
     }
-    draw_error_lines(frame, s.errors);  // errors show even with the status line off
+    draw_error_lines(frame, s.errors, s.errors_not_shown);  // errors show even with the status line off
 }
 
 // The screen's pixels (null when there is none); it stays locked, as the loop unlocks and
@@ -165,6 +168,7 @@ void session_start(Session& s, const std::string& path, const Music& hooks, uint
     s.shot_pending = false;
     s.warm_pending = false;
     s.errors.clear();
+    s.errors_not_shown = 0;
     s.last_shot.clear();
     music_follow(s, now);  // the music started before the parts' last steps: line it up with 0
     report(Severity::note, Stream::out, live_help);

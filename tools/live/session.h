@@ -48,6 +48,10 @@ struct Music {
     bool (*heard)(uint32_t& ms) = nullptr;
 };
 
+// The most messages of one reading of the script shown on screen: a few screenfuls of bad
+// lines would hide the picture (and be held in memory); the rest are counted.
+constexpr size_t max_shown_messages = 20;
+
 // One live session. The functions below keep its fields; the front end and the tests read them
 // (the transport, the lines shown in red, the last screenshot).
 struct Session {
@@ -58,8 +62,10 @@ struct Session {
     std::vector<InstanceSpan> spans;  // the schedule in force, for PageUp/PageDown, L and the status line
     std::vector<FileStamp> stamps;    // the script, its includes and the slides' pictures as last read
     // Lines shown in red at the top: what the last reading of the script reported (errors of a
-    // rejected script, or warnings).
+    // rejected script, or warnings), the first max_shown_messages of it, and how many more
+    // messages there were (the console has them all).
     std::vector<std::string> errors;
+    uint64_t errors_not_shown = 0;
     std::string last_shot;  // the last screenshot written; "" before the first
     uint32_t started = 0;
     uint32_t last_check = 0;
