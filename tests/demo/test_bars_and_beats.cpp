@@ -1,6 +1,6 @@
 // test_bars_and_beats.cpp — the script reader's tempo: bpm, times in bars and beats, repeated
-// flashes with a strength, and the warnings about what is never seen (after the demo's end,
-// a third overlapping instance).
+// flashes with a strength and their steps, the cap on flashes, and the warnings about what is
+// never seen (after the demo's end, a third overlapping instance).
 #include <algorithm>
 #include <fstream>
 #include <string>
