@@ -39,6 +39,30 @@ CharClass classify_char(int c) {
     return CharClass::token;
 }
 
+// text as a message quotes it: control bytes (below 0x20, and 0x7F) as C escapes, so that a
+// stray vertical tab or escape in a token can be seen and found.
+std::string visible(const std::string& text) {
+    std::string shown;
+    for (const char ch : text) {
+        const auto c = uint8_t(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            shown += ch;
+            continue;
+        }
+        static const char short_forms[] = "abtnvfr";  // bytes 7 to 13
+        if (c >= 7 && c <= 13) {
+            shown += '\\';
+            shown += short_forms[c - 7];
+            continue;
+        }
+        static const char hex[] = "0123456789abcdef";
+        shown += "\\x";
+        shown += hex[c >> 4];
+        shown += hex[c & 15];
+    }
+    return shown;
+}
+
 // The standard text-to-integer conversion: optional sign, leading digits, rest ignored,
 // 0 without digits; the value keeps its low 32 bits.
 int32_t to_int(const std::string& token) {
@@ -140,6 +164,19 @@ bool lost_precision(int64_t ms, uint64_t whole, const std::string& fraction, uin
     return true;
 }
 
+// A non-negative decimal number of seconds as ms in double precision, the point moved three
+// places before converting, so that "0.0015s" is 1.5 ms exactly; none for any other token, or
+// beyond 32 bits.
+std::optional<double> decimal_seconds_ms(const std::string& token) {
+    if (token.size() < 2 || token.back() != 's') return std::nullopt;
+    const std::optional<Decimal> d = plain_decimal(token.substr(0, token.size() - 1));
+    if (!d || d->negative) return std::nullopt;
+    const std::string ms_text = "0." + d->digits + "e" + std::to_string(d->point + 3);
+    const double ms = std::strtod(ms_text.c_str(), nullptr);
+    if (!(ms <= double(UINT32_MAX))) return std::nullopt;
+    return ms;
+}
+
 // A time written in bars and beats ("17:3", "17:3.5") or in beats ("2b", "0.5b"), as written,
 // before a tempo turns it into ms. Today's reader took both forms for ms with a warning, so no
 // script that read cleanly means anything else by them.
@@ -186,9 +223,7 @@ std::optional<MusicalTime> musical_form(const std::string& token) {
 // and caught where the line is run, so nothing of the line is scheduled.
 struct RejectedLine {};
 
-// Repeated flashes are cheap to write and each costs every frame: a bound for one reading.
-constexpr size_t max_repeated_flashes = 65536;
-constexpr uint32_t max_flash_count = 4096;  // on one line
+constexpr uint32_t max_flash_count = 4096;  // on one line of repeated flashes
 
 enum class LineEnd { normal, too_long };
 
@@ -234,7 +269,7 @@ LineEnd read_tokens(FILE* file, size_t limit, std::vector<std::string>& tokens, 
 
 std::string joined(const std::vector<std::string>& tokens) {
     std::string s;
-    for (const std::string& t : tokens) s += (s.empty() ? "" : " ") + t;
+    for (const std::string& t : tokens) s += (s.empty() ? "" : " ") + visible(t);
     return s;
 }
 
@@ -247,19 +282,22 @@ struct TextForm {
     uint32_t nul_line = 0;  // the line of the first NUL byte, counted as the reader counts
 };
 
-// Whether the first bytes are a UTF-16 byte-order mark, or one NUL beside an ASCII byte as
-// UTF-16 without a mark begins.
+// Whether the first bytes are a UTF-16 byte-order mark, or two characters each with a NUL on
+// the same side, as UTF-16 text without a mark begins. One NUL byte alone is only a NUL.
 bool looks_utf16(const unsigned char* head, size_t size) {
     if (size < 2) return false;
     if ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)) return true;
-    return (head[0] == 0) != (head[1] == 0);
+    if (size < 4) return false;
+    const bool little = head[0] != 0 && head[1] == 0 && head[2] != 0 && head[3] == 0;
+    const bool big = head[0] == 0 && head[1] != 0 && head[2] == 0 && head[3] != 0;
+    return little || big;
 }
 
 // Reads the file once (at most max_script_bytes + 1 bytes) and leaves it where reading starts:
 // after a UTF-8 byte-order mark, or at its beginning.
 TextForm scan_text(FILE* file) {
     TextForm form;
-    unsigned char head[3] = {0, 0, 0};
+    unsigned char head[4] = {0, 0, 0, 0};
     unsigned char buffer[1 << 14];
     size_t total = 0;
     uint32_t line = 1;
@@ -269,7 +307,7 @@ TextForm scan_text(FILE* file) {
         if (got == 0) break;
         for (size_t i = 0; i < got; ++i, ++total) {
             const int c = buffer[i];
-            if (total < 3) head[total] = buffer[i];
+            if (total < sizeof head) head[total] = buffer[i];
             if (c == 0 && form.nul_line == 0) form.nul_line = line;
             if (c == '\r' || (c == '\n' && previous != '\r')) ++line;
             previous = c;
@@ -310,6 +348,7 @@ private:
         uint32_t line = 0;
         uint64_t bytes = 0;     // read from this file so far
         bool unplaced = false;  // a message of this line did not name its file and line
+        uint32_t file = 0;      // its index in files_
     };
 
     // Where a scheduled thing was written, for the warnings made once the whole script is read:
@@ -319,6 +358,16 @@ private:
         uint32_t line = 0;
         std::string token;
         uint64_t order = 0;
+    };
+    // A track key's origin, kept small (a script may hold half a million keys): the file by its
+    // index in files_, the time token by its place in key_tokens_, and the key's time.
+    struct KeyOrigin {
+        uint32_t order = 0;  // lines run: a reading of at most max_script_total_bytes has fewer than 2^32
+        uint32_t file = 0;
+        uint32_t line = 0;
+        uint32_t time = 0;
+        uint32_t token_at = 0;
+        uint32_t token_size = 0;
     };
     // The flashes one flash or flashes line scheduled: schedule.flashes[first, first + count).
     struct FlashRun {
@@ -362,6 +411,8 @@ private:
     Origin origin_of(const std::string& token) const;
     void warn_at(const Origin& origin, const std::string& what);
     void warn_after_end();
+    void reject_flashes_beyond_cap(const std::string& token, size_t count);
+    void order_tracks();
     void warn_hidden_instances();
     uint32_t ms_time(const std::string& token);
     const unsigned* find_part(const std::string& name) const;
@@ -403,7 +454,11 @@ private:
     std::vector<std::vector<Origin>> inst_origins_, param_origins_;
     std::vector<Origin> slide_origins_;
     std::vector<FlashRun> flash_runs_;
-    size_t repeated_flashes_ = 0;
+    std::vector<KeyOrigin> key_origins_;  // script order; only keys that may come after the end
+    std::string key_tokens_;              // their time tokens, one after the other
+    uint32_t end_so_far_ = 0;             // the latest instance end read so far
+    std::vector<std::string> files_;      // every file read, in the order reading began
+    bool time_out_of_range_ = false;      // the time token just read lies outside 32 bits itself
 };
 
 // Matched in this order, case-sensitively.
@@ -442,11 +497,11 @@ void ScriptReader::unplaced() {
 
 // "WARNING: <file>:<line>: <token>: <what>".
 void ScriptReader::warn(const std::string& token, const std::string& what) {
-    say(Severity::warning, Prefix::label_and_place, token + ": " + what);
+    say(Severity::warning, Prefix::label_and_place, visible(token) + ": " + what);
 }
 
 bool ScriptReader::warn_unknown_part(const std::string& name) {
-    say(Severity::warning, Prefix::label, name + ": unknown part");
+    say(Severity::warning, Prefix::label, visible(name) + ": unknown part");
     unplaced();
     return true;  // the line is accepted and ignored
 }
@@ -465,6 +520,7 @@ int32_t ScriptReader::read_int(const std::string& token) {
 
 // The range warnings shared by both time forms; exact is the time before it lost bits.
 void ScriptReader::check_time_range(const std::string& token, int64_t exact, uint32_t ms) {
+    time_out_of_range_ = exact < 0 || exact > int64_t(UINT32_MAX);
     if (exact < 0)
         warn(token, "a negative time, read as " + std::to_string(ms) + " ms");
     else if (exact > int64_t(UINT32_MAX))
@@ -561,7 +617,7 @@ bool ScriptReader::inst_cmd(const Args& a) {
         if (i == 3 && a[i] == "local") {
             local = true;
         } else {
-            say(Severity::warning, Prefix::label, a[i] + ": ignoring unexpected token");
+            say(Severity::warning, Prefix::label, visible(a[i]) + ": ignoring unexpected token");
             unplaced();
         }
     }
@@ -571,6 +627,7 @@ bool ScriptReader::inst_cmd(const Args& a) {
     const unsigned* part = find_part(a[0]);
     if (!part) return warn_unknown_part(a[0]);
     add_instance(schedule, *part, start, end, local);
+    end_so_far_ = std::max(end_so_far_, end);
     if (inst_origins_.size() <= *part) inst_origins_.resize(size_t(*part) + 1);
     inst_origins_[*part].push_back(origin_of(a[0]));
     return true;
@@ -591,6 +648,7 @@ bool ScriptReader::flash_cmd(const Args& a) {
     const Color colour = read_color(a[0]);
     const uint32_t time = read_time(a[1], true);
     const uint32_t dur = read_time(a[2], false);
+    reject_flashes_beyond_cap(a[1], 1);
     warn_unseen_flash(a[1], a[2], time, dur);
     flash_runs_.push_back(FlashRun{schedule.flashes.size(), 1, false, origin_of(a[1])});
     schedule.flashes.push_back(Flash{time, dur, colour});
@@ -652,9 +710,7 @@ bool ScriptReader::flashes_cmd(const Args& a) {
     if (count > 1 && !(every >= 1)) reject(a[2], "flashes need a step of at least 1 ms");
     if (double(first) + (count - 1) * every > double(UINT32_MAX))
         reject(a[2], "the last flash would lie beyond " + std::to_string(UINT32_MAX) + " ms");
-    if (repeated_flashes_ + count > max_repeated_flashes)
-        reject(a[3], "more than " + std::to_string(max_repeated_flashes) + " repeated flashes in one reading");
-    repeated_flashes_ += count;
+    reject_flashes_beyond_cap(a[3], count);
     const uint32_t last = first + uint32_t(std::llround((count - 1) * every));
     warn_unseen_flash(a[1], a[4], first, dur);
     if (last != first && flash_ever_shown(first, dur)) warn_unseen_flash(a[1], a[4], last, dur);
@@ -662,6 +718,14 @@ bool ScriptReader::flashes_cmd(const Args& a) {
     for (uint32_t i = 0; i < count; ++i)
         schedule.flashes.push_back(Flash{first + uint32_t(std::llround(i * every)), dur, colour, strength});
     return true;
+}
+
+// Every flash costs every frame it is active, and flash lines are as cheap to write as repeated
+// ones: one bound for both in one reading.
+void ScriptReader::reject_flashes_beyond_cap(const std::string& token, size_t count) {
+    if (schedule.flashes.size() + count > max_script_flashes)
+        reject(token, "more than " + std::to_string(max_script_flashes) +
+                          " flashes in one reading (flash lines and repeated flashes together)");
 }
 
 // "key <part>.<value> <time> <value> [step|linear|smooth|ramp]": a key on the track of one of
@@ -677,7 +741,17 @@ bool ScriptReader::key_cmd(const Args& a) {
     const Interpolation mode = a.size() == 4 ? read_interpolation(a[3]) : Interpolation::linear;
     const unsigned* part = find_part(part_name);
     if (!part) return warn_unknown_part(part_name);
-    add_value_key(schedule, *part, read_value_name(a[0], *part, value_name), TrackKey{time, value, mode});
+    const uint32_t index = read_value_name(a[0], *part, value_name);
+    // Appended here and put in time order once the reading ends (order_tracks): inserting
+    // each key in place costs the whole track when keys are written in falling time order.
+    part_schedule(schedule, *part).tracks[index].push_back(TrackKey{time, value, mode});
+    // Instance ends only grow: a key at or before one already read never comes after the end.
+    if (time > end_so_far_) {
+        const Source& src = reading_.back();
+        key_origins_.push_back(KeyOrigin{uint32_t(lines_run_), src.file, src.line, time, uint32_t(key_tokens_.size()),
+                                         uint32_t(a[1].size())});
+        key_tokens_ += a[1];
+    }
     return true;
 }
 
@@ -691,7 +765,7 @@ uint32_t ScriptReader::read_value_name(const std::string& token, unsigned part, 
         if (value == table[i].name) return uint32_t(i);
         known += (i == 0 ? "" : ", ") + std::string(table[i].name);
     }
-    const std::string part_name = token.substr(0, token.find('.'));
+    const std::string part_name = visible(token.substr(0, token.find('.')));
     if (table.empty()) reject(token, "unknown value: " + part_name + " has no values");
     reject(token, "unknown value: the values of " + part_name + " are " + known);
 }
@@ -723,7 +797,7 @@ bool ScriptReader::refuse_count(const char* label, const Args& args) {
 
 // "ERROR: <file>:<line>: <token>: <why>", and the line is rejected.
 void ScriptReader::reject(const std::string& token, const std::string& why) {
-    say(Severity::error, Prefix::label_and_place, token + ": " + why);
+    say(Severity::error, Prefix::label_and_place, visible(token) + ": " + why);
     throw RejectedLine{};
 }
 
@@ -746,9 +820,11 @@ double ScriptReader::musical_ms(const std::string& token, const MusicalTime& m) 
     return ms;
 }
 
-// A step between repeated things: a musical time exactly, otherwise a length as read_time.
+// A step between repeated things: a musical time or decimal seconds exactly, otherwise a length
+// as read_time.
 double ScriptReader::read_step(const std::string& token) {
     if (const std::optional<MusicalTime> m = musical_form(token)) return musical_ms(token, *m);
+    if (const std::optional<double> ms = decimal_seconds_ms(token)) return *ms;
     return double(read_time(token, false));
 }
 
@@ -778,7 +854,7 @@ ScriptReader::Origin ScriptReader::origin_of(const std::string& token) const {
 }
 
 void ScriptReader::warn_at(const Origin& o, const std::string& what) {
-    say_at(Severity::warning, Prefix::label_and_place, o.file, o.line, o.token + ": " + what);
+    say_at(Severity::warning, Prefix::label_and_place, o.file, o.line, visible(o.token) + ": " + what);
 }
 
 // Keys, slides and flashes that come when the demo is over (at the end of its last instance)
@@ -791,6 +867,10 @@ void ScriptReader::warn_after_end() {
         for (size_t k = 0; k < param_origins_[p].size(); ++k)
             if (const uint32_t t = schedule.parts[p].param_time[k]; t > end)
                 late.emplace_back(param_origins_[p][k], "the parameter key at " + std::to_string(t) + " ms comes " + over);
+    for (const KeyOrigin& k : key_origins_)
+        if (k.time > end)
+            late.emplace_back(Origin{files_[k.file], k.line, key_tokens_.substr(k.token_at, k.token_size), k.order},
+                              "the key at " + std::to_string(k.time) + " ms comes " + over);
     for (size_t i = 0; i < slide_origins_.size(); ++i)
         if (const uint32_t t = schedule.slides[i].start; t >= end)
             late.emplace_back(slide_origins_[i], "the slide begins at " + std::to_string(t) + " ms, " + over);
@@ -811,6 +891,11 @@ void ScriptReader::warn_after_end() {
     }
     std::stable_sort(late.begin(), late.end(), [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
     for (const auto& [origin, what] : late) warn_at(origin, what);
+}
+
+void ScriptReader::order_tracks() {
+    for (PartSchedule& ps : schedule.parts)
+        for (auto& [value, track] : ps.tracks) order_track(track);
 }
 
 // The composition draws at most two instances at a time, the first two in part order and
@@ -910,7 +995,7 @@ void ScriptReader::report_unreadable(const char* path, const std::string& why) {
     if (reading_.empty())
         say_at(Severity::error, Prefix::place, path, 0, why);
     else
-        say(Severity::error, Prefix::place, "include " + std::string(path) + ": " + why);
+        say(Severity::error, Prefix::place, "include " + visible(path) + ": " + why);
 }
 
 // Refuses a file with "ERROR: <path>: <why>", followed by the include line when included.
@@ -918,7 +1003,7 @@ bool ScriptReader::refuse_file(const char* path, const std::string& why) {
     if (reading_.empty()) {
         say_at(Severity::error, Prefix::label_and_place, path, 0, why);
     } else {
-        say(Severity::error, Prefix::label, std::string(path) + ": " + why);
+        say(Severity::error, Prefix::label, visible(path) + ": " + why);
         unplaced();
     }
     return false;
@@ -942,7 +1027,9 @@ bool ScriptReader::readable_text(const char* path, FILE* file, Source& src) {
 
 // Reads the script with its included files, then warns when the whole of it shows nothing.
 bool ScriptReader::read_script(const char* path) {
-    if (!read_file(path)) return false;
+    const bool ok = read_file(path);
+    order_tracks();  // what was read before a rejected line too
+    if (!ok) return false;
     const bool shows = std::any_of(schedule.parts.begin(), schedule.parts.end(),
                                    [](const PartSchedule& p) { return !p.inst_start.empty(); });
     if (!shows) {
@@ -967,7 +1054,7 @@ bool ScriptReader::read_file(const char* path) {
     if (fstat(fileno(file), &st) == 0) {
         for (const Source& src : reading_) {
             if (src.dev == st.st_dev && src.ino == st.st_ino) {
-                say(Severity::error, Prefix::label, std::string(path) + ": include cycle");
+                say(Severity::error, Prefix::label, visible(path) + ": include cycle");
                 unplaced();
                 std::fclose(file);
                 return false;
@@ -976,7 +1063,7 @@ bool ScriptReader::read_file(const char* path) {
     }
     if (reading_.size() >= max_include_depth) {
         say(Severity::error, Prefix::label,
-            std::string(path) + ": includes nested more than " + std::to_string(max_include_depth) + " deep");
+            visible(path) + ": includes nested more than " + std::to_string(max_include_depth) + " deep");
         unplaced();
         std::fclose(file);
         return false;
@@ -985,10 +1072,12 @@ bool ScriptReader::read_file(const char* path) {
     src.path = path;
     src.dev = st.st_dev;
     src.ino = st.st_ino;
+    src.file = uint32_t(files_.size());
     if (!readable_text(path, file, src)) {
         std::fclose(file);
         return false;
     }
+    files_.push_back(src.path);
     reading_.push_back(std::move(src));
     const bool ok = run_script_file(file);
     reading_.pop_back();
@@ -1018,25 +1107,33 @@ bool ScriptReader::process_cmd(const std::vector<std::string>& tokens) {
             return false;
         }
     }
-    say(Severity::warning, Prefix::label, "ignoring unknown command " + tokens[0]);
+    say(Severity::warning, Prefix::label, "ignoring unknown command " + visible(tokens[0]));
     unplaced();
     return true;
 }
 
 uint32_t ScriptReader::read_time(const std::string& token, bool relative) {
     uint32_t ms = 0;
+    time_out_of_range_ = false;
     if (const std::optional<MusicalTime> m = musical_form(token)) {
         ms = uint32_t(std::llround(musical_ms(token, *m)));
     } else if (!token.empty() && token.back() == 's') {
         if (!seconds_time(token, ms)) {
-            say(Severity::warning, Prefix::label, token + ": not a time, read as 0");
+            say(Severity::warning, Prefix::label, visible(token) + ": not a time, read as 0");
             unplaced();
             ms = 0;
         }
     } else {
         ms = ms_time(token);
     }
-    return relative ? ms + time_frame_ : ms;
+    if (!relative) return ms;
+    const uint32_t at = ms + time_frame_;
+    // A time that lies within 32 bits itself but not with the base: a tframe carried too far.
+    // (A negative time with a base is how one writes "just before the base": no surprise there.)
+    if (at < ms && !time_out_of_range_)
+        warn(token, "with the tframe base of " + std::to_string(time_frame_) + " ms added, the time passes " +
+                        std::to_string(UINT32_MAX) + " ms and wraps around, read as " + std::to_string(at) + " ms");
+    return at;
 }
 
 Color ScriptReader::read_color(const std::string& token) {
@@ -1046,7 +1143,7 @@ Color ScriptReader::read_color(const std::string& token) {
     bool ok = std::sscanf(token.c_str(), "r%fg%fb%f%n", &v[0], &v[1], &v[2], &used) == 3;
     for (int i = 0; ok && i < 3; ++i) ok = truncate_low32(double(v[i] * 255), bytes[i]);
     if (!ok) {
-        say(Severity::warning, Prefix::label, token + ": not a colour, read as black");
+        say(Severity::warning, Prefix::label, visible(token) + ": not a colour, read as black");
         unplaced();
         return Color();
     }

@@ -7,17 +7,20 @@
 // the parts only by the names it is given. Start-up appends the schedule to the one in force
 // and gives its console as the sink, which prints the messages on standard output. Errors
 // ("ERROR: ...") stop the reading; warnings ("WARNING: ...") do not. A message that does not name its place
-// is followed by "<file>:<line>: <the line>". Times are resolved to demo milliseconds as they
+// is followed by "<file>:<line>: <the line>". Tokens quoted in messages show their control
+// bytes (below 0x20, and 0x7F) as C escapes ("\v", "\x1b"). Times are resolved to demo milliseconds as they
 // are read (the token forms are below read_demo_script).
 //
 // Scripts are UTF-8 or ASCII text: a UTF-8 byte-order mark at the start of a file is skipped,
-// and a file saved as UTF-16 or holding a NUL byte is refused with one error. A carriage
-// return, a line feed and the pair of them each end one line.
+// and a file saved as UTF-16 or holding a NUL byte is refused with one error (UTF-16 without a
+// mark is told by its first two characters, each beside a NUL). A carriage return, a line feed
+// and the pair of them each end one line; a blank, a tab and the byte 255 separate tokens.
 //
 // Only regular files are read (a FIFO or a device is refused), a file may hold at most
 // max_script_bytes, a line at most max_script_line_bytes, and one reading with all its
-// included files at most max_script_total_bytes: a hostile file cannot hang the reader or
-// make it grow without bound. Single-threaded.
+// included files at most max_script_total_bytes and max_script_flashes flashes: a hostile file
+// cannot hang the reader, make it grow without bound or make every frame slow. Track keys cost
+// O(n log n) to read in whatever time order they are written. Single-threaded.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +35,7 @@
 constexpr long max_script_bytes = 4L << 20;             // 4 MiB
 constexpr size_t max_script_line_bytes = 64u << 10;    // 64 KiB
 constexpr uint64_t max_script_total_bytes = 16u << 20;  // 16 MiB
+constexpr size_t max_script_flashes = 65536;           // flash lines and repeated flashes together
 
 // What reading a script gave: the schedule up to the first rejected line, the tframe base in
 // force at the end, how many errors and warnings went to the sink, and whether every line was
@@ -56,7 +60,8 @@ ScriptReading read_demo_script(const std::string& path, const PartNames& names, 
                                const PartValueTables& values = {});
 //
 // A time token is in ms: "<number>s" is seconds (read in single precision, rounded to the
-// nearest ms), anything else whole ms; relative times have the tframe base added. A seconds
+// nearest ms), anything else whole ms; relative times have the tframe base added, and a sum
+// past 2^32 - 1 keeps its low 32 bits after a warning naming the token. A seconds
 // token whose number does not parse, or is too large to convert, reads as 0 after a warning. A
 // token that is not wholly a number (20000x, 1.5 as ms, 1500ms), seconds not written in
 // decimal (0x10s), seconds read more than half a ms from the time written (86400.001s), a

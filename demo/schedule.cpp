@@ -95,8 +95,7 @@ void append_schedule(Schedule& into, const Schedule& more) {
         append(ps.inst_local, m.inst_local);
         append(ps.param_time, m.param_time);
         append(ps.param_value, m.param_value);
-        for (const auto& [value, track] : m.tracks)
-            for (const TrackKey& key : track) add_track_key(ps.tracks[value], key);
+        for (const auto& [value, track] : m.tracks) merge_track(ps.tracks[value], track);
     }
     append(into.slides, more.slides);
     append(into.flashes, more.flashes);

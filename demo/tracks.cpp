@@ -2,6 +2,7 @@
 #include "demo/tracks.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -16,12 +17,25 @@ float eased(Interpolation mode, float u) {
     return u;
 }
 
+bool earlier(const TrackKey& a, const TrackKey& b) { return a.time < b.time; }
+
 }  // namespace
 
 void add_track_key(Track& track, const TrackKey& key) {
     const auto after = std::upper_bound(track.begin(), track.end(), key.time,
                                         [](uint32_t t, const TrackKey& k) { return t < k.time; });
     track.insert(after, key);
+}
+
+void order_track(Track& track) {
+    if (!std::is_sorted(track.begin(), track.end(), earlier)) std::stable_sort(track.begin(), track.end(), earlier);
+}
+
+void merge_track(Track& into, const Track& more) {
+    const auto before = into.size();
+    into.insert(into.end(), more.begin(), more.end());
+    // Stable: of equal times, into's keys stay before more's.
+    std::inplace_merge(into.begin(), into.begin() + std::ptrdiff_t(before), into.end(), earlier);
 }
 
 float track_value(const Track& track, float fallback, uint32_t time) {

@@ -29,8 +29,16 @@ struct TrackKey {
 // A track's keys in time order; of keys with equal times the one set last comes last.
 using Track = std::vector<TrackKey>;
 
-// Adds key to track, after every key of its time or earlier.
+// Adds key to track, after every key of its time or earlier. Costs up to the track's length:
+// keys arriving in falling time order should be appended and put in order once instead.
 void add_track_key(Track& track, const TrackKey& key);
+
+// Puts keys that were appended in any time order into time order, keys of equal time in the
+// order they were appended: what adding them one by one gives, in O(n log n).
+void order_track(Track& track);
+
+// Adds more's keys (in time order) as add_track_key one by one would, in linear time.
+void merge_track(Track& into, const Track& more);
 
 // The track's value at time: fallback before the first key (and for no key), the last key's
 // value from the last key on, and between two keys the first key's interpolation.

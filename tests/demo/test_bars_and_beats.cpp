@@ -1,6 +1,7 @@
 // test_bars_and_beats.cpp — the script reader's tempo: bpm, times in bars and beats, repeated
-// flashes with a strength, and the warnings about what is never seen (after the demo's end,
-// a third overlapping instance).
+// flashes with a strength and their steps, the cap on flashes, and the warnings about what is
+// never seen (after the demo's end, a third overlapping instance).
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ protected:
     ScriptReading read(const std::string& text) {
         zt::write_file(file, text);
         out.clear();
-        return read_demo_script(file, registered_names(), [this](const Diagnostic& d) { out += console_line(d) + "\n"; });
+        return read_demo_script(file, registered_names(), [this](const Diagnostic& d) { out += console_line(d) + "\n"; },
+                                registered_value_tables());
     }
     std::string at(int line) const { return file + ":" + std::to_string(line) + ": "; }
     // Expected console text: "<place>" becomes the place of line n, "<line>" the place and the
@@ -170,6 +172,10 @@ TEST_F(TempoScript, RepeatedFlashes) {
         {"flashes r1g1b1 0 0 1 100 1.0", "125", {10000}, 100, 255},  // one flash needs no step
         {"flashes r1g1b1 0 1 2 100 0", "125", {10000, 10001}, 100, 0},
         {"flashes r1g1b1 0 1 2 100 255", "125", {10000, 10001}, 100, 255},
+        // A step of 1.5 ms, in seconds as in beats: each centre rounded from the exact step.
+        {"flashes r1g1b1 0 0.0015s 4 100", "125", {10000, 10002, 10003, 10005}, 100, 255},
+        {"flashes r1g1b1 0 0.025b 4 100", "1000", {10000, 10002, 10003, 10005}, 100, 255},
+        {"flashes r1g1b1 0 86400.001s 2 100", "125", {10000, 86410001}, 100, 255},  // beyond single precision
     };
     for (const auto& c : cases) {
         const ScriptReading r = read(shown + "bpm " + c.tempo + "\ntframe 10s\n" + c.line + "\n");
@@ -199,6 +205,7 @@ TEST_F(TempoScript, RepeatedFlashesRefusedAndWarned) {
         {"flashes r1g1b1 1s 1s 4097 100", false, "ERROR: <place>4097: " + count_words},
         {"flashes r1g1b1 1s 1s 2.5 100", false, "ERROR: <place>2.5: " + count_words},
         {"flashes r1g1b1 1s 0 2 100", false, "ERROR: <place>0: flashes need a step of at least 1 ms"},
+        {"flashes r1g1b1 1s 0.0005s 2 100", false, "ERROR: <place>0.0005s: flashes need a step of at least 1 ms"},
         {"flashes r1g1b1 4294967s 1000 2 100", false,
          "ERROR: <place>1000: the last flash would lie beyond 4294967295 ms"},
         {"flashes r1g1b1 1s 1s 2 100 1.5", false, "ERROR: <place>1.5: " + strength_words},
@@ -226,15 +233,45 @@ TEST_F(TempoScript, RepeatedFlashesRefusedAndWarned) {
     }
 }
 
-// However many lines ask for them, one reading holds a bounded number of repeated flashes.
-TEST_F(TempoScript, RepeatedFlashesAreBoundedPerReading) {
-    std::string text = shown;
-    for (int i = 0; i < 16; ++i) text += "flashes r1g1b1 1s 1s 4096 100\n";
-    EXPECT_TRUE(read(text).ok) << out;
-    const ScriptReading r = read(text + "flashes r1g1b1 1s 1s 1 100\n");
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(out, "ERROR: " + at(18) + "1: more than 65536 repeated flashes in one reading\n");
-    EXPECT_EQ(r.schedule.flashes.size(), 65536u);
+// The whole run of a long step in seconds lands where the same step in beats puts it.
+TEST_F(TempoScript, AStepInSecondsIsNotRoundedFirst) {
+    const ScriptReading seconds = read("flashes r1g1b1 1000 0.0015s 4096 5\n");
+    ASSERT_TRUE(seconds.ok) << out;
+    const ScriptReading beats = read("bpm 1000\nflashes r1g1b1 1000 0.025b 4096 5\n");
+    ASSERT_TRUE(beats.ok) << out;
+    ASSERT_EQ(seconds.schedule.flashes.size(), 4096u);
+    EXPECT_EQ(seconds.schedule.flashes.back().time, 7143u);  // 1000 + 4095 x 1.5, rounded
+    ASSERT_EQ(beats.schedule.flashes.size(), 4096u);
+    for (size_t i = 0; i < 4096; ++i) ASSERT_EQ(seconds.schedule.flashes[i].time, beats.schedule.flashes[i].time) << i;
+}
+
+// However many lines ask for them, flash lines and repeated flashes together, one reading
+// holds at most max_script_flashes; the line that would pass it is refused.
+TEST_F(TempoScript, FlashesAreBoundedPerReading) {
+    const std::string cap = std::to_string(max_script_flashes);
+    std::string runs, lines;  // each exactly the cap
+    for (size_t i = 0; i < max_script_flashes / 4096; ++i) runs += "flashes r1g1b1 1s 1s 4096 100\n";
+    for (size_t i = 0; i < max_script_flashes; ++i) lines += "flash r1g1b1 1s 100\n";
+    const struct {
+        const char* name;
+        const std::string& before;
+        const char* line;
+        const char* token;
+    } cases[] = {
+        {"a flash after repeated flashes", runs, "flash r1g1b1 2s 100", "2s"},
+        {"a flash after flash lines", lines, "flash r1g1b1 2s 100", "2s"},
+        {"repeated flashes after flash lines", lines, "flashes r1g1b1 1s 1s 1 100", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(read(shown + c.before).ok) << out;
+        const ScriptReading r = read(shown + c.before + c.line + "\n");
+        EXPECT_FALSE(r.ok);
+        const int n = int(std::count(c.before.begin(), c.before.end(), '\n')) + 2;
+        EXPECT_EQ(out, "ERROR: " + at(n) + c.token + ": more than " + cap +
+                           " flashes in one reading (flash lines and repeated flashes together)\n");
+        EXPECT_EQ(r.schedule.flashes.size(), max_script_flashes);
+    }
 }
 
 // A strength scales the flash's weight; at full strength the weight is the flash line's own.
@@ -280,6 +317,12 @@ TEST_F(TempoScript, WhatComesAfterTheEndIsNamed) {
         {"inst tunnel 0 10s\nslide x.ppm 9s 11s 0 0 0 0 0", ""},
         {"inst tunnel 0 10s\nparam tunnel 10s 1", ""},  // the last frame, at 10000 ms, still reads it
         {"inst tunnel 0 10s\nparam tunnel 10001 1", "WARNING: <2>10001: the parameter key at 10001 ms comes" + over},
+        {"inst radial 0 10s\nkey radial.size 10s 1", ""},
+        {"inst radial 0 10s\nkey radial.size 10001 1", "WARNING: <2>10001: the key at 10001 ms comes" + over},
+        // Written before the instance that ends the demo, and in an included file's base.
+        {"key radial.hue 12s 1\ninst radial 0 10s", "WARNING: <1>12s: the key at 12000 ms comes" + over},
+        {"inst radial 0 10s\ninclude " + dir + "/part.dsc\nkey radial.size 0 1",
+         "WARNING: <3>0: the key at 20000 ms comes" + over},
         // Bar 6 of a four-bar demo, and the second beat after its end; in script order.
         {"bpm 125\nflash r1g1b1 5:2 100\ninst tunnel 0 5:1\nparam tunnel 6:1 1",
          "WARNING: <2>5:2: the flash begins at 8110 ms, when the demo is over (it ends at 7680 ms)\n"

@@ -344,6 +344,73 @@ TEST_F(ScriptTest, TimeForms) {
     }
 }
 
+// A relative time that fits 32 bits itself but not with the tframe base keeps its low 32 bits,
+// as times always did, after a warning naming the token: every command and time form alike.
+TEST_F(ScriptTest, TimesThatWrapWithTheBaseWarn) {
+    const auto wraps = [](const std::string& token, uint32_t ms) {
+        return token + ": with the tframe base of 4294967000 ms added, the time passes 4294967295 ms and wraps "
+                       "around, read as " + std::to_string(ms) + " ms";
+    };
+    const struct {
+        const char* line;  // after "tframe 4294967000" and "bpm 125"
+        std::vector<std::string> warnings;  // after "WARNING: <file>:4: "
+    } cases[] = {
+        {"inst tunnel 0 2000",
+         {wraps("2000", 1704), "2000: the instance ends at 1704 ms, before its start at 4294967000 ms"}},
+        {"inst tunnel 1000 2000", {wraps("1000", 704), wraps("2000", 1704)}},
+        {"param tunnel 1000 3", {wraps("1000", 704)}},
+        {"flash r1g1b1 1000 400", {wraps("1000", 704)}},
+        {"slide x.ppm 1s 2s 1000 0 0 0 0", {wraps("1s", 704), wraps("2s", 1704)}},
+        {"key radial.size 1000 -12", {wraps("1000", 704)}},
+        {"flashes r1g1b1 1000 1 2 400", {wraps("1000", 704)}},
+        {"param tunnel 2:1 3", {wraps("2:1", 1624)}},
+        {"param tunnel 1b 3", {wraps("1b", 184)}},
+        // The last ms there is, lengths (not relative) and a time out of range by itself.
+        {"param tunnel 295 3", {}},
+        {"flash r1g1b1 0 1000", {"0: the flash is never shown: it would end after 4294967295 ms"}},
+        {"param tunnel 99999999999 3", {"99999999999: does not fit in 32 bits, read as 1215752191 ms"}},
+    };
+    for (const auto& c : cases) {
+        zt::write_file(path("demoscript"), shown + "tframe 4294967000\nbpm 125\n" + c.line + "\n");
+        std::string all;
+        const ScriptReading r = read_demo_script(path("demoscript"), registered_names(),
+                                                 [&all](const Diagnostic& d) { all += console_line(d) + "\n"; },
+                                                 registered_value_tables());
+        EXPECT_TRUE(r.ok) << c.line;
+        std::string expected;
+        for (const std::string& w : c.warnings) expected += "WARNING: " + path("demoscript") + ":4: " + w + "\n";
+        EXPECT_EQ(all, expected) << c.line;
+    }
+    // A negative time with a base is "just before the base": its own warning, no second one.
+    const Result before = run(shown + "tframe 1000\nparam tunnel -5 1\n");
+    EXPECT_EQ(before.out, "WARNING: " + path("demoscript") + ":3: -5: a negative time, read as 4294967291 ms\n");
+    EXPECT_EQ(part_schedule(before.reading.schedule, 0).param_time.back(), 995u);
+}
+
+// A token's control bytes are shown as C escapes wherever a message quotes it, the line that
+// names a message's place included.
+TEST_F(ScriptTest, MessagesShowControlBytes) {
+    const struct {
+        std::string line;
+        std::string out;  // "<place>" for "<file>:1: "
+    } cases[] = {
+        {"param tunnel 125\v 1", "WARNING: <place>125\\v: not a whole number of ms, read as 125 ms\n"},
+        {"flash r1g1b1\x1b 1s 100", "WARNING: <place>r1g1b1\\x1b: text after the colour is ignored\n"},
+        {"inst tunnel 0 10 \x7f\x01",
+         "WARNING: \\x7f\\x01: ignoring unexpected token\n<place>inst tunnel 0 10 \\x7f\\x01\n"},
+        {"in\bst\f tunnel", "WARNING: ignoring unknown command in\\bst\\f\n<place>in\\bst\\f tunnel\n"},
+        {"bpm \a", "ERROR: <place>\\a: not a tempo: beats per minute, above 0 and at most 1000\n"},
+        {"param tunnel 10\x1f\xc3\xa9 1", "WARNING: <place>10\\x1f\xc3\xa9: not a whole number of ms, read as 10 ms\n"},
+    };
+    for (const auto& c : cases) {
+        const Result r = run(c.line + "\n" + shown);
+        std::string expected = c.out;
+        for (size_t p; (p = expected.find("<place>")) != std::string::npos;)
+            expected.replace(p, 7, path("demoscript") + ":1: ");
+        EXPECT_EQ(r.out, expected) << c.line;
+    }
+}
+
 // What editors save: a UTF-8 byte-order mark is skipped; UTF-16 (either byte order, with or
 // without a mark) and NUL bytes refuse the file with one error, read as the script itself and
 // as an included file; nothing of a refused file is scheduled.
@@ -356,6 +423,7 @@ TEST_F(ScriptTest, TextFormsOfOtherEditors) {
     const std::string line = "inst tunnel 0 10\r\n";
     const std::string utf16_error = "ERROR: %f: saved as UTF-16; save it as UTF-8 or plain ASCII\n";
     const std::string nul_error = "ERROR: %f:3: holds a NUL byte; save it as UTF-8 or plain ASCII text\n";
+    const std::string nul_error_first = "ERROR: %f:1: holds a NUL byte; save it as UTF-8 or plain ASCII text\n";
     const struct {
         const char* name;
         std::string bytes;
@@ -369,6 +437,10 @@ TEST_F(ScriptTest, TextFormsOfOtherEditors) {
         {"UTF-16 BE without a mark", utf16("", line, true), utf16_error},
         {"a NUL byte on the third line", line + "# a\r\n" + std::string("inst\0tunnel 1 2\n", 17), nul_error},
         {"a NUL byte after lone CRs", "#\r#\r" + std::string("\0", 1), nul_error},
+        // One NUL beside one character is no evidence of UTF-16.
+        {"a and a NUL", std::string("a\0", 2), nul_error_first},
+        {"a NUL and a", std::string("\0a", 2), nul_error_first},
+        {"a NUL, a and a line", std::string("\0a\n#\n", 4), nul_error_first},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -66,12 +66,40 @@ TEST(Tracks, EmptyTrackAndKeysOfEqualTime) {
     EXPECT_EQ(track_value(t, 0.0f, 1000), 3.0f);
 }
 
+// Appending keys and ordering them once, or merging a track into another, gives what adding
+// the keys one by one gives: of equal times, the one added last comes last.
+TEST(Tracks, OrderingAndMergingKeepTheOrderOfEqualTimes) {
+    const auto key = [](uint32_t time, float value) { return TrackKey{time, value, Interpolation::linear}; };
+    const std::vector<Track> lists = {
+        {key(3000, 1), key(2000, 2), key(2000, 3), key(1000, 4), key(2000, 5)},
+        {key(1000, 1), key(2000, 2), key(2000, 3), key(3000, 4)},
+        {key(7, 1), key(7, 2), key(7, 3)},
+        {},
+    };
+    for (const Track& first : lists) {
+        for (const Track& second : lists) {
+            Track one_by_one, appended = first;
+            for (const Track* keys : {&first, &second})
+                for (const TrackKey& k : *keys) add_track_key(one_by_one, k);
+            order_track(appended);
+            Track ordered_second = second;
+            order_track(ordered_second);
+            merge_track(appended, ordered_second);
+            EXPECT_EQ(appended, one_by_one) << first.size() << " then " << second.size();
+        }
+    }
+}
+
 class KeyCommand : public tf::TimelineTest {
 protected:
+    void SetUp() override {
+        TimelineTest::SetUp();
+        dir = zt::scratch_dir();
+    }
     // Reads text as a script with the test parts' names and value tables; said holds its
     // messages.
     ScriptReading read(const std::string& text) {
-        const std::string file = zt::scratch_dir() + "/demoscript";
+        const std::string file = dir + "/demoscript";
         zt::write_file(file, text);
         said.clear();
         return read_demo_script(file, registered_names(), collect_into(said), registered_value_tables());
@@ -83,6 +111,7 @@ protected:
         return all;
     }
     std::vector<Diagnostic> said;
+    std::string dir;
 };
 
 TEST_F(KeyCommand, AcceptedForms) {
@@ -103,7 +132,7 @@ TEST_F(KeyCommand, AcceptedForms) {
         {"bpm 120\nkey radial.size 2:1 1", 0, {2000, 1.0f, Interpolation::linear}},
     };
     for (const Case& c : cases) {
-        const ScriptReading r = read(std::string(c.line) + "\ninst radial 0 1000\n");
+        const ScriptReading r = read(std::string(c.line) + "\ninst radial 0 10s\n");
         EXPECT_TRUE(r.ok) << c.line;
         EXPECT_EQ(messages(), "") << c.line;
         const PartSchedule& ps = part_schedule(r.schedule, 1);
@@ -142,7 +171,7 @@ TEST_F(KeyCommand, RefusalsAndWarnings) {
     };
     for (const Case& c : cases) {
         const ScriptReading r = read(std::string(c.line) + "\ninst radial 0 1000\n");
-        const std::string file = zt::scratch_dir() + "/demoscript";
+        const std::string file = dir + "/demoscript";
         std::string expected = c.message;
         const size_t at = expected.find('@');
         if (at != std::string::npos) expected.replace(at, 1, file + ":1: ");
@@ -150,6 +179,42 @@ TEST_F(KeyCommand, RefusalsAndWarnings) {
         const std::string all = messages();
         EXPECT_EQ(all.substr(0, all.find('\n')), expected) << c.line;
         EXPECT_TRUE(part_schedule(r.schedule, 1).tracks.empty()) << c.line;
+    }
+}
+
+// Keys read to the same tracks in whatever time order they are written, across included files
+// and up to a rejected line too; of keys written for one time the last one written wins.
+TEST_F(KeyCommand, KeysInAnyOrderReadToTheSameTracks) {
+    zt::write_file(dir + "/late.dsc", "key radial.size 3000 4\nkey radial.size 2000 2\n");
+    zt::write_file(dir + "/early.dsc", "key radial.size 2000 3\nkey radial.hue 5 1\nkey radial.size 1000 1\n");
+    const struct {
+        const char* name;
+        std::string text;
+        bool ok;
+    } cases[] = {
+        {"rising",
+         "key radial.size 1000 1\nkey radial.size 2000 2\nkey radial.hue 5 1\nkey radial.size 2000 3\n"
+         "key radial.size 3000 4\n",
+         true},
+        {"falling",
+         "key radial.size 3000 4\nkey radial.size 2000 2\nkey radial.size 2000 3\nkey radial.hue 5 1\n"
+         "key radial.size 1000 1\n",
+         true},
+        {"falling through includes", "include " + dir + "/late.dsc\ninclude " + dir + "/early.dsc\n", true},
+        {"shuffled, then a rejected line",
+         "key radial.size 2000 2\nkey radial.size 3000 4\nkey radial.size 1000 1\nkey radial.size 2000 3\n"
+         "key radial.hue 5 1\nkey radial.size 0 1x\nkey radial.size 0 9\n",
+         false},
+    };
+    const auto key = [](uint32_t time, float value) { return TrackKey{time, value, Interpolation::linear}; };
+    const Track size = {key(1000, 1), key(2000, 2), key(2000, 3), key(3000, 4)};
+    for (const auto& c : cases) {
+        const ScriptReading r = read("inst radial 0 10s\n" + c.text);
+        EXPECT_EQ(r.ok, c.ok) << c.name << "\n" << messages();
+        const PartSchedule& ps = part_schedule(r.schedule, 1);
+        EXPECT_EQ(ps.tracks.at(0), size) << c.name;
+        EXPECT_EQ(track_value(ps.tracks.at(0), 0.0f, 2000), 3.0f) << c.name;  // the last written for 2000
+        EXPECT_EQ(ps.tracks.at(1), Track{key(5, 1)}) << c.name;
     }
 }
 
