@@ -7,10 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>  // stat: a device or FIFO target is written in place
+#include <unistd.h>  // close
 #include <utility>
 
 #include "diag/diagnostics.h"
+#include "image/output_file.h"
 #include "image/picture.h"
 
 namespace {
@@ -93,13 +94,9 @@ bool load_image(Image& image, const char* path, const DiagnosticSink& sink) {
 
 namespace {
 
-// Writes the PPM bytes to path; false after the report about target, the picture asked for.
-bool write_ppm_file(const Image& image, const char* path, const SaveTarget& target) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        report_save_error(target, nullptr);
-        return false;
-    }
+// Writes the PPM bytes to file and closes it; false after the report about target, the
+// picture asked for.
+bool write_ppm_file(const Image& image, FILE* file, const SaveTarget& target) {
     if (std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height) < 0) {
         report_save_error(target, file);
         return false;
@@ -133,18 +130,10 @@ bool write_ppm_file(const Image& image, const char* path, const SaveTarget& targ
     return true;
 }
 
-// True when path names something other than a regular file (a device, a FIFO, a folder):
-// written in place, never replaced.
-bool is_special(const char* path) {
-    struct stat info {};
-    return stat(path, &info) == 0 && !S_ISREG(info.st_mode);
-}
-
-// Removes the partial file and keeps errno: the caller's reason is the write's, not the
-// clean-up's (which fails with "no such file" when the write could not even create it).
-void discard(const std::string& tmp) {
+// Reports why, keeping errno: callers word their own message from it.
+void report_refusal(const SaveTarget& target, const std::string& why) {
     const int err = errno;
-    std::remove(tmp.c_str());
+    report_save_failure(target, why);
     errno = err;
 }
 
@@ -157,17 +146,35 @@ bool save_image(const Image& image, const char* path, const DiagnosticSink& sink
         report_save_failure(target, "invalid image");
         return false;
     }
-    if (is_special(path)) return write_ppm_file(image, path, target);
-    // Written beside the target and renamed into place only when complete, so a full disk
-    // leaves the previous file as it was instead of a truncated one.
-    const std::string tmp = std::string(path) + ".part";
-    if (!write_ppm_file(image, tmp.c_str(), target)) {
-        discard(tmp);
+    std::string why;
+    const OutputTarget kind = output_target(path, why);
+    if (kind == OutputTarget::refused) {
+        report_refusal(target, why);
         return false;
     }
-    if (std::rename(tmp.c_str(), path) != 0) {
+    if (kind == OutputTarget::in_place) {
+        FILE* file = std::fopen(path, "wb");
+        if (!file) report_save_error(target, nullptr);
+        return file && write_ppm_file(image, file, target);
+    }
+    // Written under a temporary name made new beside the target and renamed into place only
+    // when complete, so a full disk leaves the previous file as it was instead of a truncated
+    // one; the part file removes itself on every failure.
+    PartFile part;
+    if (!part.create(path, why)) {
+        report_refusal(target, why);
+        return false;
+    }
+    const int fd = part.take_fd();
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
         report_save_error(target, nullptr);
-        discard(tmp);
+        close(fd);
+        return false;
+    }
+    if (!write_ppm_file(image, file, target)) return false;
+    if (!part.commit(why)) {
+        report_refusal(target, why);
         return false;
     }
     return true;

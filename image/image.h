@@ -51,9 +51,11 @@ bool load_image(Image& image, const char* path, const DiagnosticSink& sink);
 // Writes image as a raw PPM. False, after reporting "save_image failed: <reason>" about path
 // to sink (a console prints it on standard error), when the file cannot be opened, written,
 // flushed or closed (e.g. a full disk); errno then holds the reason. The data goes to
-// "<path>.part" first and is renamed into place when complete, so a failure leaves an
-// existing file untouched; a target that is not a regular file (a device such as /dev/full, a
-// FIFO) is written in place.
+// "<path>.part", made new (image/output_file.h), and is renamed into place when complete, so a
+// failure leaves an existing file untouched and a link under the temporary name is never
+// followed. A device (/dev/full) is written in place; a folder, FIFO or socket under path, or
+// anything but a regular file under "<path>.part", is left as it is and refused ("<name>
+// exists and is a symbolic link; it is left as it is").
 bool save_image(const Image& image, const char* path, const DiagnosticSink& sink);
 
 // Compositing: src placed with its top-left corner at (x, y) on dst, clipped to dst.

@@ -1,15 +1,20 @@
 // test_render_output.cpp — zolm-render checks where it writes and what range it renders before
 // it renders, picks the picture format by the name's extension, and never leaves a truncated
-// picture behind.
+// picture behind; no writer follows a link under its temporary name or replaces what it should
+// not.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>  // mkfifo
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "image/image.h"
 #include "tests/app/fixture.h"
 #include "tests/support/test_support.h"
+#include "tools/png/png_write.h"
 
 namespace {
 
@@ -140,11 +145,12 @@ TEST(RenderOutput, FormatFollowsTheExtensionInAnyCaseAndAFailedWriteKeepsTheOldF
     EXPECT_EQ(zt::read_file(dir + "/shot.Ppm").substr(0, 15), "P6\n640 480\n255\n");
 
     // A file-size limit (SIGXFSZ ignored, so the write fails) stands in for a full disk.
-    zt::write_file(dir + "/shot.ppm", "previous");
+    const std::string previous = "P6\n1 1\n255\nabc";  // a picture: only a PPM is replaced by one
+    zt::write_file(dir + "/shot.ppm", previous);
     r = fx::run_in(dir, "zolm-render", "frame 500 shot.ppm", "trap '' XFSZ && ulimit -f 200");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "save_image failed: File too large\nzolm-render: cannot write shot.ppm\n");
-    EXPECT_EQ(zt::read_file(dir + "/shot.ppm"), "previous");
+    EXPECT_EQ(zt::read_file(dir + "/shot.ppm"), previous);
     EXPECT_FALSE(std::filesystem::exists(dir + "/shot.ppm.part"));
 }
 
@@ -197,6 +203,148 @@ TEST(RenderOutput, VideoSaysWhenItHasNoSoundOrLessSoundThanPicture) {
         EXPECT_EQ(r.out.find(" with sound ") != std::string::npos, c.with_sound) << r.out;
         EXPECT_EQ(zt::read_file(dir + "/out.mp4"), "encoded\n");
     }
+}
+
+// Every writer against what may stand under its names: a link under "<name>.part" to a file
+// (once followed, and the file replaced), a folder there, a FIFO or a text file under the name
+// itself, and a killed run's leftover "<name>.part". zolm-render replaces only a file of the
+// format it writes and refuses before rendering; the library writers and the data generator
+// replace any regular file but never a FIFO; nothing is ever written through the link.
+TEST(RenderOutput, NoWriterFollowsALinkOrReplacesWhatItShouldNot) {
+    namespace fs = std::filesystem;
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst radial 0 1000\n");
+    fs::create_directory(dir + "/bin");
+    zt::write_file(dir + "/bin/ffmpeg", "#!/bin/sh\nfor a; do last=$a; done\ncat > /dev/null\necho encoded > \"$last\"\n");
+    fs::permissions(dir + "/bin/ffmpeg", fs::perms::owner_all);
+    std::vector<uint32_t> pixels(4 * 3, 0x336699);
+    const Image image{4, 3, pixels.data()};
+    struct Result {
+        int status;
+        std::string err;
+    };
+    // The in-process writers: status 0 or 1, and what they said on standard error.
+    const auto in_process = [](const std::function<bool()>& write) {
+        testing::internal::CaptureStderr();
+        const bool ok = write();
+        return Result{ok ? 0 : 1, testing::internal::GetCapturedStderr()};
+    };
+    const auto program = [&](const std::string& name, const std::string& args, const std::string& env = "") {
+        const fx::Run r = fx::run_in(dir, name, args, "", env);
+        return Result{r.status, r.err};
+    };
+    using Says = std::function<std::string(const std::string& path, const std::string& reason)>;
+    const Says render_says = [](const std::string&, const std::string& reason) { return "zolm-render: " + reason + "\n"; };
+    const struct {
+        const char* name;
+        std::string out;  // in the case's own folder
+        std::function<Result(const std::string& folder, const std::string& out)> write;
+        bool relative;               // messages name the output as given, relative to dir
+        Says says;                   // its line for a refusal
+        const char* not_its_format;  // null: a regular file is replaced
+        const char* writes;          // the first bytes of its file
+        bool says_more = false;      // its refusal is one line of several (its other files go on)
+    } writers[] = {
+        {"frame .png", "shot.png", [&](const std::string&, const std::string& o) { return program("zolm-render", "frame 500 " + o); },
+         true, render_says, "not a PNG picture", "\x89PNG"},
+        {"frame .ppm", "shot.ppm", [&](const std::string&, const std::string& o) { return program("zolm-render", "frame 500 " + o); },
+         true, render_says, "not a PPM picture", "P6\n"},
+        {"profile", "chart.png", [&](const std::string&, const std::string& o) { return program("zolm-render", "profile " + o); },
+         true, render_says, "not a PNG picture", "\x89PNG"},
+        {"video", "out.mp4",
+         [&](const std::string&, const std::string& o) {
+             return program("zolm-render", "video " + o + " --fps 10", "PATH='" + dir + "/bin':/usr/bin:/bin");
+         },
+         true, render_says, "not an MP4 video", "encoded"},
+        {"save_image", "lib.ppm",
+         [&](const std::string&, const std::string& o) {
+             return in_process([&] { return save_image(image, (dir + "/" + o).c_str(), print_diagnostic); });
+         },
+         false, [](const std::string&, const std::string& reason) { return "save_image failed: " + reason + "\n"; }, nullptr,
+         "P6\n"},
+        {"save_png", "lib.png",
+         [&](const std::string&, const std::string& o) { return in_process([&] { return save_png(image, (dir + "/" + o).c_str()); }); },
+         false, [](const std::string& o, const std::string& reason) { return "save_png(" + o + "): " + reason + "\n"; }, nullptr,
+         "\x89PNG"},
+        {"data generator", "data/zolm.ppm",
+         [&](const std::string& folder, const std::string&) { return program("zolm-mkdata", dir + "/" + folder + " --bars 1"); },
+         false, [](const std::string&, const std::string& reason) { return "zolm-mkdata: " + reason + "\n"; }, nullptr, "P6\n",
+         true},
+    };
+    enum Outcome { refused_part_link, refused_part_folder, refused_fifo, refused_text, written };
+    const struct {
+        const char* name;
+        void (*make)(const std::string& out);  // absolute
+        Outcome outcome;
+    } obstacles[] = {
+        {".part links to a file", [](const std::string& o) { fs::create_symlink("victim.txt", o + ".part"); }, refused_part_link},
+        {".part links to nothing yet", [](const std::string& o) { fs::create_symlink("new.txt", o + ".part"); }, refused_part_link},
+        {".part is a folder", [](const std::string& o) { fs::create_directory(o + ".part"); }, refused_part_folder},
+        {"a FIFO under the name", [](const std::string& o) { ASSERT_EQ(mkfifo(o.c_str(), 0600), 0); }, refused_fifo},
+        {"a text file under the name", [](const std::string& o) { zt::write_file(o, "notes\n"); }, refused_text},
+        // A killed run's leftover, hard-linked to the victim: its name goes, the victim stays.
+        {"a stale regular .part", [](const std::string& o) { fs::create_hard_link(fs::path(o).parent_path() / "victim.txt", o + ".part"); }, written},
+    };
+    int n = 0;
+    for (const auto& w : writers) {
+        for (const auto& ob : obstacles) {
+            SCOPED_TRACE(std::string(w.name) + ", " + ob.name);
+            const std::string folder = "case" + std::to_string(n++), out = folder + "/" + w.out, abs = dir + "/" + out;
+            const std::string beside = fs::path(abs).parent_path().string();  // where the victim lies
+            fs::create_directories(beside);
+            zt::write_file(beside + "/victim.txt", "precious\n");
+            ob.make(abs);
+            const Result r = w.write(folder, out);
+            EXPECT_EQ(zt::read_file(beside + "/victim.txt"), "precious\n");
+            EXPECT_FALSE(fs::exists(beside + "/new.txt"));
+
+            const Outcome outcome = ob.outcome == refused_text && !w.not_its_format ? written : ob.outcome;
+            if (outcome == written) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(zt::read_file(abs).rfind(w.writes, 0), 0u);
+                EXPECT_FALSE(fs::exists(fs::symlink_status(abs + ".part")));
+                continue;
+            }
+            const std::string named = w.relative ? out : abs;
+            const std::string what = outcome == refused_part_link     ? ".part exists and is a symbolic link"
+                                     : outcome == refused_part_folder ? ".part exists and is a folder"
+                                                                      : std::string(" exists and is ") +
+                                                                            (w.not_its_format ? w.not_its_format : "a FIFO");
+            const std::string line = w.says(abs, named + what + "; it is left as it is");
+            EXPECT_EQ(r.status, 1);
+            if (w.says_more) {
+                EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+            } else {
+                EXPECT_EQ(r.err, line);
+            }
+            // What stood in the way is still there.
+            if (outcome == refused_part_link) {
+                EXPECT_TRUE(fs::is_symlink(abs + ".part"));
+            } else if (outcome == refused_part_folder) {
+                EXPECT_TRUE(fs::is_directory(abs + ".part"));
+            } else if (outcome == refused_fifo) {
+                EXPECT_TRUE(fs::is_fifo(abs));
+            } else {
+                EXPECT_EQ(zt::read_file(abs), "notes\n");
+            }
+        }
+    }
+}
+
+// A picture sequence goes into a new or empty folder, so nothing can stand under a frame's
+// temporary name when it starts; a link there is refused with the folder, never followed.
+TEST(RenderOutput, FramesLeaveALinkInTheirFolderAlone) {
+    namespace fs = std::filesystem;
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst radial 0 1000\n");
+    zt::write_file(dir + "/victim.txt", "precious\n");
+    fs::create_directory(dir + "/seq");
+    fs::create_symlink("../victim.txt", dir + "/seq/frame-000000.png.part");
+    const fx::Run r = fx::run_in(dir, "zolm-render", "frames seq --fps 10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zolm-render: seq is not empty; give a new or empty folder for the frames\n");
+    EXPECT_EQ(zt::read_file(dir + "/victim.txt"), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(dir + "/seq/frame-000000.png.part"));
 }
 
 }  // namespace

@@ -277,14 +277,16 @@ TEST(Generator, FailuresSayWhatAndWhereAndLeaveNoPartialFiles) {
     EXPECT_NE(out.find("DejaVuSans-ExtraLight.ttf (Debian package fonts-dejavu-extra)"), std::string::npos) << out;
 
     // A final name that cannot be replaced (a folder stands there): the picture and the music
-    // fail at their last step; their temporary files are gone.
+    // are refused, the folder left as it is, and no temporary file stays.
     for (const char* blocked : {"zolm.ppm", "music.ogg"}) {
         SCOPED_TRACE(blocked);
         const std::string run_dir = dir + "/blocked-" + blocked;
         fs::create_directories(run_dir + "/data/" + blocked);
         EXPECT_EQ(run(tool("zolm-mkdata") + " " + run_dir + " --bars 1", &out), 1);
-        EXPECT_NE(out.find(run_dir + "/data/" + blocked), std::string::npos) << out;
-        for (const std::string& name : files_in(run_dir + "/data")) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        EXPECT_NE(out.find("zolm-mkdata: " + run_dir + "/data/" + blocked + " exists and is a folder; it is left as it is\n"),
+                  std::string::npos)
+            << out;
+        for (const std::string& name : files_in(run_dir + "/data")) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
         EXPECT_TRUE(fs::is_directory(run_dir + "/data/" + blocked));
     }
 

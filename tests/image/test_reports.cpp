@@ -121,19 +121,21 @@ TEST(Reports, LoadersAndTheWriterReportToTheSinkTheyAreGivenWholeLinesAboutTheFi
     }
 }
 
-// Callers word their own message from errno (the data generator does): the reason stays the
-// write's, here a folder where the partial file goes, even though its clean-up fails as well.
+// Callers word their own message from errno (the data generator does): it holds the reason,
+// here a folder standing under the temporary name, which is left as it is with what it holds.
 TEST(Reports, AFailedSaveLeavesItsReasonInErrno) {
     const std::string path = zt::scratch_dir() + "/out.ppm";
     std::filesystem::create_directory(path + ".part");
-    zt::write_file(path + ".part/keep", "");  // not empty: removing the folder fails
+    zt::write_file(path + ".part/keep", "kept");
     uint32_t pixel = 0;
     std::vector<Diagnostic> reported;
     errno = 0;
     EXPECT_FALSE(save_image(Image{1, 1, &pixel}, path.c_str(), collect_into(reported)));
     EXPECT_EQ(errno, EISDIR);
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(console_line(reported[0]), "save_image failed: Is a directory");
+    EXPECT_EQ(console_line(reported[0]), "save_image failed: " + path + ".part exists and is a folder; it is left as it is");
+    EXPECT_EQ(zt::read_file(path + ".part/keep"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // A capture that ends hands the reports back to the sink before it, so a nested one cannot

@@ -9,6 +9,7 @@
 #include "app/screen.h"
 #include "demo/demo.h"
 #include "diag/diagnostics.h"
+#include "image/output_file.h"
 #include "tools/live/hud.h"
 #include "tools/live/listing.h"
 #include "tools/live/reload.h"
@@ -76,6 +77,11 @@ void reload(Session& s, uint32_t now) {
 
 void take_screenshot(Session& s, const Image& frame, uint32_t t) {
     const std::string name = screenshot_name(t);
+    // A screenshot replaces only an earlier PNG, as zolm-render's pictures do.
+    if (const std::string blocked = output_blocked(name, OutputFormat::png); !blocked.empty()) {
+        report(Severity::warning, Stream::err, blocked, Prefix::label);
+        return;
+    }
     if (!save_png(frame, name.c_str())) return;
     s.last_shot = name;
     report(Severity::note, Stream::out, "screenshot " + name);

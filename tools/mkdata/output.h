@@ -1,7 +1,9 @@
 // output.h — writing the generated files so that a failure never leaves a partial file behind.
 //
-// Every file is written under a temporary name beside its final one and renamed into place
-// only once it is complete. Errors come back as text naming the file and the reason.
+// Every file is written under "<name>.part", made new beside its final name (never through a
+// link standing there), and renamed into place only once it is complete; a regular file under
+// the final name is replaced, a folder or FIFO there left as it is (image/output_file.h).
+// Errors come back as text naming the file and the reason.
 // Safe to call from several threads for different files.
 #pragma once
 

@@ -1,7 +1,8 @@
-// png_write.cpp — Image to PNG through libpng, written to a temporary name and renamed.
+// png_write.cpp — Image to PNG through libpng, written to a temporary file made new and renamed.
 #include "tools/png/png_write.h"
 
 #include <png.h>
+#include <unistd.h>  // close
 
 #include <cerrno>
 #include <csetjmp>  // libpng reports errors by longjmp
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "image/output_file.h"
 
 namespace {
 
@@ -50,18 +53,36 @@ bool save_png(const Image& image, const char* path) {
     std::vector<png_bytep> rows(h);
     for (size_t y = 0; y < h; ++y) rows[y] = rgb.data() + y * w * 3;
 
-    const std::string tmp = std::string(path) + ".part";
-    FILE* file = std::fopen(tmp.c_str(), "wb");
+    std::string why;
+    const OutputTarget kind = output_target(path, why);
+    if (kind == OutputTarget::refused) {
+        std::fprintf(stderr, "save_png(%s): %s\n", path, why.c_str());
+        return false;
+    }
+    // A device is written as it is; anything else under a temporary name made new beside the
+    // target (never through a link standing there) and renamed when complete.
+    PartFile part;
+    if (kind == OutputTarget::renamed && !part.create(path, why)) {
+        std::fprintf(stderr, "save_png(%s): %s\n", path, why.c_str());
+        return false;
+    }
+    const int fd = kind == OutputTarget::renamed ? part.take_fd() : -1;
+    FILE* file = fd < 0 ? std::fopen(path, "wb") : fdopen(fd, "wb");
     if (!file) {
         std::fprintf(stderr, "save_png(%s): %s\n", path, std::strerror(errno));
+        if (fd >= 0) close(fd);
         return false;
     }
     const bool written = write_rows(file, image, rows);
     const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    const int err = errno;
     const bool closed = std::fclose(file) == 0;
-    if (!written || !flushed || !closed || std::rename(tmp.c_str(), path) != 0) {
-        std::fprintf(stderr, "save_png(%s): write failed: %s\n", path, std::strerror(errno));
-        std::remove(tmp.c_str());
+    if (!written || !flushed || !closed) {
+        std::fprintf(stderr, "save_png(%s): write failed: %s\n", path, std::strerror(closed ? err : errno));
+        return false;
+    }
+    if (kind == OutputTarget::renamed && !part.commit(why)) {
+        std::fprintf(stderr, "save_png(%s): write failed: %s\n", path, why.c_str());
         return false;
     }
     return true;

@@ -1,8 +1,7 @@
 // output_path.cpp — checks of an output file before any frame is rendered: its folder, its
-// kind, the picture format its name asks for, that a video replaces only a video, and the
-// folder of a picture sequence.
+// kind, the picture format its name asks for, that an output replaces only a file of its own
+// format, and the folder of a picture sequence.
 #include <dirent.h>    // opendir: is a sequence's folder empty
-#include <fcntl.h>     // open: the header of an existing video, never blocking on a FIFO
 #include <sys/stat.h>  // stat: is the output or its folder a folder; mkdir
 #include <unistd.h>    // access: may the folder be written
 
@@ -28,21 +27,6 @@ std::string lower_extension(const std::string& path) {
 bool is_folder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// An ISO base media file (MP4) opens with its ftyp box: a 32-bit size, then "ftyp". A
-// Matroska file opens with the EBML header's identifier.
-bool has_video_header(int fd, VideoQuality quality) {
-    char head[8];
-    size_t got = 0;
-    while (got < sizeof head) {
-        const ssize_t n = read(fd, head + got, sizeof head - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    if (quality == VideoQuality::lossless) return got >= 4 && std::memcmp(head, "\x1A\x45\xDF\xA3", 4) == 0;
-    return got == sizeof head && std::memcmp(head + 4, "ftyp", 4) == 0;
 }
 
 // The folder a path lies in: "." for a bare name.
@@ -93,22 +77,10 @@ bool check_video_name(const char* path, VideoQuality quality) {
     return false;
 }
 
-bool check_replaceable_video(const char* path, VideoQuality quality) {
-    struct stat info {};
-    if (stat(path, &info) != 0) return true;  // nothing there to lose
-    // Only a regular file is opened: a FIFO or a device would block or be consumed.
-    const int fd = S_ISREG(info.st_mode) ? open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    if (S_ISREG(info.st_mode) && fd < 0) {
-        std::fprintf(stderr, "zolm-render: %s exists and cannot be read (%s); it is left as it is\n", path,
-                     std::strerror(errno));
-        return false;
-    }
-    const bool video = fd >= 0 && has_video_header(fd, quality);
-    if (fd >= 0) close(fd);
-    if (!video)
-        std::fprintf(stderr, "zolm-render: %s exists and is not %s video; it is left as it is\n", path,
-                     quality == VideoQuality::lossless ? "a Matroska" : "an MP4");
-    return video;
+bool check_replaceable(const char* path, OutputFormat format) {
+    const std::string blocked = output_blocked(path, format);
+    if (!blocked.empty()) std::fprintf(stderr, "zolm-render: %s\n", blocked.c_str());
+    return blocked.empty();
 }
 
 bool prepare_sequence_folder(const char* path) {

@@ -15,6 +15,7 @@
 #include "app/scaler.h"  // Size
 #include "demo/demo.h"  // paced_fps
 #include "image/image.h"
+#include "image/output_file.h"  // OutputFormat
 #include "tools/overlay/chart.h"  // InstanceSpan
 
 // Installs the off-screen frame as the screen and runs the whole start-up from the working
@@ -92,11 +93,13 @@ bool check_output_path(const char* path);
 // A video's name must end in .mp4, in any case; a lossless master's in .mkv. False after
 // "zolm-render: ..." on standard error.
 bool check_video_name(const char* path, VideoQuality quality);
-// An existing file under a video's name is replaced only when it is a video of the kind asked
-// for itself (an MP4's ftyp box, a Matroska file's EBML header up front), so a mistyped name
-// never destroys a script, a picture or the music. False after "zolm-render: ..." on standard
-// error.
-bool check_replaceable_video(const char* path, VideoQuality quality);
+// An existing file under an output's name is replaced only when it is of the format written
+// itself (a PNG, a PPM, an MP4's ftyp box, a Matroska file's EBML header up front), so a
+// mistyped name never destroys a script, a picture or the music; and "<name>.part", where the
+// file is written first, must be free or a regular file (a killed run's leftover), never a
+// link, folder or FIFO. False after "zolm-render: <name> exists and is not an MP4 video; it is
+// left as it is" (or "<name>.part exists and is a symbolic link; ...") on standard error.
+bool check_replaceable(const char* path, OutputFormat format);
 // The folder of a picture sequence: made when missing (its parent must exist), taken when
 // empty, refused otherwise, so a sequence never mixes with another's frames. False after
 // "zolm-render: ..." on standard error.

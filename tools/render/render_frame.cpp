@@ -55,7 +55,9 @@ int render_frame_main(int argc, char** argv) {
         std::fprintf(stderr, "zolm-render: %s: name the picture .png or .ppm\n", argv[1]);
         return 1;
     }
-    if (!check_output_path(argv[1])) return 1;
+    const bool png = format == PictureFormat::png;
+    if (!check_output_path(argv[1]) || !check_replaceable(argv[1], png ? OutputFormat::png : OutputFormat::ppm))
+        return 1;
     if (!headless_startup()) return 1;
     if (args.time > get_demo_end()) {
         std::fprintf(stderr, "zolm-render: %u ms is past the end of the demo (%u ms)\n",
@@ -64,7 +66,6 @@ int render_frame_main(int argc, char** argv) {
     }
     if (!args.cold) warm_up(args.time, args.fps);
     headless_compose(args.time);
-    const bool png = format == PictureFormat::png;
     const Image& picture = headless_frame_at(args.size);
     if (!(png ? save_png(picture, args.out) : save_image(picture, args.out, print_diagnostic))) {
         std::fprintf(stderr, "zolm-render: cannot write %s\n", args.out);

@@ -236,13 +236,13 @@ void release(Child& child) {
 
 // A stop signal arrived: ffmpeg is stopped, its partial file removed. The exit status is the
 // shell's for a death by that signal.
-int interrupted(Child* child, const std::string& tmp, uint32_t done, uint32_t frames) {
+int interrupted(Child* child, PartFile& part, uint32_t done, uint32_t frames) {
     if (child) {
         kill(child->pid, SIGTERM);
         finish(*child);
         release(*child);  // what it says about being stopped is no news
     }
-    std::remove(tmp.c_str());
+    part.discard();
     const int s = stop_signal();
     std::fprintf(stderr, "zolm-render: interrupted (%s) after %u of %u frames; no video written\n", strsignal(s),
                  unsigned(done), unsigned(frames));
@@ -293,8 +293,9 @@ int render_video_main(int argc, char** argv) {
                      int(args.size.h));
         return 1;
     }
+    const OutputFormat format = args.quality == VideoQuality::lossless ? OutputFormat::matroska : OutputFormat::mp4;
     if (!check_video_name(args.out, args.quality) || !check_output_path(args.out) ||
-        !check_replaceable_video(args.out, args.quality))
+        !check_replaceable(args.out, format))
         return 1;
     const std::string ffmpeg = find_ffmpeg();
     if (ffmpeg.empty()) {
@@ -311,8 +312,19 @@ int render_video_main(int argc, char** argv) {
     const uint32_t first_time = sequence_time(range.first, args.fps);
     const uint32_t last_time = sequence_time(range.first + frames - 1, args.fps);
     const bool with_music = music_for_video(demo_end, first_time, args.to ? last_time : demo_end);
-    const std::string out = args.out, tmp = out + ".part";
-    if (stop_signal()) return interrupted(nullptr, tmp, 0, frames);
+    const std::string out = args.out;
+    PartFile part;
+    if (stop_signal()) return interrupted(nullptr, part, 0, frames);
+    // ffmpeg writes under the temporary name, made new here, so it never writes through a link
+    // standing there; it is removed however the export fails.
+    if (std::string why; !part.create(out, why)) {
+        if (why.rfind(part.name(), 0) == 0)
+            std::fprintf(stderr, "zolm-render: %s\n", why.c_str());
+        else
+            std::fprintf(stderr, "zolm-render: cannot write %s: %s\n", part.name().c_str(), why.c_str());
+        return 1;
+    }
+    const std::string& tmp = part.name();
     signal(SIGPIPE, SIG_IGN);
     Child child;
     if (!spawn(ffmpeg_command(ffmpeg, args, range, demo_end, with_music, tmp), child)) {
@@ -332,13 +344,13 @@ int render_video_main(int argc, char** argv) {
         if (!write_all(child.input, frame.pixels, size_t(frame.width) * size_t(frame.height) * 4)) break;
         progress.update(done + 1);
     }
-    if (stop_signal()) return interrupted(&child, tmp, done, frames);
+    if (stop_signal()) return interrupted(&child, part, done, frames);
     const int status = finish(child);
     const bool failed = done != frames || status != 0;
     if (failed) show_messages(child);
     release(child);
     if (failed) {
-        std::remove(tmp.c_str());
+        part.discard();
         if (status != 0)
             std::fprintf(stderr, "zolm-render: ffmpeg failed (exit status %d) after %u of %u frames; no video written\n",
                          status, unsigned(done), unsigned(frames));
@@ -347,10 +359,8 @@ int render_video_main(int argc, char** argv) {
                          unsigned(frames));
         return 1;
     }
-    if (std::rename(tmp.c_str(), out.c_str()) != 0) {
-        std::fprintf(stderr, "zolm-render: cannot rename %s to %s: %s\n", tmp.c_str(), out.c_str(),
-                     std::strerror(errno));
-        std::remove(tmp.c_str());
+    if (std::string why; !part.commit(why)) {
+        std::fprintf(stderr, "zolm-render: cannot rename %s to %s: %s\n", tmp.c_str(), out.c_str(), why.c_str());
         return 1;
     }
     const double spent = progress.seconds_since_start();
