@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"  // append_script
@@ -43,7 +44,7 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     end_demo_at(scheduled_end());
 
     uint32_t now = 5000;  // the clock does not start at 0
-    session_start(session, script, Music{seek, pause, resume, volume}, now);
+    session_start(session, script, Music{seek, pause, resume, volume}, now, stamp_script(script));
     EXPECT_EQ(calls, (std::vector<std::string>{"seek 0", "resume"}));
 
     calls.clear();
@@ -99,6 +100,31 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     play_schedule(Schedule{}, SlideCache{});
 }
 
+// The start-up reads the script seconds before the session starts: an edit saved in between
+// (here to an included file, between the reading and session_start) is read at the first check.
+TEST(Session, AnEditSavedDuringTheStartUpIsRead) {
+    live_test::register_stand_ins();
+    Session session;
+    set_screen(Screen{lock_screen, nullptr, nullptr});
+    const std::string dir = zt::scratch_dir();
+    const std::string script = dir + "/demoscript", part = dir + "/part.dsc";
+    zt::write_file(part, "inst radial 8s 20000\n");
+    zt::write_file(script, "inst tunnel 0 10s\ninclude " + part + "\n");
+    play_schedule(Schedule{}, SlideCache{});
+    std::vector<FileStamp> read_stamps = stamp_script(script);
+    ASSERT_TRUE(append_script(script.c_str()));
+    end_demo_at(scheduled_end());
+    zt::write_file(part, "inst radial 8s 30s\n");  // a new size: seen even within the clock's resolution
+
+    uint32_t now = 5000;
+    session_start(session, script, Music{}, now, std::move(read_stamps));
+    EXPECT_EQ(session.transport.end, 20000u);
+    session_frame(session, now += 250);
+    EXPECT_EQ(session.transport.end, 30000u);
+    EXPECT_TRUE(session.errors.empty());
+    play_schedule(Schedule{}, SlideCache{});
+}
+
 // The sound device's heard position, as the heard hook reports it; a seek moves it at once.
 uint32_t device_heard = 0;
 bool heard(uint32_t& ms) {
@@ -127,7 +153,8 @@ TEST(Session, ThePictureGoesOnWhileTheSoundStallsAndTheMusicCatchesUp) {
         return texts;
     };
     uint32_t now = 5000;
-    session_start(session, zt::scratch_dir() + "/demoscript", Music{device_seek, pause, resume, volume, heard}, now);
+    const std::string script = zt::scratch_dir() + "/demoscript";
+    session_start(session, script, Music{device_seek, pause, resume, volume, heard}, now, stamp_script(script));
     calls.clear();
     device_heard = 700;  // it stalls at 0.7 s
     uint32_t shown = 0;
@@ -163,7 +190,8 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
     add_part_inst("slimy", 6000, 9000, false);
     end_demo_at(scheduled_end());
     uint32_t now = 0;
-    session_start(session, zt::scratch_dir() + "/demoscript", Music{}, now);
+    const std::string script = zt::scratch_dir() + "/demoscript";
+    session_start(session, script, Music{}, now, stamp_script(script));
     struct Case {
         uint32_t from;  // demo time when PageUp is pressed, playing
         uint32_t to;
@@ -191,7 +219,8 @@ TEST(Session, PicturesAreComposedOncePerTimeAndAfterAJumpWithTheirHistory) {
     add_part_inst("slimy", 0, 10000, false);
     end_demo_at(scheduled_end());
     uint32_t now = 0;
-    session_start(session, zt::scratch_dir() + "/demoscript", Music{}, now);
+    const std::string script = zt::scratch_dir() + "/demoscript";
+    session_start(session, script, Music{}, now, stamp_script(script));
     live_test::slimy_runs.clear();
     live_test::slimy_forgets = 0;
     const struct {
@@ -242,7 +271,8 @@ TEST(Session, StartsAtAGivenTimeAsASeekWould) {
         Session session;
         set_screen(Screen{lock_screen, nullptr, nullptr});
         const uint32_t now = 3000;
-        session_start(session, zt::scratch_dir() + "/demoscript", Music{seek, pause, resume, volume}, now);
+        const std::string script = zt::scratch_dir() + "/demoscript";
+        session_start(session, script, Music{seek, pause, resume, volume}, now, stamp_script(script));
         calls.clear();
         live_test::slimy_runs.clear();
         session_seek(session, c.at, now);
