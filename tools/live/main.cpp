@@ -125,9 +125,10 @@ int main(int argc, char* argv[]) {
     // Stamped before the start-up reads them: an edit saved during its seconds is read again.
     std::vector<FileStamp> read_stamps = stamp_script(options.script);
     // No device: silent, but a missing or broken file still fails.
-    if (!init_with_script(options.script.c_str(), options.music ? start_demo_music : nullptr)) {
+    // A signal during the start-up ends it within a step, with the status of a stop later on.
+    if (!init_with_script(options.script.c_str(), options.music ? start_demo_music : nullptr, stop_requested)) {
         quit_sdl();
-        return 1;
+        return stop_requested() ? 0 : 1;
     }
     // From here the overlay is drawn between composition and flip: the loop unlocks and flips.
     set_screen(Screen{lock_sdl_screen, nullptr, nullptr});
