@@ -88,7 +88,7 @@ bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& o
         return at.has_value();
     }
     case Arg::word:
-        if (!program.script_word) return true;  // the player ignores it without a word
+        if (!program.script_word) return true;  // the player passes over it in silence
         if (script_named) {
             refuse(program, "two scripts: " + options.script + " and " + arg + " (one is played)");
             return false;

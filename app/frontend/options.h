@@ -41,7 +41,7 @@ struct CommandLine {
 };
 
 // The two windowed programs.
-extern const CommandLine player_command_line;  // zolm: full screen by default, all but two-character switches ignored
+extern const CommandLine player_command_line;  // zolm: full screen by default, ignores what is no switch
 extern const CommandLine live_command_line;    // zolm-live: a window by default, a word names the script
 
 enum class ArgsOutcome {
