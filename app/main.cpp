@@ -20,6 +20,12 @@
 
 namespace {
 
+// Start-up messages ("allocating: ...") show while the start-up goes on, also in a log file.
+void print_now(const Diagnostic& d) {
+    print_diagnostic(d);
+    std::fflush(d.stream == Stream::out ? stdout : stderr);
+}
+
 SoundFollow follow;
 LoopState loop;
 
@@ -66,7 +72,7 @@ void wait_for_frame() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    set_diagnostic_sink(print_diagnostic);
+    set_diagnostic_sink(print_now);
     Options options;
     switch (parse_options(player_command_line, argc, argv, options)) {
         case ArgsOutcome::run: break;
@@ -80,10 +86,11 @@ int main(int argc, char* argv[]) {
     if (!open_sdl_screen(ScreenRequest{options.fullscreen, options.scale, "ZOLM demo"})) return 1;
     SDL_ShowCursor(0);
 
-    // No device (servers, CI): the demo runs silently.
-    if (!init(options.music ? start_demo_music : nullptr)) {
+    // No device (servers, CI): the demo runs silently. A signal during the start-up ends it
+    // within a step, with the status of a stop later on.
+    if (!init(options.music ? start_demo_music : nullptr, stop_requested)) {
         quit_sdl();
-        return 1;
+        return stop_requested() ? 0 : 1;
     }
     follow_start(follow, SDL_GetTicks());
 

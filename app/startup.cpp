@@ -26,19 +26,19 @@ bool append_script(const char* script) {
     return false;
 }
 
-bool init(MusicStarter start_music) { return init_with_script("demoscript", start_music); }
+bool init(MusicStarter start_music, StopTest stop) { return init_with_script("demoscript", start_music, stop); }
 
-bool init_with_script(const char* script, MusicStarter start_music) {
-    StartUp start_up(script, start_music);
+bool init_with_script(const char* script, MusicStarter start_music, StopTest stop) {
+    StartUp start_up(script, start_music, progress, false, stop);
     for (;;) {
         const StartUp::Step step = start_up.step();
         if (step == StartUp::Step::done) return true;
-        if (step == StartUp::Step::failed) return false;
+        if (step == StartUp::Step::failed || step == StartUp::Step::stopped) return false;
     }
 }
 
-StartUp::StartUp(std::string script, MusicStarter start_music, void (*show_bar)(float), bool sliced)
-    : script_(std::move(script)), start_music_(start_music), show_bar_(show_bar), sliced_(sliced) {}
+StartUp::StartUp(std::string script, MusicStarter start_music, void (*show_bar)(float), bool sliced, StopTest stop)
+    : script_(std::move(script)), start_music_(start_music), show_bar_(show_bar), sliced_(sliced), stop_(stop) {}
 
 bool StartUp::show_pictures() {
     if (!load_loading_pictures()) return false;
@@ -51,7 +51,7 @@ bool StartUp::show_pictures() {
 bool StartUp::read_script() {
     register_parts();
     if (!append_script(script_.c_str())) return false;
-    parts_.emplace(to_process_sink, LoadProgress{show_bar_}, sliced_);
+    parts_.emplace(to_process_sink, LoadProgress{show_bar_, 0.0f, 1.0f, stop_}, sliced_);
     return true;
 }
 
@@ -75,6 +75,9 @@ StartUp::Step StartUp::init_parts() {
 }
 
 StartUp::Step StartUp::step() {
+    // Asked before every step, so a request to quit waits for one step (or one round of a
+    // part's long loop) at most; nothing after it is read or started.
+    if (stage_ != Stage::done && stage_ != Stage::failed && stop_ && stop_()) stage_ = Stage::stopped;
     switch (stage_) {
         case Stage::pictures:
             stage_ = show_pictures() ? Stage::script : Stage::failed;
@@ -85,6 +88,7 @@ StartUp::Step StartUp::step() {
         case Stage::parts: return init_parts();
         case Stage::done: return Step::done;
         case Stage::failed: return Step::failed;
+        case Stage::stopped: return Step::stopped;
     }
     return stage_ == Stage::failed ? Step::failed : Step::going;
 }

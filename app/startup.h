@@ -49,11 +49,15 @@ bool append_script(const char* script);
 // cannot be opened, with why set to "<file>: <reason>", reported after "failed to load
 // music" (both on standard error); a rejected script is followed by "ERROR: bad demoscript"
 // (standard output). The parts report to the process-wide sink. Call set_screen first.
-// False (after the reports) when anything needed is missing.
+// False (after the reports) when anything needed is missing. stop, when given, is asked
+// between the steps and inside the parts' long loops: once it holds the start-up ends, false,
+// with nothing more read or started (the music neither); the caller tells the two apart by
+// asking stop itself.
 using MusicStarter = bool (*)(std::string& why);
-bool init(MusicStarter start_music);
+using StopTest = bool (*)();
+bool init(MusicStarter start_music, StopTest stop = nullptr);
 // The same start-up with another script file than "demoscript" (the authoring front end).
-bool init_with_script(const char* script, MusicStarter start_music);
+bool init_with_script(const char* script, MusicStarter start_music, StopTest stop = nullptr);
 
 // The same start-up one step per call, for a front end that must hand control back between
 // steps (a browser page): the loading pictures and the renderer context, the script, each
@@ -63,16 +67,19 @@ public:
     enum class Step {
         going,   // a step was done; more follow
         slice,   // a slice of a part's long work was done; more may follow
-        done,    // start-up is complete (and stays so)
-        failed,  // something needed is missing, after its reports; start-up is over
+        done,     // start-up is complete (and stays so)
+        failed,   // something needed is missing, after its reports; start-up is over
+        stopped,  // the stop test held; start-up is over
     };
     // show_bar shows the loading bar (the loading screen's by default); sliced: the parts
-    // defer their long work to slices of their own.
-    StartUp(std::string script, MusicStarter start_music, void (*show_bar)(float) = progress, bool sliced = false);
+    // defer their long work to slices of their own; stop: asked before every step and by
+    // the parts' long loops (null: never stopped).
+    StartUp(std::string script, MusicStarter start_music, void (*show_bar)(float) = progress, bool sliced = false,
+            StopTest stop = nullptr);
     Step step();
 
 private:
-    enum class Stage { pictures, script, parts, done, failed };
+    enum class Stage { pictures, script, parts, done, failed, stopped };
     bool show_pictures();
     bool read_script();
     Step init_parts();
@@ -82,6 +89,7 @@ private:
     MusicStarter start_music_;
     void (*show_bar_)(float);
     bool sliced_;
+    StopTest stop_;
     Stage stage_ = Stage::pictures;
     std::optional<DemoInit> parts_;
 };

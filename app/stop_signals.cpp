@@ -22,3 +22,5 @@ void catch_stop_signals(std::initializer_list<int> signals) {
 }
 
 int stop_signal() { return caught; }
+
+bool stop_requested() { return caught != 0; }

@@ -12,3 +12,5 @@ void catch_stop_signals(std::initializer_list<int> signals);
 
 // The first caught signal, 0 while none has arrived.
 int stop_signal();
+// Whether a signal has arrived: the start-up's stop test (app/startup.h).
+bool stop_requested();

@@ -261,7 +261,7 @@ DemoInit::Step DemoInit::init_part() {
     const bool last = next_part_ + 1 == timeline.parts.size();
     const float next = last ? 1.0f : fraction_ + 0.05f;
     if (sliced_) part.defer_long_work();
-    if (!part.init(diagnostics_, LoadProgress{progress_.show, fraction_, next})) return Step::failed;
+    if (!part.init(diagnostics_, LoadProgress{progress_.show, fraction_, next, progress_.stop})) return Step::failed;
     ++next_part_;
     fraction_ = next;
     // Sliced, the last part's work is not done yet: its slices bring the bar to the end.

@@ -58,15 +58,17 @@ unsigned worker_count() {
 
 }  // namespace
 
-// Pictures handed out one at a time to the workers; the caller reports them in order.
+// Pictures handed out one at a time to the workers; the caller reports them in order. Asked to
+// stop, the workers take no new picture and the caller reports no more.
 void Corona::render_parallel(unsigned threads, const LoadProgress& progress, float step) {
     std::atomic<int> next{0};
+    std::atomic<bool> stopped{false};
     std::mutex lock;
     std::condition_variable finished;
     std::array<bool, flame_count> done{};
 
     const auto work = [&] {
-        for (int n; (n = next.fetch_add(1)) < flame_count;) {
+        for (int n; !stopped && (n = next.fetch_add(1)) < flame_count;) {
             render(n);
             {
                 const std::lock_guard<std::mutex> hold(lock);
@@ -87,13 +89,14 @@ void Corona::render_parallel(unsigned threads, const LoadProgress& progress, flo
     if (pool.empty()) work();
 
     float progress_value = progress.from;
-    for (int n = 0; n < flame_count; ++n) {
+    for (int n = 0; n < flame_count && !stopped; ++n) {
         {
             std::unique_lock<std::mutex> hold(lock);
             finished.wait(hold, [&] { return done[size_t(n)]; });
         }
         progress_value += step;
         progress.report(progress_value);
+        stopped = progress.stopping();
     }
     for (std::thread& t : pool) t.join();
 }
@@ -120,7 +123,7 @@ float sum_abs_noise(float x, float y, float z, int n) {
     return sum;
 }
 
-bool Corona::load(const DiagnosticSink& diagnostics, const char* gradient_path) {
+bool Corona::load(const DiagnosticSink& diagnostics, const char* gradient_path, const LoadProgress& progress) {
     const std::optional<Picture> gradient = read_picture(gradient_path, diagnostics);
     if (!gradient) return false;
     if (gradient->width < 1 || gradient->height < 1) {
@@ -132,10 +135,20 @@ bool Corona::load(const DiagnosticSink& diagnostics, const char* gradient_path) 
     ramp_.assign(gradient->pixels.begin(), gradient->pixels.begin() + gradient->width);
 
     try {
-        storage_.assign(flame_pixels * flame_count, 0);
+        storage_.clear();
+        storage_.reserve(flame_pixels * flame_count);
     } catch (const std::bad_alloc&) {
         diagnostics(Diagnostic{Severity::error, Stream::err, "", 0, "eclipse: cannot allocate the corona pictures"});
         return false;
+    }
+    // Cleared one picture at a time: mapping 82 MB takes a second on a busy machine, and a
+    // request to quit should not wait for all of it. Within the reserve, nothing moves.
+    for (int n = 0; n < flame_count; ++n) {
+        if (progress.stopping()) {
+            storage_.clear();
+            return true;
+        }
+        storage_.resize(storage_.size() + flame_pixels, 0);
     }
     for (int n = 0; n < flame_count; ++n)
         flame_[size_t(n)] = Image{flame_size, flame_size, storage_.data() + size_t(n) * flame_pixels};
@@ -150,12 +163,12 @@ void Corona::render_rows(int n, int first, int end) {
 }
 
 void Corona::render_all(unsigned threads, const LoadProgress& progress) {
-    if (storage_.empty()) return;
+    if (storage_.empty() || progress.stopping()) return;
     // A stretch 0.25..1.0 gives steps of 0.75 / 128, exact in binary, so the last report is 1.0.
     const float step = (progress.to - progress.from) / float(flame_count);
     if (threads == 0) {
         float progress_value = progress.from;
-        for (int n = 0; n < flame_count; ++n) {
+        for (int n = 0; n < flame_count && !progress.stopping(); ++n) {
             render(n);
             progress_value += step;
             progress.report(progress_value);
@@ -171,7 +184,7 @@ bool EclipsePart::init(const DiagnosticSink& diagnostics, const LoadProgress& pr
 
 bool EclipsePart::init_from(const DiagnosticSink& diagnostics, const LoadProgress& progress,
                             const char* gradient_path) {
-    if (!corona_.load(diagnostics, gradient_path)) return false;
+    if (!corona_.load(diagnostics, gradient_path, progress)) return false;
     next_picture_ = next_row_ = 0;
     stretch_ = progress;
     bar_ = progress.from;

@@ -26,8 +26,9 @@ class Corona {
 public:
     // Loads the colour ramp (first row of the picture, at least 1 x 1) and allocates the
     // pictures, all black. False after reporting why to diagnostics (the picture reader reports
-    // an unreadable file itself).
-    bool load(const DiagnosticSink& diagnostics, const char* gradient_path);
+    // an unreadable file itself). Once progress.stopping() holds (asked after each picture's
+    // memory is cleared) it returns true with nothing allocated: not loaded().
+    bool load(const DiagnosticSink& diagnostics, const char* gradient_path, const LoadProgress& progress = {});
     bool loaded() const { return !storage_.empty(); }
 
     // Renders picture n (0..127) with the loaded ramp.
@@ -36,7 +37,8 @@ public:
     void render_rows(int n, int first, int end);
     // Renders all pictures with up to `threads` workers (0: on the calling thread). After each
     // picture, in order and on the calling thread, the bar moves one 128th of the way from
-    // progress.from to progress.to (from 0.25: 0.25 + (n + 1) * 0.005859375).
+    // progress.from to progress.to (from 0.25: 0.25 + (n + 1) * 0.005859375). Once
+    // progress.stopping() holds (asked after each picture) it returns, the rest unrendered.
     void render_all(unsigned threads, const LoadProgress& progress);
 
     // Picture n as rendered so far (an empty picture before a ramp is loaded).

@@ -133,8 +133,9 @@ void draw_cube(float t9, float tilt, float turn, float distance, unsigned cube_t
 
 }  // namespace
 
-bool SlimyPart::allocate_ring(const DiagnosticSink& diagnostics) {
+bool SlimyPart::allocate_ring(const DiagnosticSink& diagnostics, const LoadProgress& progress) {
     for (auto& frame : frames_) {
+        if (progress.stopping()) return true;  // the start-up is abandoned: the ring is never drawn
         // A repeated initialisation starts again from an empty ring without reallocating.
         if (!frame) {
             frame.reset(static_cast<uint32_t*>(std::calloc(ring_pixels, sizeof(uint32_t))));
@@ -191,11 +192,11 @@ void SlimyPart::smear(uint32_t* frame, const uint32_t* scene) {
     current_ = (current_ + 1) % slime_ring;
 }
 
-bool SlimyPart::init(const DiagnosticSink& diagnostics, const LoadProgress&) {
+bool SlimyPart::init(const DiagnosticSink& diagnostics, const LoadProgress& progress) {
     diagnostics(Diagnostic{Severity::note, Stream::out, "", 0,
                            "allocating: " + std::to_string((slime_vp_x * vp_y * 440) / 1048576) +
                                " mb for slime buffers"});
-    if (!allocate_ring(diagnostics)) return false;
+    if (!allocate_ring(diagnostics, progress)) return false;
     scene3d::set_up_buffers();
     fglPrepareShininess(cube_shininess);
     if (!scene3d::load_texture(diagnostics, "slimy", "data/overlap.ppm", &floor_tex_)) return false;

@@ -40,7 +40,7 @@ private:
     struct Free {
         void operator()(uint32_t* p) const { std::free(p); }
     };
-    bool allocate_ring(const DiagnosticSink& diagnostics);
+    bool allocate_ring(const DiagnosticSink& diagnostics, const LoadProgress& progress);
     bool load_banners(const DiagnosticSink& diagnostics);
     void smear(uint32_t* frame, const uint32_t* scene);
 

@@ -11,6 +11,9 @@ namespace {
 
 enum class Arg { full_screen, window, music, scale, at, keys, secret, help, unknown, word };
 
+// "-x": the form of the player's own switches, refused when unknown on every command line.
+bool two_character_switch(std::string_view arg) { return arg.size() == 2 && arg[0] == '-'; }
+
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // "--name" alone or "--name=<value>".
@@ -27,7 +30,8 @@ Arg kind_of(const CommandLine& program, std::string_view arg) {
     if (program.start_time && starts_with(arg, "--keys=")) return Arg::keys;
     if (program.secret_bar && arg == "-wexo") return Arg::secret;
     if (is_help_switch(arg)) return Arg::help;
-    return starts_with(arg, "-") ? Arg::unknown : Arg::word;
+    if (two_character_switch(arg) || (program.strict && starts_with(arg, "-"))) return Arg::unknown;
+    return Arg::word;
 }
 
 // Says why on standard error, then where to read more ("-h" gets the whole usage: it is what
@@ -84,7 +88,7 @@ bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& o
         return at.has_value();
     }
     case Arg::word:
-        if (!program.script_word) return true;  // the player ignores plain words
+        if (!program.script_word) return true;  // the player passes over it in silence
         if (script_named) {
             refuse(program, "two scripts: " + options.script + " and " + arg + " (one is played)");
             return false;

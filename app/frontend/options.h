@@ -1,5 +1,6 @@
-// options.h — the command line of the windowed front ends: one set of rules for the switches
-// the player (zolm) and the live preview (zolm-live) share, and the times the front ends take.
+// options.h — the command line of the windowed front ends: one reader for the switches the
+// player (zolm) and the live preview (zolm-live) share, and the times the front ends take.
+// The two differ only in what they do with an argument that is none of their switches.
 //
 // SDL-free and stateless apart from what it prints: refusals and their usage line go to
 // standard error, a usage asked for with "--help" to standard output.
@@ -34,10 +35,13 @@ struct CommandLine {
     bool script_word;   // a word names the script (zolm-live); otherwise words are ignored (zolm)
     bool secret_bar;    // takes "-wexo"
     bool start_time;    // takes "--at <time>" and the hidden "--keys="
+    // Refuses every unknown argument that starts with "-" (zolm-live). Otherwise only an
+    // unknown two-character switch is refused and every other argument is ignored (zolm).
+    bool strict;
 };
 
 // The two windowed programs.
-extern const CommandLine player_command_line;  // zolm: full screen by default, words ignored
+extern const CommandLine player_command_line;  // zolm: full screen by default, ignores what is no switch
 extern const CommandLine live_command_line;    // zolm-live: a window by default, a word names the script
 
 enum class ArgsOutcome {
@@ -51,9 +55,10 @@ enum class ArgsOutcome {
 // - "-f", "-w" and "-m" as above; "--scale" and "--at" take the next argument as their value
 //   (even one starting with "-"), or the text after "=" ("--scale=integer");
 // - "--help" or "-help" prints the usage on standard output;
-// - any other argument starting with "-" is refused with "unrecognized argument: <arg>" and the
-//   usage line ("-h" with the whole usage), so joined switches such as "-wm" start nothing;
-//   a missing or unknown value is refused with the forms it takes;
+// - any other two-character switch ("-x") is refused with "unrecognized argument: <arg>" and
+//   the usage line ("-h" with the whole usage); so is any other argument starting with "-" on
+//   a strict command line (joined switches such as "-wm", "--x"), which the player ignores
+//   like a word; a missing or unknown value is refused with the forms it takes;
 // - the first argument that shows the usage or is refused ends the reading, and options is
 //   set only when every argument passed.
 ArgsOutcome parse_options(const CommandLine& program, int argc, char** argv, Options& options);

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr const char* player_usage =
-    "usage: zolm [-f | -w] [-m]\n"
+    "usage: zolm [-f | -w] [-m] [--scale sharp|integer|native]\n"
     "Plays the demo from the current folder (its demoscript and data/).\n"
     "  -f      full screen (the default)\n"
     "  -w      in a window (the last of -f and -w wins)\n"
@@ -16,6 +16,7 @@ constexpr const char* player_usage =
     "          integer by whole pixels only, inside black borders; native sets a 640 x 480\n"
     "          video mode in full screen (for a CRT)\n"
     "  --help  prints this and exits\n"
+    "Any other two-character switch is refused; every other argument is ignored.\n"
     "Keys: Escape ends the demo after a two-second fade; releasing Space prints the demo time;\n"
     "F11 or Alt+Enter switches between window and full screen. The window can be resized.\n";
 
@@ -47,9 +48,11 @@ Options live_defaults() {
 
 }  // namespace
 
-const CommandLine player_command_line{player_usage, "usage: zolm [-f | -w] [-m]; zolm --help says more\n", Options{},
-                                      false, true, false};
+const CommandLine player_command_line{player_usage,
+                                      "usage: zolm [-f | -w] [-m] [--scale sharp|integer|native]; zolm --help says more\n",
+                                      Options{}, false, true, false, false};
 
 const CommandLine live_command_line{live_usage,
-                                    "usage: zolm-live [script] [-w | -f] [-m] [--at <time>]; zolm-live --help says more\n",
-                                    live_defaults(), true, false, true};
+                                    "usage: zolm-live [script] [-w | -f] [-m] [--scale sharp|integer|native] [--at <time>];"
+                                    " zolm-live --help says more\n",
+                                    live_defaults(), true, false, true, true};

@@ -31,7 +31,7 @@ TEST(EndToEnd, StartUpFailuresExitWithStatus1) {
         const char* err_has;
     } cases[] = {
         {"switch", "-x", "", nullptr, "", "unrecognized argument: -x\n"},
-        {"joined switches", "-w -wm", "", nullptr, "", "unrecognized argument: -wm\n"},
+        {"switch after ignored ones", "-w -wm --x -y", "", nullptr, "", "unrecognized argument: -y\n"},
         {"no script", "-w -m", nullptr, nullptr,
          "demoscript: No such file or directory\nERROR: bad demoscript\n", ""},
         {"bad line", "-w -m", "inst tunnel 0\n", nullptr,
@@ -60,8 +60,8 @@ TEST(EndToEnd, HelpPrintsTheUsageAndExits0) {
         const char* args;
         std::string usage;  // how standard output starts
     } cases[] = {
-        {"zolm", "--help", "usage: zolm [-f | -w] [-m]\n"},
-        {"zolm", "-w -help", "usage: zolm [-f | -w] [-m]\n"},
+        {"zolm", "--help", "usage: zolm [-f | -w] [-m] [--scale sharp|integer|native]\n"},
+        {"zolm", "-w -help", "usage: zolm [-f | -w] [-m] [--scale sharp|integer|native]\n"},
         {"zolm-live", "--help", "usage: zolm-live [script]"},
         {"zolm-live", "cut --help", "usage: zolm-live [script]"},
         {"zolm-render", "--help", "usage: zolm-render frame <ms>"},
@@ -90,16 +90,17 @@ TEST(EndToEnd, HelpPrintsTheUsageAndExits0) {
 }
 
 TEST(EndToEnd, DemoPlaysToItsEndAndExits0) {
-    // Silent (-m): no music file is needed.
+    // Silent (-m): no music file is needed. Arguments other than two-character switches are
+    // ignored without a word, joined switches ("-wm") among them.
     const std::string dir = zt::scratch_dir();
     fx::write_demo_folder(dir, "inst tunnel 0 400\nflash r1g1b1 200 100\n");
     const auto start = std::chrono::steady_clock::now();
-    const fx::Run r = fx::run_in(dir, "zolm", "-w -m");
+    const fx::Run r = fx::run_in(dir, "zolm", "-w -m --x -fw -wm word");
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
-    EXPECT_EQ(r.err.find("failed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "");
     EXPECT_GE(ms, 400);  // it played the whole schedule
 }
 
@@ -169,13 +170,36 @@ TEST(EndToEnd, RenderFrameComposesOverlays) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/late.ppm"));
 }
 
-TEST(EndToEnd, RenderUsageErrors) {
+// A refused argument is named, then the usage follows (of the mode, or every mode's).
+TEST(EndToEnd, RenderNamesTheArgumentItRefuses) {
     const std::string dir = zt::scratch_dir();
-    for (const char* args : {"", "movie 1 x.ppm", "frame", "frame 12x out.ppm", "frame -1 out.ppm",
-                             "frame 4294967296 out.ppm", "frame 10 out.ppm extra"}) {
-        const fx::Run r = fx::run_in(dir, "zolm-render", args);
-        EXPECT_EQ(r.status, 1) << args;
-        EXPECT_NE(r.err.find("usage: zolm-render"), std::string::npos) << args << ": " << r.err;
+    const std::string frame = "usage: zolm-render frame <ms>", video = "usage: zolm-render video <out.mp4>",
+                      all = "usage: zolm-render frame <ms>";  // the first of every mode's lines
+    const struct {
+        const char* args;
+        std::string first_line;  // "" when the usage comes first
+        std::string usage;
+    } cases[] = {
+        {"", "", all},
+        {"movie 1 x.ppm", "zolm-render: unknown mode 'movie'", all},
+        {"--bogus", "zolm-render: unknown option '--bogus'", all},
+        {"frame", "zolm-render: the time and the picture to write are missing", frame},
+        {"frame 10", "zolm-render: the picture to write is missing after the time", frame},
+        {"frame 12x out.ppm", "zolm-render: 12x: not a time in milliseconds", frame},
+        {"frame 10 out.ppm extra", "zolm-render: unexpected argument 'extra'", frame},
+        {"frame 10 out.ppm --bogus", "zolm-render: unknown option '--bogus'", frame},
+        {"video --bogus out.mp4", "zolm-render: unknown option '--bogus'", video},
+        {"video out.mp4 --size=1080p",
+         "zolm-render: unknown option '--size=1080p' (a value follows its switch after a space: --size 1080p)", video},
+        {"video out.mp4 extra", "zolm-render: unexpected argument 'extra'", video},
+        {"video", "zolm-render: the output is missing", video},
+        {"soak 200 extra", "zolm-render: unexpected argument 'extra'", "usage: zolm-render soak <frames>"},
+    };
+    for (const auto& c : cases) {
+        const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        const std::string expected = c.first_line.empty() ? c.usage : c.first_line + "\n" + c.usage;
+        EXPECT_EQ(r.err.rfind(expected, 0), 0u) << c.args << ": " << r.err;
     }
 }
 

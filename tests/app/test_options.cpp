@@ -29,7 +29,7 @@ Parsed parse(const std::vector<const char*>& args, const CommandLine& program = 
 }
 
 TEST(CommandLine, Switches) {
-    const std::string hint = "usage: zolm [-f | -w] [-m]; zolm --help says more\n";
+    const std::string hint = player_command_line.usage_hint;
     const struct {
         std::vector<const char*> args;
         ArgsOutcome outcome;
@@ -41,27 +41,27 @@ TEST(CommandLine, Switches) {
         {{"-f", "-w"}, ArgsOutcome::run, false, true, ""},
         {{"-m"}, ArgsOutcome::run, true, false, ""},
         {{"-m", "-w", "-m"}, ArgsOutcome::run, false, true, ""},
+        // Only two-character switches count: every other argument is ignored without a word,
+        // joined switches and unknown long ones included (so "-wm" is not "-w -m").
         {{"word", "-w", "x.ppm"}, ArgsOutcome::run, false, true, ""},
+        {{"-wm"}, ArgsOutcome::run, true, true, ""},
+        {{"-w", "-fw"}, ArgsOutcome::run, false, true, ""},
+        {{"--x", "-m"}, ArgsOutcome::run, true, false, ""},
+        {{"-"}, ArgsOutcome::run, true, true, ""},
+        {{"-wexox", "--scales", "sharp"}, ArgsOutcome::run, true, true, ""},
+        {{"--at", "5s", "--keys=escape"}, ArgsOutcome::run, true, true, ""},  // the live preview's switches
         {{"-w", "-x", "-m"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
-        {{"-W"}, ArgsOutcome::refused, true, true, "unrecognized argument: -W\n" + hint},
-        // Longer ones were once ignored: "-wm" started full screen with music.
-        {{"-wm"}, ArgsOutcome::refused, true, true, "unrecognized argument: -wm\n" + hint},
-        {{"-w", "-fw"}, ArgsOutcome::refused, true, true, "unrecognized argument: -fw\n" + hint},
-        {{"--x"}, ArgsOutcome::refused, true, true, "unrecognized argument: --x\n" + hint},
-        {{"-"}, ArgsOutcome::refused, true, true, "unrecognized argument: -\n" + hint},
-        {{"-wexox"}, ArgsOutcome::refused, true, true, "unrecognized argument: -wexox\n" + hint},
+        {{"--x", "-W"}, ArgsOutcome::refused, true, true, "unrecognized argument: -W\n" + hint},
         // The first decisive argument wins; nothing before it is applied.
         {{"-x", "--help"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
         // (Here there is no data/secret.ppm: reading it would add the reader's message.)
         {{"-wexo", "-x"}, ArgsOutcome::refused, true, true, "unrecognized argument: -x\n" + hint},
         {{"-w", "--help", "-x"}, ArgsOutcome::help_shown, true, true, ""},
-        {{"-help"}, ArgsOutcome::help_shown, true, true, ""},
-        // The live preview's own switches are not the player's.
-        {{"--at", "5s"}, ArgsOutcome::refused, true, true, "unrecognized argument: --at\n" + hint},
-        {{"--keys=escape"}, ArgsOutcome::refused, true, true, "unrecognized argument: --keys=escape\n" + hint},
+        {{"-fw", "-help"}, ArgsOutcome::help_shown, true, true, ""},
     };
     for (const auto& c : cases) {
-        const std::string label = c.args.empty() ? "(none)" : c.args.back();
+        std::string label = "(none)";
+        for (const char* a : c.args) label += std::string(" ") + a;
         const Parsed p = parse(c.args);
         EXPECT_EQ(p.outcome, c.outcome) << label;
         EXPECT_EQ(p.err, c.err) << label;
@@ -76,7 +76,7 @@ TEST(CommandLine, Switches) {
 }
 
 TEST(CommandLine, ScalePolicy) {
-    const std::string hint = "usage: zolm [-f | -w] [-m]; zolm --help says more\n";
+    const std::string hint = player_command_line.usage_hint;
     const struct {
         std::vector<const char*> args;
         ArgsOutcome outcome;
@@ -97,8 +97,6 @@ TEST(CommandLine, ScalePolicy) {
          "--scale : the policy is sharp, integer or native\n" + hint},
         {{"--scale", "smooth"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
          "--scale smooth: the policy is sharp, integer or native\n" + hint},
-        {{"--scales", "sharp"}, ArgsOutcome::refused, ScalePolicy::sharp, true,
-         "unrecognized argument: --scales\n" + hint},
     };
     for (const auto& c : cases) {
         std::string label;
@@ -127,8 +125,8 @@ TEST(CommandLine, UsageNamesEverySwitchAndKey) {
     EXPECT_EQ(h.err, "unrecognized argument: -h\n" + help.out);
 }
 
-// The live preview reads its switches by the player's rules, each refusal followed by its own
-// usage line; beyond them it takes a script, a start time and the tests' keys.
+// The live preview reads the player's switches as the player does, each refusal followed by
+// its own usage line; beyond them it takes a script, a start time and the tests' keys.
 TEST(CommandLine, LivePreviewSharesTheRules) {
     const std::string hint = live_command_line.usage_hint;
     const std::string times = "in ms (1500) or seconds (1.5s)\n";
@@ -159,7 +157,10 @@ TEST(CommandLine, LivePreviewSharesTheRules) {
         {{"--at", "-m"}, ArgsOutcome::refused, "--at -m: the time is " + times + hint},
         {{"--at=1.5"}, ArgsOutcome::refused, "--at 1.5: the time is " + times + hint},
         {{"-x"}, ArgsOutcome::refused, "unrecognized argument: -x\n" + hint},
+        // Unlike the player, the preview refuses every unknown switch: a mistyped one would
+        // otherwise be taken for nothing, or its value for the script.
         {{"-wm"}, ArgsOutcome::refused, "unrecognized argument: -wm\n" + hint},
+        {{"--x", "cut"}, ArgsOutcome::refused, "unrecognized argument: --x\n" + hint},
         {{"-wexo"}, ArgsOutcome::refused, "unrecognized argument: -wexo\n" + hint},
         {{"-h"}, ArgsOutcome::refused, std::string("unrecognized argument: -h\n") + live_command_line.usage},
         // A second word was once taken over the first without a word.
@@ -182,6 +183,26 @@ TEST(CommandLine, LivePreviewSharesTheRules) {
         EXPECT_EQ(p.options.script, c.script) << label;
         EXPECT_EQ(p.options.at, c.at) << label;
         EXPECT_EQ(p.options.keys.size(), c.keys) << label;
+    }
+}
+
+// The one-line usage (the usage's first line, and the line after a refusal) names every switch
+// a program takes but the hidden ones.
+TEST(CommandLine, UsageLinesNameEverySwitch) {
+    const struct {
+        const CommandLine& program;
+        std::vector<const char*> switches;
+    } cases[] = {
+        {player_command_line, {"-f", "-w", "-m", "--scale sharp|integer|native"}},
+        {live_command_line, {"[script]", "-f", "-w", "-m", "--scale sharp|integer|native", "--at <time>"}},
+    };
+    for (const auto& c : cases) {
+        const std::string usage = c.program.usage;
+        const std::string first_line = usage.substr(0, usage.find('\n'));
+        for (const char* s : c.switches) {
+            EXPECT_NE(first_line.find(s), std::string::npos) << first_line << ": " << s;
+            EXPECT_NE(std::string(c.program.usage_hint).find(s), std::string::npos) << c.program.usage_hint << ": " << s;
+        }
     }
 }
 

@@ -78,14 +78,13 @@ TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
         {"profile chart.png --fps", "zolm-render: --fps needs a number from 1 to 1000\n" + profile},
         {"frame 100 out.png --size", "zolm-render: --size needs WxH (e.g. 1920x1080), 1080p or 4k\n" + frame},
         {"frame 100 out.png --size 1920", "zolm-render: --size 1920: give WxH (e.g. 1920x1080), 1080p or 4k\n" + frame},
-        {"video out.mp4 --size 1920X1080", "zolm-render: --size 1920X1080: give WxH (e.g. 1920x1080), 1080p or 4k\n" + video},
         {"video out.mp4 --size 8k", "zolm-render: --size 8k: give WxH (e.g. 1920x1080), 1080p or 4k\n" + video},
         {"video out.mp4 --size 639x480", "zolm-render: --size 639x480: must be from 640x480 to 7680x4320\n" + video},
         {"frame 100 out.png --size 7680x4321", "zolm-render: --size 7680x4321: must be from 640x480 to 7680x4320\n" + frame},
         {"video out.mp4 --size 4294967295x480", "zolm-render: --size 4294967295x480: must be from 640x480 to 7680x4320\n" + video},
         // 4:2:0 video needs even sides; a picture does not.
         {"video out.mp4 --size 1921x1080", "zolm-render: --size 1921x1080: a video's width and height must be even\n"},
-        {"profile chart.png --size 4k", profile},
+        {"profile chart.png --size 4k", "zolm-render: unknown option '--size'\n" + profile},
         // Ranges and qualities, where a mode takes them.
         {"video out.mp4 --from", "zolm-render: --from needs a time, " + times + video},
         {"video out.mp4 --to 1.5", "zolm-render: --to 1.5: the time is " + times + video},
@@ -93,9 +92,9 @@ TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
         {"video out.mp4 --from 3s --to 2999", "zolm-render: --from 3000 ms comes after --to 2999 ms\n" + video},
         {"video out.mp4 --quality", "zolm-render: --quality needs low, medium, high or lossless\n" + video},
         {"video out.mp4 --quality best", "zolm-render: --quality best: the quality is low, medium, high or lossless\n" + video},
-        {"frames seq --quality high", frames},
-        {"profile chart.png --from 1s", profile},
-        {"frame 100 out.png --to 1s", frame},
+        {"frames seq --quality high", "zolm-render: unknown option '--quality'\n" + frames},
+        {"profile chart.png --from 1s", "zolm-render: unknown option '--from'\n" + profile},
+        {"frame 100 out.png --to 1s", "zolm-render: unknown option '--to'\n" + frame},
         // A lossless master is a Matroska file; the normal export stays an MP4.
         {"video out.mp4 --quality lossless", "zolm-render: out.mp4: the lossless master is a Matroska file; name it .mkv\n"},
         {"video out.mkv", "zolm-render: out.mkv: the video is an MP4; name it .mp4\n"},
@@ -106,9 +105,11 @@ TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
     }
-    // The ends of the range are taken: the start-up is reached and fails for want of data.
+    // The ends of the range are taken, and sizes in any case: the start-up is reached and fails
+    // for want of data.
     for (const char* args : {"frame 0 out.png --fps 1", "frame 0 out.png --fps 1000", "frame 0 out.png --size 1921x1081",
-                             "frame 0 out.png --size 4K", "frame 0 out.png --size 7680x4320",
+                             "frame 0 out.png --size 4K", "frame 0 out.png --size 1080P", "video out.mp4 --size 1920X1080",
+                             "frame 0 out.png --size 7680x4320",
                              "frames seq --from 1.5s --to 1.5s"}) {
         const fx::Run r = fx::run_in(dir, "zolm-render", args);
         EXPECT_NE(r.err.find("zolm-render: start-up failed\n"), std::string::npos) << args << ": " << r.err;

@@ -1,11 +1,12 @@
 // test_signals.cpp — SIGINT and SIGTERM end the player and the live preview in order (exit
-// status 0), also while the sound device stalls, and a stopped video export leaves neither
-// ffmpeg nor its partial file behind.
+// status 0), also during the start-up and while the sound device stalls, and a stopped video
+// export leaves neither ffmpeg nor its partial file behind.
 //
 // The programs run as children of the test in small demo folders; a signal is sent once the
 // child shows (in /proc) that it catches it. Waits are bounded so a hang fails the test.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,16 +30,16 @@ namespace {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// Starts build/<program> in dir with SDL's dummy drivers, output into dir/stdout.txt and
-// dir/stderr.txt; path, when given, replaces PATH; env is set last (over the drivers).
+// Starts build/<program> in dir with SDL's dummy drivers, output into dir/stdout.txt (or
+// stdout_fd when given) and dir/stderr.txt; path, when given, replaces PATH; env is set last
+// (over the drivers).
 pid_t spawn(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
-            const std::string& path = "", const Environment& env = {}) {
+            const std::string& path = "", const Environment& env = {}, int stdout_fd = -1) {
     const std::string exe = std::string(ZOLM_BIN_DIR) + "/" + program;
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    if (chdir(dir.c_str()) != 0 || !std::freopen("stdout.txt", "w", stdout) ||
-        !std::freopen("stderr.txt", "w", stderr))
-        _exit(126);
+    if (chdir(dir.c_str()) != 0 || !std::freopen("stderr.txt", "w", stderr)) _exit(126);
+    if (stdout_fd >= 0 ? dup2(stdout_fd, STDOUT_FILENO) < 0 : !std::freopen("stdout.txt", "w", stdout)) _exit(126);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!path.empty()) setenv("PATH", path.c_str(), 1);
@@ -81,6 +82,7 @@ struct SignalCase {
     const char* program;
     std::vector<std::string> args;
     int signal_number;
+    const char* playing = "";  // on standard output once the start-up is over and frames are drawn
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.program << " signal " << c.signal_number; }
@@ -93,8 +95,11 @@ TEST_P(StopSignal, EndsThePlayerLikeEscapeWithStatus0) {
     const std::string dir = zt::scratch_dir();
     fx::write_demo_folder(dir, "inst tunnel 0 600000\n");
     const pid_t pid = spawn(dir, c.program, c.args);
-    ASSERT_TRUE(eventually([&] { return catches(pid, c.signal_number); }));
+    const bool playing = eventually([&] {
+        return catches(pid, c.signal_number) && zt::read_file(dir + "/stdout.txt").find(c.playing) != std::string::npos;
+    });
     kill(pid, c.signal_number);
+    ASSERT_TRUE(playing) << zt::read_file(dir + "/stdout.txt");
     const int status = wait_for(pid);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << zt::read_file(dir + "/stderr.txt");
     EXPECT_EQ(WEXITSTATUS(status), 0) << zt::read_file(dir + "/stderr.txt");
@@ -102,8 +107,81 @@ TEST_P(StopSignal, EndsThePlayerLikeEscapeWithStatus0) {
 
 INSTANTIATE_TEST_SUITE_P(
     PlayerAndPreview, StopSignal,
-    testing::Values(SignalCase{"zolm", {"-w", "-m"}, SIGINT}, SignalCase{"zolm", {"-w", "-m"}, SIGTERM},
-                    SignalCase{"zolm-live", {"-m"}, SIGINT}, SignalCase{"zolm-live", {"-m"}, SIGTERM}),
+    // The player's frame-rate line comes after two seconds of demo time; the preview shows
+    // its keys once its session starts.
+    testing::Values(SignalCase{"zolm", {"-w", "-m"}, SIGINT, "fps: "}, SignalCase{"zolm", {"-w", "-m"}, SIGTERM, "fps: "},
+                    SignalCase{"zolm-live", {"-m"}, SIGINT, "Space pause"},
+                    SignalCase{"zolm-live", {"-m"}, SIGTERM, "Space pause"}),
+    [](const testing::TestParamInfo<SignalCase>& info) {
+        return std::string(info.param.program[4] == '-' ? "live" : "demo") +
+               (info.param.signal_number == SIGINT ? "_SIGINT" : "_SIGTERM");
+    });
+
+// A pipe whose buffer is full: whoever writes to write_end waits until read_end is read.
+struct FullPipe {
+    int read_end = -1, write_end = -1;
+};
+
+FullPipe full_pipe() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const char byte = 'x';
+    while (write(fds[1], &byte, 1) == 1) {
+    }
+    fcntl(fds[1], F_SETFL, 0);  // the child's writes wait (the flag belongs to the pipe end, not to us)
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    return {fds[0], fds[1]};
+}
+
+// Reads what is there without waiting.
+void drain(int fd) {
+    char block[4096];
+    while (read(fd, block, sizeof block) > 0) {
+    }
+}
+
+class StartUpSignal : public testing::TestWithParam<SignalCase> {};
+
+// A signal during the start-up ends the program there, before the music is opened, with the
+// status of a stop later on. The program's first start-up message ("allocating: ...", written
+// at once) goes into a full pipe, so the start-up cannot get past it before the signal is sent;
+// the pipe is read only then.
+TEST_P(StartUpSignal, EndsTheStartUpBeforeTheMusicWithStatus0) {
+    const SignalCase& c = GetParam();
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst tunnel 0 600000\n");
+    fx::write_ogg(dir + "/data/music.ogg");
+    const FullPipe out = full_pipe();
+    ASSERT_GE(out.read_end, 0);
+    // The disk driver creates its file when the music opens the device.
+    const pid_t pid = spawn(dir, c.program, c.args, "",
+                            {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir + "/sound.raw"}}, out.write_end);
+    close(out.write_end);
+    ASSERT_TRUE(eventually([&] { return catches(pid, c.signal_number); }));
+    kill(pid, c.signal_number);
+    int status = 0;
+    const bool ended = eventually([&] {
+        drain(out.read_end);
+        return waitpid(pid, &status, WNOHANG) == pid;
+    });
+    close(out.read_end);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    const std::string err = zt::read_file(dir + "/stderr.txt");
+    ASSERT_TRUE(ended) << err;
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << "\n" << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(fs::exists(dir + "/sound.raw")) << "the music was started: the start-up ran to its end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlayerAndPreview, StartUpSignal,
+    testing::Values(SignalCase{"zolm", {"-w"}, SIGINT}, SignalCase{"zolm", {"-w"}, SIGTERM},
+                    SignalCase{"zolm-live", {}, SIGINT}, SignalCase{"zolm-live", {}, SIGTERM}),
     [](const testing::TestParamInfo<SignalCase>& info) {
         return std::string(info.param.program[4] == '-' ? "live" : "demo") +
                (info.param.signal_number == SIGINT ? "_SIGINT" : "_SIGTERM");

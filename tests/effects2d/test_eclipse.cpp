@@ -105,6 +105,32 @@ TEST(EclipsePicture, OnePixelRampAndProgressInOrder) {
     }
 }
 
+// A front end asked to quit during the start-up stops the corona between pictures: while its
+// memory is cleared (it is then left unloaded) and while the pictures are rendered (no more
+// are reported once the stop test holds).
+TEST(EclipsePicture, StopsBetweenPicturesWhenAsked) {
+    const std::string path = e2d::write_ppm(zt::scratch_dir(), "ecl_grad.ppm", 1, 1,
+                                            [](int, int) { return 0x123456u; });
+    static int asked, answer_no_for;  // the stop test holds from its (answer_no_for + 1)th question on
+    static size_t reports;
+    const auto stop = [] { return ++asked > answer_no_for; };
+    const auto report = [](float) { ++reports; };
+
+    Corona corona;
+    asked = 0, answer_no_for = 10;
+    ASSERT_TRUE(corona.load(zt::process_sink(), path.c_str(), LoadProgress{report, 0.25f, 1.0f, stop}));
+    EXPECT_FALSE(corona.loaded());
+
+    for (unsigned threads : {0u, 2u}) {
+        SCOPED_TRACE(threads);
+        ASSERT_TRUE(corona.load(zt::process_sink(), path.c_str()));
+        asked = reports = 0, answer_no_for = 5;
+        corona.render_all(threads, LoadProgress{report, 0.25f, 1.0f, stop});
+        EXPECT_GE(reports, 4u);  // it went on while the test said no
+        EXPECT_LE(reports, 6u);
+    }
+}
+
 // Deferred (the browser's loading screen): init only loads, each slice renders a few rows on
 // the calling thread, a picture is reported once complete with the values render_all reports,
 // and then no slice is left; starting again starts over. Not deferred, init renders them all.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"  // append_script
@@ -45,7 +46,7 @@ TEST(Session, MusicFollowsTheTransportAndEditsArePickedUp) {
     end_demo_at(scheduled_end());
 
     uint32_t now = 5000;  // the clock does not start at 0
-    session_start(session, script, Music{seek, pause, resume, volume}, now);
+    session_start(session, script, Music{seek, pause, resume, volume}, now, stamp_script(script));
     EXPECT_EQ(calls, (std::vector<std::string>{"seek 0", "resume"}));
 
     calls.clear();
@@ -127,7 +128,7 @@ TEST(Session, ShowsTheFirstMessagesAndCountsTheRest) {
         ASSERT_TRUE(append_script(script.c_str()));
         end_demo_at(scheduled_end());
         uint32_t now = 0;
-        session_start(session, script, Music{}, now);
+        session_start(session, script, Music{}, now, stamp_script(script));
         std::string text = "inst tunnel 0 10s\n";
         for (size_t i = 0; i < c.unknown_lines; ++i) text += "bogus " + std::to_string(i) + "\n";
         zt::write_file(script, text);
@@ -146,6 +147,31 @@ TEST(Session, ShowsTheFirstMessagesAndCountsTheRest) {
         EXPECT_TRUE(message_line_shown(shown - 1));
         EXPECT_EQ(message_line_shown(shown), c.more > 0) << "the count of the rest";
     }
+    play_schedule(Schedule{}, SlideCache{});
+}
+
+// The start-up reads the script seconds before the session starts: an edit saved in between
+// (here to an included file, between the reading and session_start) is read at the first check.
+TEST(Session, AnEditSavedDuringTheStartUpIsRead) {
+    live_test::register_stand_ins();
+    Session session;
+    set_screen(Screen{lock_screen, nullptr, nullptr});
+    const std::string dir = zt::scratch_dir();
+    const std::string script = dir + "/demoscript", part = dir + "/part.dsc";
+    zt::write_file(part, "inst radial 8s 20000\n");
+    zt::write_file(script, "inst tunnel 0 10s\ninclude " + part + "\n");
+    play_schedule(Schedule{}, SlideCache{});
+    std::vector<FileStamp> read_stamps = stamp_script(script);
+    ASSERT_TRUE(append_script(script.c_str()));
+    end_demo_at(scheduled_end());
+    zt::write_file(part, "inst radial 8s 30s\n");  // a new size: seen even within the clock's resolution
+
+    uint32_t now = 5000;
+    session_start(session, script, Music{}, now, std::move(read_stamps));
+    EXPECT_EQ(session.transport.end, 20000u);
+    session_frame(session, now += 250);
+    EXPECT_EQ(session.transport.end, 30000u);
+    EXPECT_TRUE(session.errors.empty());
     play_schedule(Schedule{}, SlideCache{});
 }
 
@@ -177,7 +203,8 @@ TEST(Session, ThePictureGoesOnWhileTheSoundStallsAndTheMusicCatchesUp) {
         return texts;
     };
     uint32_t now = 5000;
-    session_start(session, zt::scratch_dir() + "/demoscript", Music{device_seek, pause, resume, volume, heard}, now);
+    const std::string script = zt::scratch_dir() + "/demoscript";
+    session_start(session, script, Music{device_seek, pause, resume, volume, heard}, now, stamp_script(script));
     calls.clear();
     device_heard = 700;  // it stalls at 0.7 s
     uint32_t shown = 0;
@@ -213,7 +240,8 @@ TEST(Session, PageUpRightAfterAStartGoesToTheOneBefore) {
     add_part_inst("slimy", 6000, 9000, false);
     end_demo_at(scheduled_end());
     uint32_t now = 0;
-    session_start(session, zt::scratch_dir() + "/demoscript", Music{}, now);
+    const std::string script = zt::scratch_dir() + "/demoscript";
+    session_start(session, script, Music{}, now, stamp_script(script));
     struct Case {
         uint32_t from;  // demo time when PageUp is pressed, playing
         uint32_t to;
@@ -241,7 +269,8 @@ TEST(Session, PicturesAreComposedOncePerTimeAndAfterAJumpWithTheirHistory) {
     add_part_inst("slimy", 0, 10000, false);
     end_demo_at(scheduled_end());
     uint32_t now = 0;
-    session_start(session, zt::scratch_dir() + "/demoscript", Music{}, now);
+    const std::string script = zt::scratch_dir() + "/demoscript";
+    session_start(session, script, Music{}, now, stamp_script(script));
     live_test::slimy_runs.clear();
     live_test::slimy_forgets = 0;
     const struct {
@@ -292,7 +321,8 @@ TEST(Session, StartsAtAGivenTimeAsASeekWould) {
         Session session;
         set_screen(Screen{lock_screen, nullptr, nullptr});
         const uint32_t now = 3000;
-        session_start(session, zt::scratch_dir() + "/demoscript", Music{seek, pause, resume, volume}, now);
+        const std::string script = zt::scratch_dir() + "/demoscript";
+        session_start(session, script, Music{seek, pause, resume, volume}, now, stamp_script(script));
         calls.clear();
         live_test::slimy_runs.clear();
         session_seek(session, c.at, now);

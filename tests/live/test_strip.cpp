@@ -149,7 +149,7 @@ TEST(Strip, SessionKeyAndClick) {
     end_demo_at(scheduled_end());
     Session session;
     uint32_t now = 1000;
-    session_start(session, script, Music{}, now);
+    session_start(session, script, Music{}, now, stamp_script(script));
     const StripLayout l = strip_layout(session.spans, 20000, frame_width, frame_height);
     const int x = strip_x(l, 15000), y = l.top + 1;
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/audio.h"
 #include "app/frontend/options.h"
@@ -120,10 +122,13 @@ int main(int argc, char* argv[]) {
     if (!open_sdl_screen(ScreenRequest{options.fullscreen, options.scale, "ZOLM live", {frame_width, frame_height}}))
         return 1;
 
+    // Stamped before the start-up reads them: an edit saved during its seconds is read again.
+    std::vector<FileStamp> read_stamps = stamp_script(options.script);
     // No device: silent, but a missing or broken file still fails.
-    if (!init_with_script(options.script.c_str(), options.music ? start_demo_music : nullptr)) {
+    // A signal during the start-up ends it within a step, with the status of a stop later on.
+    if (!init_with_script(options.script.c_str(), options.music ? start_demo_music : nullptr, stop_requested)) {
         quit_sdl();
-        return 1;
+        return stop_requested() ? 0 : 1;
     }
     // From here the overlay is drawn between composition and flip: the loop unlocks and flips.
     set_screen(Screen{lock_sdl_screen, nullptr, nullptr});
@@ -131,7 +136,7 @@ int main(int argc, char* argv[]) {
     const Music hooks =
         options.music ? Music{audio_seek, audio_pause, audio_resume, audio_set_volume, audio_music_time} : Music{};
     Session session;
-    session_start(session, options.script, hooks, SDL_GetTicks());
+    session_start(session, options.script, hooks, SDL_GetTicks(), std::move(read_stamps));
     if (options.at) session_seek(session, *options.at, SDL_GetTicks());
     const int status = run(session, options);
     quit_sdl();

@@ -53,7 +53,7 @@ void watch(Session& s, std::vector<FileStamp> script_stamps) {
 void reload(Session& s, uint32_t now) {
     // Stamped before reading, so that an edit saved while reading is seen at the next check;
     // kept after a failure too, so that the same bad edit is not read again and again.
-    std::vector<FileStamp> script_stamps = stamp_files(script_files(s.script));
+    std::vector<FileStamp> script_stamps = stamp_script(s.script);
     // Shown on screen until the next reading (a good script may still have drawn warnings),
     // and on the console like every other message, as they arise.
     s.errors.clear();
@@ -158,14 +158,15 @@ void show_composed(const Session& s, uint32_t* pixels) {
 
 }  // namespace
 
-void session_start(Session& s, const std::string& path, const Music& hooks, uint32_t now) {
+void session_start(Session& s, const std::string& path, const Music& hooks, uint32_t now,
+                   std::vector<FileStamp> read_stamps) {
     s.script = path;
     s.music = hooks;
     s.transport = transport_start(now, get_demo_end());
     s.follow = SoundFollow{};
     follow_start(s.follow, now);
     s.spans = instance_spans(current_schedule());
-    watch(s, stamp_files(script_files(s.script)));
+    watch(s, std::move(read_stamps));
     s.started = s.last_check = now;
     s.drawn_once = false;
     s.dirty = s.recompose = true;

@@ -5,9 +5,9 @@
 // SDL-free: the loop hands in the millisecond clock and the commands, and gets the music
 // moved through the hooks of a Music record. Frames are drawn on the screen installed with
 // set_screen (app/screen.h), which the loop unlocks and flips after session_frame. A session's state is one Session value that the
-// front end owns and passes in; single-threaded. Call order: the demo's start-up (parts
-// initialised, script read), then session_start, then session_command and session_frame from
-// the loop.
+// front end owns and passes in; single-threaded. Call order: stamp_script, the demo's start-up
+// (script read, parts initialised), then session_start, then session_command and
+// session_frame from the loop.
 #pragma once
 
 #include <cstdint>
@@ -85,7 +85,12 @@ struct Session {
 };
 
 // Begins playing demo time 0 at clock reading now; watches script and what it pulls in.
-void session_start(Session& session, const std::string& script, const Music& music, uint32_t now);
+// read_stamps are the stamps of the script and its includes (stamp_script) taken before the
+// start-up read them: a file saved while the parts were being initialised then differs from
+// them and is read again at the first check. The slides' pictures are stamped here, just after
+// the start-up's last step read them.
+void session_start(Session& session, const std::string& script, const Music& music, uint32_t now,
+                   std::vector<FileStamp> read_stamps);
 void session_command(Session& session, Command command, uint32_t now);
 // Jumps to demo time target (clamped to the demo end) as the seek keys do: the music follows
 // and the parts' history is replayed. zolm-live --at starts this way.

@@ -60,3 +60,5 @@ std::vector<std::string> script_files(const std::string& script) {
     collect(script, out);
     return out;
 }
+
+std::vector<FileStamp> stamp_script(const std::string& script) { return stamp_files(script_files(script)); }

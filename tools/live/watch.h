@@ -1,8 +1,9 @@
 // watch.h — noticing edits: modification stamps of a set of files, and the files a script
 // pulls in through "include" lines.
 //
-// The live front end polls: it stamps the script, its includes and the slide pictures after
-// every reload and compares fresh stamps a few times a second. Comparing stamps rather than
+// The live front end polls: it stamps the script, its includes and the slide pictures at
+// every reading (the script files before they are read) and compares fresh stamps a few
+// times a second. Comparing stamps rather than
 // waiting for events keeps this portable and free of threads. No state; single-threaded.
 #pragma once
 
@@ -26,3 +27,5 @@ std::vector<std::string> changed_files(const std::vector<FileStamp>& old);
 // Lines are split the way the script reader splits them; unreadable files are still listed
 // (so that creating them is noticed) and an include cycle is followed only once.
 std::vector<std::string> script_files(const std::string& script);
+// The stamps of script_files(script), taken now.
+std::vector<FileStamp> stamp_script(const std::string& script);

@@ -1,5 +1,6 @@
 // headless.cpp — the off-screen screen and the start-up every zolm-render mode shares.
 #include <algorithm>
+#include <cctype>  // tolower: sizes in any case
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -81,12 +82,15 @@ bool parse_size(int argc, char** argv, int& i, Size& size) {
         return false;
     }
     const std::string text = argv[++i];
+    // One rule for case: "1080P", "4K" and "1920X1080" are the sizes their lower-case forms are.
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     Size read;
-    if (text == "1080p") {
+    if (lower == "1080p") {
         read = {1920, 1080};
-    } else if (text == "4k" || text == "4K") {
+    } else if (lower == "4k") {
         read = {3840, 2160};
-    } else if (!parse_dimensions(text, read)) {
+    } else if (!parse_dimensions(lower, read)) {
         say_error("--size " + text + ": give WxH (e.g. 1920x1080), 1080p or 4k");
         return false;
     }

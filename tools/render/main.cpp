@@ -96,7 +96,11 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage_error();
     if (is_help_switch(argv[1])) return overall_help();
     const Mode* m = mode_named(argv[1]);
-    if (!m) return usage_error();
+    if (!m) {
+        if (argv[1][0] == '-') say_unknown_argument(argv[1]);
+        else std::fprintf(stderr, "zolm-render: unknown mode '%s'\n", argv[1]);
+        return usage_error();
+    }
     if (asks_for_help(argc - 1, argv + 1)) return mode_help(*m);
     return m->run(argc - 2, argv + 2);
 }

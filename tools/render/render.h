@@ -42,8 +42,8 @@ constexpr uint32_t min_fps = 1, max_fps = 1000;
 // reporting the reason (standard error), when N is missing or not a whole number in range.
 bool parse_fps(int argc, char** argv, int& i, uint32_t& fps);
 
-// The output sizes --size takes: "WxH" from the frame's own size up to 7680x4320, "1080p"
-// (1920x1080) or "4k" (3840x2160).
+// The output sizes --size takes, in any case: "WxH" from the frame's own size up to 7680x4320,
+// "1080p" (1920x1080) or "4k" (3840x2160).
 constexpr Size min_output_size{frame_width, frame_height}, max_output_size{7680, 4320};
 // Reads the size of "--size <size>", the "--size" standing at argv[i], and moves i onto it.
 // False, after reporting the reason (standard error), when it is missing or not a size in range.
@@ -144,3 +144,8 @@ int render_soak_main(int argc, char** argv);     // soak <frames>
 // Prints "usage: zolm-render <the mode's line>" on standard error after a bad argument; returns
 // the exit status 1.
 int refuse_mode_arguments(const char* mode);
+// Names an argument a mode does not take, on standard error: "zolm-render: unknown option
+// '<arg>'" for one starting with "-" (with the spelling it may have meant for "--name=value"),
+// otherwise "zolm-render: unexpected argument '<arg>'". The caller then refuses the mode's
+// arguments.
+void say_unknown_argument(const char* arg);

@@ -1,6 +1,8 @@
 // render_args.cpp — the arguments of the whole-demo modes and the range of frames they render.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "app/frontend/options.h"  // parse_time: the times every front end takes
 #include "tools/render/render.h"
@@ -33,18 +35,28 @@ bool parse_quality(int argc, char** argv, int& i, VideoQuality& quality) {
     return named.has_value();
 }
 
-// Reads the switch at argv[i] if the mode takes it; false when it is not one, or after the
-// reason for a bad value.
-bool parse_switch(int argc, char** argv, int& i, unsigned takes, SequenceArgs& args) {
-    const auto is = [&](const char* name, unsigned needs) {
-        return std::strcmp(argv[i], name) == 0 && (takes & needs) == needs;
-    };
-    if (is("--fps", 0)) return parse_fps(argc, argv, i, args.fps);
-    if (is("--size", takes_size)) return parse_size(argc, argv, i, args.size);
-    if (is("--from", takes_range)) return parse_time_switch(argc, argv, i, args.from);
-    if (is("--to", takes_range)) return parse_time_switch(argc, argv, i, args.to);
-    if (is("--quality", takes_quality)) return parse_quality(argc, argv, i, args.quality);
+// The switches of the whole-demo modes, and which of them a mode needs to take each.
+struct SequenceSwitchName {
+    const char* name;
+    unsigned needs;
+};
+constexpr SequenceSwitchName sequence_switches[] = {
+    {"--fps", 0}, {"--size", takes_size}, {"--from", takes_range}, {"--to", takes_range}, {"--quality", takes_quality},
+};
+
+bool is_sequence_switch(const char* arg, unsigned takes) {
+    for (const SequenceSwitchName& s : sequence_switches)
+        if (std::strcmp(arg, s.name) == 0 && (takes & s.needs) == s.needs) return true;
     return false;
+}
+
+// Reads the switch at argv[i], one the mode takes; false after the reason for a bad value.
+bool parse_switch(int argc, char** argv, int& i, SequenceArgs& args) {
+    const std::string_view name = argv[i];
+    if (name == "--fps") return parse_fps(argc, argv, i, args.fps);
+    if (name == "--size") return parse_size(argc, argv, i, args.size);
+    if (name == "--from" || name == "--to") return parse_time_switch(argc, argv, i, name == "--from" ? args.from : args.to);
+    return parse_quality(argc, argv, i, args.quality);
 }
 
 }  // namespace
@@ -57,13 +69,37 @@ std::optional<VideoQuality> video_quality_named(std::string_view name) {
     return std::nullopt;
 }
 
+void say_unknown_argument(const char* arg) {
+    const std::string_view text = arg;
+    if (text.empty() || text[0] != '-') {
+        std::fprintf(stderr, "zolm-render: unexpected argument '%s'\n", arg);
+        return;
+    }
+    // "--size=1080p": the switches take their value as the next argument.
+    const size_t equals = text.find('=');
+    if (text.substr(0, 2) == "--" && equals != std::string_view::npos && equals > 2) {
+        const std::string name(text.substr(0, equals)), value(text.substr(equals + 1));
+        std::fprintf(stderr, "zolm-render: unknown option '%s' (a value follows its switch after a space: %s %s)\n",
+                     arg, name.c_str(), value.c_str());
+        return;
+    }
+    std::fprintf(stderr, "zolm-render: unknown option '%s'\n", arg);
+}
+
 bool parse_sequence_args(int argc, char** argv, unsigned takes, SequenceArgs& args) {
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] != '-' && !args.out) {
             args.out = argv[i];
-        } else if (!parse_switch(argc, argv, i, takes, args)) {
+        } else if (argv[i][0] != '-' || !is_sequence_switch(argv[i], takes)) {
+            say_unknown_argument(argv[i]);
+            return false;
+        } else if (!parse_switch(argc, argv, i, args)) {
             return false;
         }
+    }
+    if (!args.out) {
+        std::fputs("zolm-render: the output is missing\n", stderr);
+        return false;
     }
     // Known before the start-up: a reversed range needs no demo to be refused.
     if (args.from && args.to && *args.from > *args.to) {
@@ -71,7 +107,7 @@ bool parse_sequence_args(int argc, char** argv, unsigned takes, SequenceArgs& ar
                      unsigned(*args.to));
         return false;
     }
-    return args.out != nullptr;
+    return true;
 }
 
 FrameRange sequence_range(uint32_t from, uint32_t to, uint32_t fps) {

@@ -29,7 +29,12 @@ bool parse_frame_args(int argc, char** argv, FrameArgs& args) {
         std::fprintf(stderr, "zolm-render: %s: not a time in milliseconds\n", argv[0]);
         return false;
     }
-    if (argc < 2 || argv[1][0] == '-') return false;
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fputs(argc == 0 ? "zolm-render: the time and the picture to write are missing\n"
+                             : "zolm-render: the picture to write is missing after the time\n",
+                   stderr);
+        return false;
+    }
     args.out = argv[1];
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cold") == 0) {
@@ -39,6 +44,7 @@ bool parse_frame_args(int argc, char** argv, FrameArgs& args) {
         } else if (std::strcmp(argv[i], "--size") == 0) {
             if (!parse_size(argc, argv, i, args.size)) return false;
         } else {
+            say_unknown_argument(argv[i]);
             return false;
         }
     }

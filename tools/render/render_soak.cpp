@@ -72,6 +72,7 @@ Resident compose_frames(uint32_t frames, uint32_t warm_up, uint32_t demo_end) {
 
 int render_soak_main(int argc, char** argv) {
     uint32_t frames = 0;
+    if (argc > 1) say_unknown_argument(argv[1]);
     if (argc != 1 || !parse_demo_time(argv[0], frames) || frames <= soak_min_warm_up) {
         std::fprintf(stderr, "usage: zolm-render soak <frames>  (more than %u)\n", unsigned(soak_min_warm_up));
         return 1;
