@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -168,11 +169,24 @@ inline bool tables_constant(const MixTables& t) {
     return true;
 }
 
+// a[i] = v for n pixels. A first stretch filled, then copied over the rest in doubling
+// steps: the C library's copy uses the widest stores the machine has, which the fill loop
+// of a build for every x86-64 cannot (measured: a whole frame in about 60 % of the time).
+inline void fill_pixels(uint32_t* a, size_t n, uint32_t v) {
+    const size_t first = std::min<size_t>(n, 1024);
+    std::fill(a, a + first, v);
+    for (size_t done = first; done < n;) {
+        const size_t more = std::min(done, n - done);
+        std::memcpy(a + done, a, more * sizeof *a);
+        done += more;
+    }
+}
+
 // a[i] through the tables, byte 3 set: exactly what the mixes folded into them give, provided
 // there was at least one.
 inline void apply_tables(uint32_t* a, const MixTables& t, size_t n) {
     if (tables_constant(t)) {
-        std::fill(a, a + n, opaque | uint32_t(t.byte[2][0]) << 16 | uint32_t(t.byte[1][0]) << 8 | t.byte[0][0]);
+        fill_pixels(a, n, opaque | uint32_t(t.byte[2][0]) << 16 | uint32_t(t.byte[1][0]) << 8 | t.byte[0][0]);
         return;
     }
     // The bytes' results already in place, so that a pixel is three lookups and two ors.

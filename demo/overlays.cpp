@@ -66,10 +66,19 @@ bool slide_position(const Slide& s, uint32_t t, int& x, int& y) {
     return false;
 }
 
-int flash_weight(uint32_t time, uint32_t dur, uint32_t t) {
+namespace {
+
+bool flash_active(uint32_t time, uint32_t dur, uint32_t t) {
     const uint32_t half = dur / 2;
     const uint32_t begin = time - half;  // wraps, and the flash never shows, when half > time
-    if (!(begin <= t && t < time + half)) return -1;
+    return begin <= t && t < time + half;
+}
+
+}  // namespace
+
+int flash_weight(uint32_t time, uint32_t dur, uint32_t t) {
+    if (!flash_active(time, dur, t)) return -1;
+    const uint32_t begin = time - dur / 2;
     const float elapsed = float(t - begin);
     const float s = float(std::sin(double(elapsed) * 3.14159265 / double(dur)));
     const float intensity = s * 255;
@@ -133,7 +142,8 @@ bool FlashIndex::Backward::next_back(frame_mix::ColourMix& mix) {
         }
         --next_;
         const Flash& f = flashes_[i];
-        const int w = flash_weight(f.time, f.dur, t_);
+        // At strength 0 the weight is 0 whatever the phase: no sine needed.
+        const int w = f.strength == 0 ? (flash_active(f.time, f.dur, t_) ? 0 : -1) : flash_weight(f.time, f.dur, t_);
         if (w >= 0) {
             mix = frame_mix::ColourMix{f.colour.value, scaled_flash_weight(w, f.strength)};
             return true;

@@ -128,12 +128,15 @@ TEST(FrameMix, NewestFirstStopsAskingOnceTheLaterMixesHideEverything) {
     };
     for (const auto& c : cases) {
         const std::vector<frame_mix::ColourMix> mixes(65536, c.mix);
-        std::vector<uint32_t> a = {0x00000000u, 0x12345678u, 0xFFFFFFFFu}, expected = a;
-        frame_mix::mix_colours_reference(expected.data(), mixes.data(), mixes.size(), a.size());
+        // Every pixel ends as the one colour: worked out the slow way for the ends of every byte.
+        std::vector<uint32_t> ends = {0x00000000u, 0xFFFFFFFFu};
+        frame_mix::mix_colours_reference(ends.data(), mixes.data(), mixes.size(), ends.size());
+        ASSERT_EQ(ends[0], ends[1]) << c.what;
+        std::vector<uint32_t> a = sample_pixels(2500);  // more than the first stretch of a fill
         frame_mix::MixScratch scratch;
         NewestFirst source(mixes);
         frame_mix::mix_colours_newest_first(a.data(), a.size(), source, scratch);
-        EXPECT_EQ(a, expected) << c.what;
+        EXPECT_EQ(a, std::vector<uint32_t>(a.size(), ends[0])) << c.what;
         EXPECT_LE(source.asked, c.most_asked) << c.what;
     }
 }
