@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "demo/demo.h"
 #include "demo/overlays.h"
+#include "demo/schedule.h"
 
 namespace {
 
@@ -84,5 +86,54 @@ void BM_CrossfadeTwoFlashesEndFade(benchmark::State& state) {
     compose(state, 1500);
 }
 BENCHMARK(BM_CrossfadeTwoFlashesEndFade);
+
+// A frame at 100 s of the part that fills, under the flashes of schedule; no end fade.
+void compose_with_flashes(benchmark::State& state, Schedule schedule) {
+    setup();
+    play_schedule(std::move(schedule), SlideCache{});
+    add_part_inst("fill", 0, 300000, false);
+    end_demo_at(300000);
+    compose(state, 100000);
+}
+
+// The frame the flash benchmarks are held to: the same part, no flash.
+void BM_FlashesNone(benchmark::State& state) { compose_with_flashes(state, Schedule{}); }
+BENCHMARK(BM_FlashesNone);
+
+// Sixteen lines "flashes r1g1b1 100000 1 4096 200000 0": all active at 100 s, all of
+// strength 0, each one still darkening by 1/256.
+void BM_FlashesInvisible(benchmark::State& state) {
+    Schedule schedule;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        schedule.flashes.push_back(Flash{100000 + uint32_t(i % 4096), 200000, Color(255, 255, 255), 0});
+    compose_with_flashes(state, std::move(schedule));
+}
+BENCHMARK(BM_FlashesInvisible)->Arg(256)->Arg(65536)->Unit(benchmark::kMillisecond);
+
+// Lines "flash r1g1b1 100000 200000" (4 MiB of them): all at their peak at 100 s.
+void BM_FlashesPlainAtPeak(benchmark::State& state) {
+    Schedule schedule;
+    schedule.flashes.assign(size_t(state.range(0)), Flash{100000, 200000, Color(255, 255, 255)});
+    compose_with_flashes(state, std::move(schedule));
+}
+BENCHMARK(BM_FlashesPlainAtPeak)->Arg(256)->Arg(155343)->Unit(benchmark::kMillisecond);
+
+// Faint flashes (weight 8 at 100 s) of different colours: none hides the ones before it.
+void BM_FlashesFaint(benchmark::State& state) {
+    Schedule schedule;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        schedule.flashes.push_back(Flash{101000, 2040, Color(uint32_t(i) * 0x00251D13u)});
+    compose_with_flashes(state, std::move(schedule));
+}
+BENCHMARK(BM_FlashesFaint)->DenseRange(1, 8)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// 155,343 flashes of 400 ms, one every 10 ms in time order: about 40 active at 100 s.
+void BM_FlashesSpread(benchmark::State& state) {
+    Schedule schedule;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        schedule.flashes.push_back(Flash{uint32_t(200 + 10 * i), 400, Color(uint32_t(i) * 0x00010203u)});
+    compose_with_flashes(state, std::move(schedule));
+}
+BENCHMARK(BM_FlashesSpread)->Arg(155343)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@ struct Timeline {
     PartNames part_names;
     // Holds an entry for every registered part, so that composing needs no bounds checks.
     Schedule schedule;
+    FlashIndex flash_index;  // describes schedule.flashes
     SlideCache slide_cache;
     uint32_t demo_end = 0;
 };
@@ -28,9 +29,10 @@ alignas(64) uint32_t second_buffer[frame_pixels];
 // The warm-up's frames are composed here and never shown.
 alignas(64) uint32_t warm_buffer[frame_pixels];
 
-// The flashes and the end fade of the frame being composed, applied in one pass; kept so
-// that frames allocate nothing once it has grown.
+// The mixes after the flashes of the frame being composed (its end fade) and what mixing
+// them keeps; kept so that frames allocate nothing once grown.
 std::vector<frame_mix::ColourMix> frame_mixes;
+frame_mix::MixScratch mix_scratch;
 
 // One active instance of the frame being composed.
 struct Active {
@@ -185,6 +187,7 @@ const Schedule& current_schedule() { return timeline.schedule; }
 void play_schedule(Schedule schedule, SlideCache pictures) {
     schedule.parts.resize(timeline.parts.size());  // a part beyond the registry never runs
     timeline.schedule = std::move(schedule);
+    timeline.flash_index.rebuild(timeline.schedule.flashes);
     timeline.slide_cache = std::move(pictures);
     timeline.demo_end = scheduled_end(timeline.schedule);
 }
@@ -210,10 +213,12 @@ void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t h
 
 void add_flash(uint32_t time, uint32_t dur, Color colour) {
     timeline.schedule.flashes.push_back(Flash{time, dur, colour});
+    timeline.flash_index.appended(timeline.schedule.flashes.back());
 }
 
 void append_to_schedule(const Schedule& more) {
     append_schedule(timeline.schedule, more);
+    timeline.flash_index.rebuild(timeline.schedule.flashes);
     timeline.schedule.parts.resize(timeline.parts.size());
 }
 
@@ -240,10 +245,8 @@ bool load_slides(const DiagnosticSink& sink) { return load_slides(timeline.sched
 void draw_slides(Image& frame, uint32_t t) { draw_slides(frame, timeline.schedule.slides, t); }
 
 void draw_flashes(uint32_t* pixels, uint32_t t) {
-    std::vector<frame_mix::ColourMix>& mixes = frame_mixes;  // kept: no allocation once grown
-    mixes.clear();
-    collect_flashes(timeline.schedule.flashes, t, mixes);
-    frame_mix::mix_colours(pixels, mixes.data(), mixes.size(), frame_pixels);
+    frame_mixes.clear();
+    mix_flashes(pixels, frame_pixels, timeline.schedule.flashes, timeline.flash_index, t, frame_mixes, mix_scratch);
 }
 
 uint32_t scheduled_end() { return scheduled_end(timeline.schedule); }
@@ -337,9 +340,8 @@ DemoFrame run_demo(FrameTarget& target, uint32_t t) {
     compose_parts(t, target);
     draw_slides(target.fbimg, timeline.schedule.slides, t);
 
-    // Flashes in script order, then the end fade: one pass, the same result as one per mix.
+    // Flashes in script order, then the end fade: the same result as one pass per mix.
     frame_mixes.clear();
-    collect_flashes(timeline.schedule.flashes, t, frame_mixes);
     // The first few milliseconds of the fade have weight 0, yet the mix still applies
     // (it darkens by 1/256 and sets the fourth byte), like every other mix.
     DemoFrame frame;
@@ -348,6 +350,6 @@ DemoFrame run_demo(FrameTarget& target, uint32_t t) {
         frame.music_volume = 255 - g;
         frame_mixes.push_back(frame_mix::ColourMix{0, g});
     }
-    frame_mix::mix_colours(target.fb, frame_mixes.data(), frame_mixes.size(), frame_pixels);
+    mix_flashes(target.fb, frame_pixels, timeline.schedule.flashes, timeline.flash_index, t, frame_mixes, mix_scratch);
     return frame;
 }

@@ -3,11 +3,16 @@
 // Header-only so the loops inline; single-threaded. Every routine gives exactly color_mix
 // (image/color.h) per pixel: (a * (255 - w) + b * w) >> 8 in bytes 0-2, 0xFF in byte 3.
 // With SSE2 (every x86-64) four pixels go through 16-bit lanes at once; the scalar tail and
-// other targets compute the same values two channels at a time.
+// other targets compute the same values two channels at a time. Many colour mixes in a row
+// are folded into one table per byte first (mix_colours_newest_first).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "image/color.h"
 
@@ -115,6 +120,147 @@ inline void mix_colours(uint32_t* a, const ColourMix* mixes, size_t count, size_
             a[i] = p;
         }
     }
+}
+
+// What each value 0..255 of bytes 0, 1 and 2 becomes after a run of colour mixes. A colour
+// mix changes every byte on its own, by a rule that depends only on that byte, so any number
+// of mixes in a row is one table per byte: folding costs 3 x 256 steps per mix, applying the
+// tables one lookup per byte of a pixel. 16-bit entries let a fold multiply in place.
+struct alignas(16) MixTables {
+    uint16_t byte[3][256];
+};
+
+// No mix yet: every value stays.
+inline void reset_tables(MixTables& t) {
+    for (auto& table : t.byte)
+        for (uint16_t v = 0; v < 256; ++v) table[v] = v;
+}
+
+// t followed by the mix m. v * wa + share <= 255 * 255, so the sum fits a 16-bit lane.
+inline void fold_mix(MixTables& t, ColourMix m) {
+    const uint32_t wb = clamp_weight(m.weight), wa = 255 - wb;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t share = ((m.colour >> (8 * c)) & 0xFFu) * wb;
+        uint16_t* table = t.byte[c];
+#if defined(__SSE2__)
+        const __m128i vwa = _mm_set1_epi16(short(wa)), vshare = _mm_set1_epi16(short(share));
+        for (int v = 0; v < 256; v += 8) {
+            __m128i* lane = reinterpret_cast<__m128i*>(table + v);
+            *lane = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(*lane, vwa), vshare), 8);
+        }
+#else
+        for (int v = 0; v < 256; ++v) table[v] = uint16_t((table[v] * wa + share) >> 8);
+#endif
+    }
+}
+
+// first followed by then, into first.
+inline void follow_with(MixTables& first, const MixTables& then) {
+    for (int c = 0; c < 3; ++c)
+        for (uint16_t& v : first.byte[c]) v = then.byte[c][v];
+}
+
+// Whether the tables give one value whatever the byte: then no earlier mix can matter. Every
+// mix keeps the order of values (it never lowers a larger one below a smaller one), so only
+// the ends need comparing.
+inline bool tables_constant(const MixTables& t) {
+    for (const auto& table : t.byte)
+        if (table[0] != table[255]) return false;
+    return true;
+}
+
+// a[i] = v for n pixels. A first stretch filled, then copied over the rest in doubling
+// steps: the C library's copy uses the widest stores the machine has, which the fill loop
+// of a build for every x86-64 cannot (measured: a whole frame in about 60 % of the time).
+inline void fill_pixels(uint32_t* a, size_t n, uint32_t v) {
+    const size_t first = std::min<size_t>(n, 1024);
+    std::fill(a, a + first, v);
+    for (size_t done = first; done < n;) {
+        const size_t more = std::min(done, n - done);
+        std::memcpy(a + done, a, more * sizeof *a);
+        done += more;
+    }
+}
+
+// a[i] through the tables, byte 3 set: exactly what the mixes folded into them give, provided
+// there was at least one.
+inline void apply_tables(uint32_t* a, const MixTables& t, size_t n) {
+    if (tables_constant(t)) {
+        fill_pixels(a, n, opaque | uint32_t(t.byte[2][0]) << 16 | uint32_t(t.byte[1][0]) << 8 | t.byte[0][0]);
+        return;
+    }
+    // The bytes' results already in place, so that a pixel is three lookups and two ors.
+    uint32_t b0[256], b1[256], b2[256];
+    for (int v = 0; v < 256; ++v) {
+        b0[v] = t.byte[0][v];
+        b1[v] = uint32_t(t.byte[1][v]) << 8;
+        b2[v] = opaque | uint32_t(t.byte[2][v]) << 16;
+    }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Each byte read on its own: faster than shifting and masking the whole pixel (measured).
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(a);
+    for (size_t i = 0; i < n; ++i) a[i] = b0[bytes[4 * i]] | b1[bytes[4 * i + 1]] | b2[bytes[4 * i + 2]];
+#else
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = a[i];
+        a[i] = b0[p & 0xFFu] | b1[(p >> 8) & 0xFFu] | b2[(p >> 16) & 0xFFu];
+    }
+#endif
+}
+
+// What mix_colours_newest_first keeps between frames, so that frames allocate nothing once
+// it has grown.
+struct MixScratch {
+    std::vector<ColourMix> mixes;
+    MixTables later, earlier;
+};
+
+// Up to this many mixes go through mix_colours as they are; more are folded into tables.
+constexpr size_t direct_mixes = 4;
+
+// Pulls mixes from next_back (newest first; false when none is left) into s.mixes until it
+// holds limit of them; false once next_back is exhausted.
+template <class NextBack>
+bool pull_mixes(NextBack& next_back, size_t limit, MixScratch& s) {
+    ColourMix m{};
+    while (s.mixes.size() < limit) {
+        if (!next_back(m)) return false;
+        s.mixes.push_back(m);
+    }
+    return true;
+}
+
+// The mixes s.mixes holds (newest first), oldest first into t.
+inline void fold_newest_first(MixTables& t, const MixScratch& s) {
+    reset_tables(t);
+    for (size_t k = s.mixes.size(); k-- > 0;) fold_mix(t, s.mixes[k]);
+}
+
+// Exactly mix_colours over the same mixes in order, for mixes handed newest first by
+// next_back(ColourMix&), which returns false when none is left. The cost does not follow the
+// number of mixes when the later ones hide everything before them: the newest are folded
+// first, in runs that double, and older ones are not asked for once the tables give one
+// colour whatever the pixel (a full-weight flash, or a few hundred weak ones darkening to
+// black, do).
+template <class NextBack>
+void mix_colours_newest_first(uint32_t* a, size_t n, NextBack&& next_back, MixScratch& s) {
+    s.mixes.clear();
+    bool more = pull_mixes(next_back, direct_mixes + 1, s);
+    if (!more) {
+        std::reverse(s.mixes.begin(), s.mixes.end());
+        mix_colours(a, s.mixes.data(), s.mixes.size(), n);
+        return;
+    }
+    fold_newest_first(s.later, s);
+    for (size_t folded = s.mixes.size(); more && !tables_constant(s.later);) {
+        s.mixes.clear();
+        more = pull_mixes(next_back, folded, s);
+        folded += s.mixes.size();
+        fold_newest_first(s.earlier, s);
+        follow_with(s.earlier, s.later);
+        std::swap(s.earlier, s.later);
+    }
+    apply_tables(a, s.later, n);
 }
 
 // The two mixes written pixel by pixel the way they read: slow, kept as the statement of what

@@ -1,6 +1,7 @@
 // overlays.cpp — slides and flashes: picture loading and per-frame drawing.
 #include "demo/overlays.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -65,10 +66,19 @@ bool slide_position(const Slide& s, uint32_t t, int& x, int& y) {
     return false;
 }
 
-int flash_weight(uint32_t time, uint32_t dur, uint32_t t) {
+namespace {
+
+bool flash_active(uint32_t time, uint32_t dur, uint32_t t) {
     const uint32_t half = dur / 2;
     const uint32_t begin = time - half;  // wraps, and the flash never shows, when half > time
-    if (!(begin <= t && t < time + half)) return -1;
+    return begin <= t && t < time + half;
+}
+
+}  // namespace
+
+int flash_weight(uint32_t time, uint32_t dur, uint32_t t) {
+    if (!flash_active(time, dur, t)) return -1;
+    const uint32_t begin = time - dur / 2;
     const float elapsed = float(t - begin);
     const float s = float(std::sin(double(elapsed) * 3.14159265 / double(dur)));
     const float intensity = s * 255;
@@ -97,4 +107,59 @@ void collect_flashes(const std::vector<Flash>& flashes, uint32_t t, std::vector<
         const int w = flash_weight(f.time, f.dur, t);
         if (w >= 0) mixes.push_back(frame_mix::ColourMix{f.colour.value, scaled_flash_weight(w, f.strength)});
     }
+}
+
+void FlashIndex::rebuild(const std::vector<Flash>& flashes) {
+    spans_.clear();
+    count_ = 0;
+    for (const Flash& f : flashes) appended(f);
+}
+
+void FlashIndex::appended(const Flash& f) {
+    if (count_ % run == 0) spans_.emplace_back();
+    ++count_;
+    if (!flash_ever_shown(f.time, f.dur)) return;
+    Span& s = spans_.back();
+    s.begin = std::min(s.begin, f.time - f.dur / 2);
+    s.end = std::max(s.end, f.time + f.dur / 2);
+}
+
+FlashIndex::Backward::Backward(const std::vector<Flash>& flashes, const FlashIndex& index, uint32_t t)
+    : flashes_(flashes), index_(index), t_(t), next_(flashes.size()) {}
+
+bool FlashIndex::Backward::next_back(frame_mix::ColourMix& mix) {
+    while (next_ > 0) {
+        const size_t i = next_ - 1;
+        // A whole run the index describes (and no more flashes indexed than there are) is
+        // passed over when t lies outside its span.
+        const size_t r = i / run;
+        if (i % run == run - 1 && (r + 1) * run <= index_.count_ && index_.count_ <= flashes_.size()) {
+            const Span& s = index_.spans_[r];
+            if (!(s.begin <= t_ && t_ < s.end)) {
+                next_ -= run;
+                continue;
+            }
+        }
+        --next_;
+        const Flash& f = flashes_[i];
+        // At strength 0 the weight is 0 whatever the phase: no sine needed.
+        const int w = f.strength == 0 ? (flash_active(f.time, f.dur, t_) ? 0 : -1) : flash_weight(f.time, f.dur, t_);
+        if (w >= 0) {
+            mix = frame_mix::ColourMix{f.colour.value, scaled_flash_weight(w, f.strength)};
+            return true;
+        }
+    }
+    return false;
+}
+
+void mix_flashes(uint32_t* pixels, size_t n, const std::vector<Flash>& flashes, const FlashIndex& index, uint32_t t,
+                 const std::vector<frame_mix::ColourMix>& after, frame_mix::MixScratch& scratch) {
+    size_t later = after.size();
+    FlashIndex::Backward active(flashes, index, t);
+    const auto next_back = [&](frame_mix::ColourMix& mix) {
+        if (later == 0) return active.next_back(mix);
+        mix = after[--later];
+        return true;
+    };
+    frame_mix::mix_colours_newest_first(pixels, n, next_back, scratch);
 }

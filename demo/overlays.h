@@ -75,3 +75,42 @@ void draw_slides(Image& frame, const std::vector<Slide>& slides, uint32_t t);
 int scaled_flash_weight(int weight, uint8_t strength);
 // Appends the flashes active at t, in list order, as colour mixes for one frame pass.
 void collect_flashes(const std::vector<Flash>& flashes, uint32_t t, std::vector<frame_mix::ColourMix>& mixes);
+
+// Where the flashes of a list lie in time, by runs of consecutive flashes: a run none of whose
+// flashes is active at a time is passed over whole, so finding the flashes of a frame does not
+// visit every flash when the list keeps roughly to time order (as scripts do). Built when a
+// list is put in force and kept up as flashes are appended.
+class FlashIndex {
+public:
+    void rebuild(const std::vector<Flash>& flashes);
+    // After flashes.push_back(f).
+    void appended(const Flash& f);
+    // The flashes active at t, in list order: mixes exactly as collect_flashes appends them,
+    // handed from the last back to the first (next_back: false when none is left).
+    class Backward {
+    public:
+        Backward(const std::vector<Flash>& flashes, const FlashIndex& index, uint32_t t);
+        bool next_back(frame_mix::ColourMix& mix);
+
+    private:
+        const std::vector<Flash>& flashes_;
+        const FlashIndex& index_;
+        uint32_t t_;
+        size_t next_;  // flashes [0, next_) are still to be looked at
+    };
+
+private:
+    // When at least one flash of a run shows: from the earliest start to the latest end.
+    struct Span {
+        uint32_t begin = UINT32_MAX, end = 0;
+    };
+    static constexpr size_t run = 64;
+    std::vector<Span> spans_;  // run i holds flashes [i * run, (i + 1) * run)
+    size_t count_ = 0;         // flashes indexed
+};
+
+// Mixes the flashes active at t over n pixels in list order, then the mixes after (a frame's
+// end fade): the pixels collect_flashes and mix_colours would give, at a cost that does not
+// grow with the number of flashes hidden under later ones. index must describe flashes.
+void mix_flashes(uint32_t* pixels, size_t n, const std::vector<Flash>& flashes, const FlashIndex& index, uint32_t t,
+                 const std::vector<frame_mix::ColourMix>& after, frame_mix::MixScratch& scratch);

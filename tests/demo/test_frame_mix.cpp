@@ -1,4 +1,5 @@
-// test_frame_mix.cpp — the fast full-frame mixes give exactly color_mix, in every lane and tail.
+// test_frame_mix.cpp — the fast full-frame mixes give exactly color_mix, in every lane and tail,
+// and so do mixes folded into tables, however many.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -72,6 +73,71 @@ TEST(FrameMix, FastPathsEqualThePlainReferenceOnRandomInputs) {
         frame_mix::mix_colours(a.data(), mixes.data(), mixes.size(), n);
         frame_mix::mix_colours_reference(expected.data(), mixes.data(), mixes.size(), n);
         ASSERT_EQ(a, expected) << "colour mixes, trial " << trial;
+    }
+}
+
+// Hands mixes newest first, as mix_colours_newest_first asks for them, counting the asks.
+struct NewestFirst {
+    const std::vector<frame_mix::ColourMix>& mixes;
+    size_t left;
+    size_t asked = 0;
+    explicit NewestFirst(const std::vector<frame_mix::ColourMix>& m) : mixes(m), left(m.size()) {}
+    bool operator()(frame_mix::ColourMix& m) {
+        ++asked;
+        if (left == 0) return false;
+        m = mixes[--left];
+        return true;
+    }
+};
+
+// Whatever the number of mixes (none, the direct pass's few, one past them, runs that double,
+// hundreds), folding them gives the bits of mixing them one after the other, byte 3 included.
+TEST(FrameMix, NewestFirstEqualsMixingInOrder) {
+    std::mt19937 rng(31);
+    const size_t sizes[] = {0, 1, 2, frame_mix::direct_mixes, frame_mix::direct_mixes + 1, 6, 13, 40, 300};
+    for (const size_t count : sizes) {
+        for (int trial = 0; trial < 40; ++trial) {
+            // Faint weights keep many mixes from hiding the ones before them; some trials
+            // use every weight, out-of-range ones included.
+            const int spread = trial % 2 ? 320 : 12;
+            std::vector<frame_mix::ColourMix> mixes(count);
+            for (auto& m : mixes) m = {uint32_t(rng()), int(rng() % uint32_t(spread)) - (spread > 12 ? 30 : 0)};
+            std::vector<uint32_t> a(37 + rng() % 40);
+            for (uint32_t& p : a) p = uint32_t(rng());
+            a[0] = 0x00000000u, a[1] = 0xFFFFFFFFu, a[2] = 0x00FFFFFFu;  // the ends of every byte
+            std::vector<uint32_t> expected = a;
+            frame_mix::mix_colours_reference(expected.data(), mixes.data(), mixes.size(), a.size());
+            frame_mix::MixScratch scratch;
+            frame_mix::mix_colours_newest_first(a.data(), a.size(), NewestFirst(mixes), scratch);
+            ASSERT_EQ(a, expected) << count << " mixes, trial " << trial;
+        }
+    }
+}
+
+// Once the later mixes give one colour whatever the pixel, the earlier ones are not asked
+// for: the cost stays with the few that count.
+TEST(FrameMix, NewestFirstStopsAskingOnceTheLaterMixesHideEverything) {
+    const struct {
+        const char* what;
+        frame_mix::ColourMix mix;
+        size_t most_asked;
+    } cases[] = {
+        {"full weight", {0x00336699u, 255}, frame_mix::direct_mixes + 1},
+        // Weight 0 lowers every byte by one: after 255 of them every byte is 0.
+        {"weight 0", {0x00FFFFFFu, 0}, 2 * 255},
+    };
+    for (const auto& c : cases) {
+        const std::vector<frame_mix::ColourMix> mixes(65536, c.mix);
+        // Every pixel ends as the one colour: worked out the slow way for the ends of every byte.
+        std::vector<uint32_t> ends = {0x00000000u, 0xFFFFFFFFu};
+        frame_mix::mix_colours_reference(ends.data(), mixes.data(), mixes.size(), ends.size());
+        ASSERT_EQ(ends[0], ends[1]) << c.what;
+        std::vector<uint32_t> a = sample_pixels(2500);  // more than the first stretch of a fill
+        frame_mix::MixScratch scratch;
+        NewestFirst source(mixes);
+        frame_mix::mix_colours_newest_first(a.data(), a.size(), source, scratch);
+        EXPECT_EQ(a, std::vector<uint32_t>(a.size(), ends[0])) << c.what;
+        EXPECT_LE(source.asked, c.most_asked) << c.what;
     }
 }
 

@@ -1,6 +1,8 @@
 // test_overlays.cpp — slide motion and hold, colour key, picture cache; flash timing and mixing.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,50 @@ TEST_F(TimelineTest, FlashesMixInScriptOrder) {
     std::fill(tf::screen.begin(), tf::screen.end(), start);
     draw_flashes(tf::screen.data(), 9750);
     EXPECT_TRUE(all_pixels(start));
+}
+
+// However many flashes, in time order (whole runs of them passed over) or not, indexed at once
+// or as they were appended, with or without a mix after them: mix_flashes gives the pixels of
+// mixing every active flash in list order and then the mix after, at the edges of every
+// flash too (where the index's spans must agree with the flashes).
+TEST(MixFlashes, EqualsCollectingThenMixingInOrder) {
+    std::mt19937 rng(7);
+    const auto random_flash = [&] {
+        Flash f{uint32_t(rng() % 20000), uint32_t(rng() % 4000), Color(uint32_t(rng()))};
+        if (rng() % 3 == 0) f.strength = uint8_t(rng());
+        if (rng() % 16 == 0) f.dur = uint32_t(rng());  // long, wrapping or never shown
+        return f;
+    };
+    std::vector<uint32_t> start(20);
+    for (uint32_t& p : start) p = uint32_t(rng());
+    for (const size_t count : {0, 1, 2, 5, 63, 64, 65, 130, 400}) {
+        for (int trial = 0; trial < 6; ++trial) {
+            std::vector<Flash> flashes(count);
+            std::generate(flashes.begin(), flashes.end(), random_flash);
+            if (trial % 2) std::sort(flashes.begin(), flashes.end(), [](const Flash& x, const Flash& y) { return x.time < y.time; });
+            FlashIndex index;
+            if (trial % 3) {
+                index.rebuild(flashes);
+            } else {
+                for (const Flash& f : flashes) index.appended(f);
+            }
+            std::vector<frame_mix::ColourMix> after;
+            if (trial % 4 == 1) after.push_back({0, int(rng() % 256)});
+            std::vector<uint32_t> times = {uint32_t(rng() % 24000)};
+            for (const Flash& f : flashes)
+                times.insert(times.end(), {f.time - f.dur / 2, f.time + f.dur / 2 - 1, f.time + f.dur / 2});
+            for (const uint32_t t : times) {
+                std::vector<uint32_t> pixels = start, expected = start;
+                std::vector<frame_mix::ColourMix> mixes;
+                collect_flashes(flashes, t, mixes);
+                mixes.insert(mixes.end(), after.begin(), after.end());
+                frame_mix::mix_colours(expected.data(), mixes.data(), mixes.size(), expected.size());
+                frame_mix::MixScratch scratch;
+                mix_flashes(pixels.data(), pixels.size(), flashes, index, t, after, scratch);
+                ASSERT_EQ(pixels, expected) << count << " flashes, trial " << trial << ", at " << t;
+            }
+        }
+    }
 }
 
 TEST_F(TimelineTest, OverlaysComeAfterTheCrossfadeAndBeforeTheEndFade) {
