@@ -1,11 +1,9 @@
-// options.cpp — the shared rules of the front ends' command lines, and the times they take.
+// options.cpp — the shared rules of the front ends' command lines.
 #include "app/frontend/options.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
-
-const char* const time_forms = "in ms (1500) or seconds (1.5s)";
 
 namespace {
 
@@ -81,7 +79,8 @@ bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& o
     }
     case Arg::at: {
         const std::optional<std::string_view> text = value_at(argc, argv, i);
-        const std::optional<uint32_t> at = text ? parse_time(*text) : std::nullopt;
+        // Bars and beats are checked for their form here, and resolved once the script is read.
+        const std::optional<OptionTime> at = text ? read_option_time(*text) : std::nullopt;
         if (!text) refuse(program, std::string("--at needs a time, ") + time_forms);
         else if (!at) refuse(program, "--at " + std::string(*text) + ": the time is " + time_forms);
         if (at) options.at = at;
@@ -125,20 +124,4 @@ ArgsOutcome parse_options(const CommandLine& program, int argc, char** argv, Opt
     }
     options = parsed;
     return ArgsOutcome::run;
-}
-
-std::optional<uint32_t> parse_time(std::string_view text) {
-    const bool seconds = !text.empty() && text.back() == 's';
-    if (seconds) text.remove_suffix(1);
-    const size_t point = seconds ? text.find('.') : std::string_view::npos;
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
-    if (whole.empty() || whole.size() > 10 || !digits(whole) || !digits(decimals) || decimals.size() > 3 ||
-        (point != std::string_view::npos && decimals.empty()))
-        return std::nullopt;
-    uint64_t ms = std::stoull(std::string(whole)) * (seconds ? 1000 : 1);
-    for (size_t d = 0, scale = 100; d < decimals.size(); ++d, scale /= 10) ms += uint64_t(decimals[d] - '0') * scale;
-    if (ms > UINT32_MAX) return std::nullopt;
-    return uint32_t(ms);
 }

@@ -1,5 +1,5 @@
 // options.h — the command line of the windowed front ends: one reader for the switches the
-// player (zolm) and the live preview (zolm-live) share, and the times the front ends take.
+// player (zolm) and the live preview (zolm-live) share; their times are in times.h.
 // The two differ only in what they do with an argument that is none of their switches.
 //
 // SDL-free and stateless apart from what it prints: refusals and their usage line go to
@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "app/frontend/help.h"
-#include "app/scaler.h"  // ScalePolicy
+#include "app/frontend/times.h"  // OptionTime: the times the front ends take
+#include "app/scaler.h"          // ScalePolicy
 
 // What a windowed front end was asked for. Each program reads only the fields it takes.
 struct Options {
@@ -22,7 +23,7 @@ struct Options {
     ScalePolicy scale = ScalePolicy::sharp;  // "--scale sharp|integer|native"
     bool secret_bar = false;                 // the player's hidden "-wexo": the progress bar from data/secret.ppm
     std::string script = "demoscript";       // zolm-live: the one word that is not a switch
-    std::optional<uint32_t> at;              // zolm-live "--at <time>": start there instead of at 0
+    std::optional<OptionTime> at;            // zolm-live "--at <time>": start there instead of at 0
     std::vector<std::string> keys;           // zolm-live's hidden "--keys=a,b,...": keys pushed one a frame (tests)
 };
 
@@ -65,11 +66,3 @@ ArgsOutcome parse_options(const CommandLine& program, int argc, char** argv, Opt
 
 // The policy "--scale" names: "sharp", "integer" or "native"; nothing for any other word.
 std::optional<ScalePolicy> scale_policy_named(std::string_view name);
-
-// A time as the front ends take it: whole milliseconds ("1500") or seconds with a trailing
-// "s" and at most three decimals ("90s", "1.5s"), the forms a script writes. Nothing for any
-// other text or a time beyond 2^32 - 1 ms.
-std::optional<uint32_t> parse_time(std::string_view text);
-// How a time is written, for messages: "in ms (1500) or seconds (1.5s)".
-extern const char* const time_forms;
-

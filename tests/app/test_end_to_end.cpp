@@ -64,8 +64,8 @@ TEST(EndToEnd, HelpPrintsTheUsageAndExits0) {
         {"zolm", "-w -help", "usage: zolm [-f | -w] [-m] [--scale sharp|integer|native]\n"},
         {"zolm-live", "--help", "usage: zolm-live [script]"},
         {"zolm-live", "cut --help", "usage: zolm-live [script]"},
-        {"zolm-render", "--help", "usage: zolm-render frame <ms>"},
-        {"zolm-render", "frame --help", "usage: zolm-render frame <ms>"},
+        {"zolm-render", "--help", "usage: zolm-render frame <time>"},
+        {"zolm-render", "frame --help", "usage: zolm-render frame <time>"},
         {"zolm-render", "video out.mp4 --help", "usage: zolm-render video <out.mp4>"},
         {"zolm-render", "frames -help", "usage: zolm-render frames <folder>"},
         {"zolm-render", "profile --help", "usage: zolm-render profile <out.png>"},
@@ -173,8 +173,8 @@ TEST(EndToEnd, RenderFrameComposesOverlays) {
 // A refused argument is named, then the usage follows (of the mode, or every mode's).
 TEST(EndToEnd, RenderNamesTheArgumentItRefuses) {
     const std::string dir = zt::scratch_dir();
-    const std::string frame = "usage: zolm-render frame <ms>", video = "usage: zolm-render video <out.mp4>",
-                      all = "usage: zolm-render frame <ms>";  // the first of every mode's lines
+    const std::string frame = "usage: zolm-render frame <time>", video = "usage: zolm-render video <out.mp4>",
+                      all = "usage: zolm-render frame <time>";  // the first of every mode's lines
     const struct {
         const char* args;
         std::string first_line;  // "" when the usage comes first
@@ -185,15 +185,18 @@ TEST(EndToEnd, RenderNamesTheArgumentItRefuses) {
         {"--bogus", "zolm-render: unknown option '--bogus'", all},
         {"frame", "zolm-render: the time and the picture to write are missing", frame},
         {"frame 10", "zolm-render: the picture to write is missing after the time", frame},
-        {"frame 12x out.ppm", "zolm-render: 12x: not a time in milliseconds", frame},
-        {"frame 10 out.ppm extra", "zolm-render: unexpected argument 'extra'", frame},
+        {"frame 12x out.ppm", "zolm-render: 12x: the time is in ms (1500), seconds (1.5s), or, under the script's "
+                              "tempo, bars and beats from 1:1 (17:3, 17:3.5) or beats (12b)", frame},
+        // One word after the output names the script; a second is refused.
+        {"frame 10 out.ppm alt extra", "zolm-render: unexpected argument 'extra'", frame},
         {"frame 10 out.ppm --bogus", "zolm-render: unknown option '--bogus'", frame},
         {"video --bogus out.mp4", "zolm-render: unknown option '--bogus'", video},
         {"video out.mp4 --size=1080p",
          "zolm-render: unknown option '--size=1080p' (a value follows its switch after a space: --size 1080p)", video},
-        {"video out.mp4 extra", "zolm-render: unexpected argument 'extra'", video},
+        {"video out.mp4 alt extra", "zolm-render: unexpected argument 'extra'", video},
         {"video", "zolm-render: the output is missing", video},
-        {"soak 200 extra", "zolm-render: unexpected argument 'extra'", "usage: zolm-render soak <frames>"},
+        {"soak 200 alt extra", "zolm-render: unexpected argument 'extra'", "usage: zolm-render soak <frames> [script]"},
+        {"soak 200 --x", "zolm-render: unknown option '--x'", "usage: zolm-render soak <frames> [script]"},
     };
     for (const auto& c : cases) {
         const fx::Run r = fx::run_in(dir, "zolm-render", c.args);

@@ -7,8 +7,16 @@
 #include <vector>
 
 #include "app/frontend/options.h"
+#include "demo/demoscript.h"
+#include "tests/support/test_support.h"
 
 namespace {
+
+// The demo ms of a time option under marks; nothing when it does not resolve.
+std::optional<uint32_t> resolved(const OptionTime& time, const std::vector<TempoMark>& marks) {
+    std::string why;
+    return resolve_option_time(time, marks, why);
+}
 
 struct Parsed {
     ArgsOutcome outcome;
@@ -129,7 +137,7 @@ TEST(CommandLine, UsageNamesEverySwitchAndKey) {
 // its own usage line; beyond them it takes a script, a start time and the tests' keys.
 TEST(CommandLine, LivePreviewSharesTheRules) {
     const std::string hint = live_command_line.usage_hint;
-    const std::string times = "in ms (1500) or seconds (1.5s)\n";
+    const std::string times = std::string(time_forms) + "\n";
     const struct {
         std::vector<const char*> args;
         ArgsOutcome outcome;
@@ -137,7 +145,7 @@ TEST(CommandLine, LivePreviewSharesTheRules) {
         bool fullscreen = false, music = true;
         ScalePolicy scale = ScalePolicy::sharp;
         std::string script = "demoscript";
-        std::optional<uint32_t> at = std::nullopt;
+        std::optional<uint32_t> at = std::nullopt;  // at 125 BPM from 0
         size_t keys = 0;
     } cases[] = {
         {{}, ArgsOutcome::run, ""},  // a window by default, unlike the player
@@ -149,6 +157,11 @@ TEST(CommandLine, LivePreviewSharesTheRules) {
         {{"--at", "1500"}, ArgsOutcome::run, "", false, true, ScalePolicy::sharp, "demoscript", 1500},
         {{"cut", "--at=1.5s"}, ArgsOutcome::run, "", false, true, ScalePolicy::sharp, "cut", 1500},
         {{"--at", "90s", "--at", "0"}, ArgsOutcome::run, "", false, true, ScalePolicy::sharp, "demoscript", 0},
+        // Bars and beats pass on their form; the script's tempo resolves them.
+        {{"--at", "17:3"}, ArgsOutcome::run, "", false, true, ScalePolicy::sharp, "demoscript", 31680},
+        {{"--at=12b", "cut"}, ArgsOutcome::run, "", false, true, ScalePolicy::sharp, "cut", 5760},
+        {{"--at", "0:1"}, ArgsOutcome::refused, "--at 0:1: the time is " + times + hint},
+        {{"--at", "-2b"}, ArgsOutcome::refused, "--at -2b: the time is " + times + hint},
         {{"--keys=space,s,escape"}, ArgsOutcome::run, "", false, true, ScalePolicy::sharp, "demoscript", {}, 3},
         {{"--scale"}, ArgsOutcome::refused, "--scale needs a policy: sharp, integer or native\n" + hint},
         {{"--scale", "smooth"}, ArgsOutcome::refused, "--scale smooth: the policy is sharp, integer or native\n" + hint},
@@ -181,7 +194,7 @@ TEST(CommandLine, LivePreviewSharesTheRules) {
         EXPECT_EQ(p.options.music, c.music) << label;
         EXPECT_EQ(p.options.scale, c.scale) << label;
         EXPECT_EQ(p.options.script, c.script) << label;
-        EXPECT_EQ(p.options.at, c.at) << label;
+        EXPECT_EQ(p.options.at ? resolved(*p.options.at, {TempoMark{0, 125, 4}}) : std::nullopt, c.at) << label;
         EXPECT_EQ(p.options.keys.size(), c.keys) << label;
     }
 }
@@ -209,7 +222,7 @@ TEST(CommandLine, UsageLinesNameEverySwitch) {
 TEST(CommandLine, LiveUsageNamesEverySwitchAndKey) {
     const std::string usage = live_command_line.usage;
     EXPECT_EQ(usage.rfind("usage: zolm-live [script]", 0), 0u) << usage;
-    for (const char* word : {"-w ", "-f ", "-m ", "--scale sharp|integer|native", "--at <time>", "1.5s", "--help",
+    for (const char* word : {"-w ", "-f ", "-m ", "--scale sharp|integer|native", "--at <time>", "1.5s", "17:3", "12b", "--help",
                              "Space", "Left/Right", "Shift", "Home", "PageUp/PageDown", "L ", "S ", "F1", "F11",
                              "Alt+Enter", "Escape"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
@@ -247,7 +260,86 @@ TEST(Times, MillisecondsOrSeconds) {
         {" 1", std::nullopt},
         {"1e3", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_time(c.text), c.ms) << '"' << c.text << '"';
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_time(c.text), c.ms) << '"' << c.text << '"';
+        // An option takes the same, and a tempo does not change them.
+        const std::optional<OptionTime> option = read_option_time(c.text);
+        EXPECT_EQ(option ? resolved(*option, {TempoMark{0, 125, 4}}) : std::nullopt, c.ms) << '"' << c.text << '"';
+    }
+}
+
+// Bars and beats as an option writes them: their form is checked at once, their time under the
+// script's tempo marks, counted where the status line counts them.
+TEST(Times, BarsAndBeatsUnderTheScriptsTempo) {
+    const std::vector<TempoMark> none, at125{{0, 125, 4}}, waltz{{0, 90, 3}}, later{{10000, 125, 4}},
+        change{{0, 125, 4}, {7680, 90, 3}},         // 90 BPM in 3/4 from bar 5 at 125 BPM
+        same_time{{0, 125, 4}, {0, 90, 3}},          // the last set rules
+        near_end{{4294967000u, 125, 4}};
+    const std::string no_tempo =
+        "bars and beats need the script to set a tempo (a bpm line); without one the time is in ms (1500) or seconds (1.5s)";
+    const struct {
+        const char* text;
+        const std::vector<TempoMark>& marks;
+        std::optional<uint32_t> ms;
+        std::string why;  // when it does not resolve
+    } cases[] = {
+        {"1:1", at125, 0u, ""},
+        {"17:3", at125, 31680u, ""},  // 16 bars and 2 beats of 480 ms
+        {"17:3.5", at125, 31920u, ""},
+        {"1:4.99", at125, 1915u, ""},
+        {"000017:03", at125, 31680u, ""},
+        {"12b", at125, 5760u, ""},
+        {"0.5b", at125, 240u, ""},
+        {"0b", at125, 0u, ""},
+        {"2:1", waltz, 2000u, ""},  // a bar of 3 beats of 666.67 ms
+        {"1:2", waltz, 667u, ""},   // rounded to the nearest ms
+        {"1:3.5", waltz, 1667u, ""},
+        {"3b", waltz, 2000u, ""},
+        {"1:1", later, 10000u, ""},  // bar 1 is where the tempo was set
+        {"2:1", later, 11920u, ""},
+        {"4:4", change, 7200u, ""},   // under the first tempo, before the change
+        {"5:1", change, 15680u, ""},  // 7680 ms is bar 1 of the second: its bar 5 comes first
+        {"1:2", change, 480u, ""},
+        {"2:1", same_time, 2000u, ""},
+        {"1:5", at125, std::nullopt, "past the last beat of a bar of 4 beats"},
+        {"1:4", waltz, std::nullopt, "past the last beat of a bar of 3 beats"},
+        {"999999999:1", at125, std::nullopt, "lies beyond 4294967295 ms"},
+        {"99999999999b", at125, std::nullopt, "lies beyond 4294967295 ms"},
+        {"2:1", near_end, std::nullopt, "lies beyond 4294967295 ms"},
+        {"17:3", none, std::nullopt, no_tempo},
+        {"12b", none, std::nullopt, no_tempo},
+    };
+    for (const auto& c : cases) {
+        const std::optional<OptionTime> time = read_option_time(c.text);
+        ASSERT_TRUE(time.has_value()) << c.text;
+        EXPECT_EQ(time->text, c.text);
+        std::string why;
+        EXPECT_EQ(resolve_option_time(*time, c.marks, why), c.ms) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+    }
+    // Not a time in any form: refused before any script is read.
+    for (const char* text : {"0:1", "1:0", "1:0.5", "1:", ":1", "1:x", "1:2:3", "a:1", "1:+2", "1:1e1", "1: 2",
+                             "1234567890:1", "-2b", "+2b", "b", ".b", "1e2b", "2bb", "2 b", "1.2.3b", "2B"})
+        EXPECT_FALSE(read_option_time(text).has_value()) << text;
+}
+
+// An option's bar or beat is the time the script reader gives the same token read right after
+// the script's bpm line: the two must never drift apart.
+TEST(Times, BarsAndBeatsResolveAsTheScriptReaderReadsThem) {
+    const std::string dir = zt::scratch_dir();
+    for (const char* base : {"", "tframe 5000\n"}) {
+        for (const char* bpm : {"bpm 125", "bpm 90 3", "bpm 133.7 7", "bpm 0.5 5"}) {
+            for (const char* token : {"1:1", "17:3", "17:3.5", "3:2.25", "1:1.001", "12b", "0.5b", "2.75b", "1000b"}) {
+                const std::string label = std::string(base) + bpm + " " + token;
+                zt::write_file(dir + "/script", std::string(base) + bpm + "\nflash r0g0b0 " + token + " 1\n");
+                const ScriptReading reading = read_demo_script(dir + "/script", {}, {});
+                ASSERT_EQ(reading.schedule.flashes.size(), 1u) << label;
+                const std::optional<OptionTime> time = read_option_time(token);
+                ASSERT_TRUE(time.has_value()) << label;
+                EXPECT_EQ(resolved(*time, reading.schedule.tempo), reading.schedule.flashes[0].time) << label;
+            }
+        }
+    }
 }
 
 TEST(Help, EveryProgramTakesBothSpellings) {

@@ -56,20 +56,24 @@ TEST(RenderOutput, BadOutputsAreRefusedBeforeRendering) {
 // A bad demo time, frame rate or size is named with the reason, then the mode's usage follows.
 TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
     const std::string dir = zt::scratch_dir();
-    const std::string frame = "usage: zolm-render frame <ms> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k]\n",
+    const std::string frame = "usage: zolm-render frame <time> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k] "
+                              "[script]\n",
                       video = "usage: zolm-render video <out.mp4> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T] "
-                              "[--quality low|medium|high|lossless]\n",
-                      frames = "usage: zolm-render frames <folder> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T]\n",
-                      profile = "usage: zolm-render profile <out.png> [--fps N]\n";
-    const std::string times = "in ms (1500) or seconds (1.5s)\n";
+                              "[--quality low|medium|high|lossless] [script]\n",
+                      frames = "usage: zolm-render frames <folder> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T] "
+                               "[script]\n",
+                      profile = "usage: zolm-render profile <out.png> [--fps N] [script]\n";
+    const std::string times = "in ms (1500), seconds (1.5s), or, under the script's tempo, bars and beats from 1:1 "
+                              "(17:3, 17:3.5) or beats (12b)\n";
     const struct {
         const char* args;
         std::string err;
     } cases[] = {
-        {"frame 1.5 out.png", "zolm-render: 1.5: not a time in milliseconds\n" + frame},
-        {"frame -40 out.png", "zolm-render: -40: not a time in milliseconds\n" + frame},
-        {"frame 4294967296 out.png", "zolm-render: 4294967296: not a time in milliseconds\n" + frame},
-        {"frame out.png", "zolm-render: out.png: not a time in milliseconds\n" + frame},
+        {"frame 1.5 out.png", "zolm-render: 1.5: the time is " + times + frame},
+        {"frame -40 out.png", "zolm-render: -40: the time is " + times + frame},
+        {"frame 4294967296 out.png", "zolm-render: 4294967296: the time is " + times + frame},
+        {"frame out.png", "zolm-render: out.png: the time is " + times + frame},
+        {"frame 0:1 out.png", "zolm-render: 0:1: the time is " + times + frame},
         {"frame 100 out.png --fps 0", "zolm-render: --fps 0: must be a whole number from 1 to 1000\n" + frame},
         {"frame 100 out.png --fps", "zolm-render: --fps needs a number from 1 to 1000\n" + frame},
         {"video out.mp4 --fps 1001", "zolm-render: --fps 1001: must be a whole number from 1 to 1000\n" + video},
@@ -89,6 +93,7 @@ TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
         {"video out.mp4 --from", "zolm-render: --from needs a time, " + times + video},
         {"video out.mp4 --to 1.5", "zolm-render: --to 1.5: the time is " + times + video},
         {"frames seq --from -1", "zolm-render: --from -1: the time is " + times + frames},
+        {"frames seq --to 1:2:3", "zolm-render: --to 1:2:3: the time is " + times + frames},
         {"video out.mp4 --from 3s --to 2999", "zolm-render: --from 3000 ms comes after --to 2999 ms\n" + video},
         {"video out.mp4 --quality", "zolm-render: --quality needs low, medium, high or lossless\n" + video},
         {"video out.mp4 --quality best", "zolm-render: --quality best: the quality is low, medium, high or lossless\n" + video},
@@ -110,7 +115,8 @@ TEST(RenderOutput, BadTimesFrameRatesAndSizesSayWhy) {
     for (const char* args : {"frame 0 out.png --fps 1", "frame 0 out.png --fps 1000", "frame 0 out.png --size 1921x1081",
                              "frame 0 out.png --size 4K", "frame 0 out.png --size 1080P", "video out.mp4 --size 1920X1080",
                              "frame 0 out.png --size 7680x4320",
-                             "frames seq --from 1.5s --to 1.5s"}) {
+                             "frames seq --from 1.5s --to 1.5s", "frame 17:3 out.png", "frame 1.5s out.png",
+                             "video out.mp4 --from 2:1 --to 1:1"}) {
         const fx::Run r = fx::run_in(dir, "zolm-render", args);
         EXPECT_NE(r.err.find("zolm-render: start-up failed\n"), std::string::npos) << args << ": " << r.err;
     }
@@ -133,6 +139,43 @@ TEST(RenderOutput, RangesOutsideTheDemoOrWithoutAFrameAreRefused) {
         EXPECT_EQ(r.status, 1) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
     }
+}
+
+// A script named after the mode's arguments is the one rendered; bars and beats resolve under
+// its tempo once it is read, to the very frame of the same time in ms.
+TEST(RenderOutput, AnotherScriptAndTimesInBarsAndBeats) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, "inst radial 0 1000\n");  // no tempo
+    zt::write_file(dir + "/alt", "bpm 125\ninst tunnel 0 3000\n");  // a beat is 480 ms
+    const std::string no_tempo = "bars and beats need the script to set a tempo (a bpm line); without one the time "
+                                 "is in ms (1500) or seconds (1.5s)\n";
+    const struct {
+        const char* args;
+        std::string err;
+    } refused[] = {
+        {"frame 1:3 a.png", "zolm-render: 1:3: " + no_tempo},
+        {"frames a --from 2b", "zolm-render: --from 2b: " + no_tempo},
+        {"frame 1:5 a.png alt", "zolm-render: 1:5: past the last beat of a bar of 4 beats\n"},
+        {"frames b --from 1:3 --to 1b alt", "zolm-render: --from 960 ms comes after --to 480 ms\n"},
+        {"frames c alt --to 7:1", "zolm-render: --to 11520 ms is past the end of the demo (3000 ms)\n"},
+    };
+    for (const auto& c : refused) {
+        const fx::Run r = fx::run_in(dir, "zolm-render", c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    for (const char* args : {"frame 1:3 beat.png alt", "frame 960 ms.png alt",
+                             "frame 2500 late.png alt", "frames seq --from 1:3 --to 2:1 --fps 10 alt"}) {
+        const fx::Run r = fx::run_in(dir, "zolm-render", args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    }
+    const std::string ms = zt::read_file(dir + "/ms.png");
+    EXPECT_EQ(zt::read_file(dir + "/beat.png"), ms);
+    EXPECT_NE(zt::read_file(dir + "/late.png"), ms);
+    // 960 to 1920 ms at 10 fps: frames 10 to 19, as the same range in ms gives them.
+    EXPECT_TRUE(std::filesystem::exists(dir + "/seq/frame-000010.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/seq/frame-000019.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/seq"), std::filesystem::directory_iterator()), 10);
 }
 
 TEST(RenderOutput, FormatFollowsTheExtensionInAnyCaseAndAFailedWriteKeepsTheOldFile) {

@@ -53,7 +53,7 @@ TEST(EndToEnd, LiveFollowsInjectedKeys) {
 }
 
 // --at starts the preview there: the first screenshot is of that time or just after (while it
-// plays), and a time past the end shows the end.
+// plays), and a time past the end shows the end; bars and beats count under the script's tempo.
 TEST(EndToEnd, LiveStartsAtTheTimeAsked) {
     const std::string dir = zt::scratch_dir();
     fx::write_demo_folder(dir, nullptr);
@@ -69,6 +69,17 @@ TEST(EndToEnd, LiveStartsAtTheTimeAsked) {
     run = fx::run_in(dir, "zolm-live", "--at=99000 -m cut --keys=s,escape");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(shot_time(run.out), 20000) << run.out;
+    // Bars and beats under the script's tempo (a beat of 240 ms: 17:3 is 15840 ms); without one
+    // they are refused once the script is read.
+    zt::write_file(dir + "/beat", "bpm 250\ninst tunnel 0 10s\ninst radial 8s 20s\n");
+    run = fx::run_in(dir, "zolm-live", "beat -m --at 17:3 --keys=space,s,escape");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(shot_time(run.out), 15840) << run.out;
+    EXPECT_LT(shot_time(run.out), 20000) << run.out;
+    run = fx::run_in(dir, "zolm-live", "cut -m --at 17:3 --keys=escape");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("--at 17:3: bars and beats need the script to set a tempo (a bpm line)"), std::string::npos)
+        << run.err;
 }
 
 TEST(EndToEnd, ProfileChartsTheScriptsInstances) {

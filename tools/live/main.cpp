@@ -106,6 +106,14 @@ int run(Session& session, const Options& options) {
     }
 }
 
+// The demo ms of "--at" under the tempo of the script read; nothing after the reason.
+std::optional<uint32_t> start_time(const OptionTime& at) {
+    std::string why;
+    const std::optional<uint32_t> ms = resolve_option_time(at, current_schedule().tempo, why);
+    if (!ms) std::fprintf(stderr, "--at %s: %s\n", at.text.c_str(), why.c_str());
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -135,9 +143,15 @@ int main(int argc, char* argv[]) {
     // The picture follows the position of the music being heard.
     const Music hooks =
         options.music ? Music{audio_seek, audio_pause, audio_resume, audio_set_volume, audio_music_time} : Music{};
+    // Bars and beats need the tempo the script sets: known only now it is read.
+    std::optional<uint32_t> at;
+    if (options.at && !(at = start_time(*options.at))) {
+        quit_sdl();
+        return 1;
+    }
     Session session;
     session_start(session, options.script, hooks, SDL_GetTicks(), std::move(read_stamps));
-    if (options.at) session_seek(session, *options.at, SDL_GetTicks());
+    if (at) session_seek(session, *at, SDL_GetTicks());
     const int status = run(session, options);
     quit_sdl();
     return status;

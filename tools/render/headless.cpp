@@ -25,9 +25,9 @@ void say_error(std::string message) { report(Severity::error, Stream::err, "zolm
 
 }  // namespace
 
-bool headless_startup() {
+bool headless_startup(const char* script) {
     set_screen(Screen{lock_offscreen, nullptr, nullptr});  // for the loading screen
-    if (init(nullptr)) return true;  // no music: no audio call at all
+    if (init_with_script(script, nullptr)) return true;  // no music: no audio call at all
     say_error("start-up failed");
     return false;
 }

@@ -22,33 +22,41 @@ constexpr const char* size_help =
     "               (1920x1080) or 4k (3840x2160)\n";
 
 constexpr const char* range_help =
-    "  --from T     the first demo time shown (default 0); T in ms (1500) or seconds (1.5s)\n"
+    "  --from T     the first demo time shown (default 0); T in ms (1500), seconds (1.5s), or,\n"
+    "               when the script sets a tempo, bars and beats (17:3, 17:3.5) or beats (12b)\n"
     "  --to T       the last demo time shown (default the demo end); both ends are included\n";
 
+constexpr const char* script_help =
+    "  script       the demo script to render (default demoscript), with the data/ of the\n"
+    "               current folder\n";
+
 constexpr Mode modes[] = {
-    {"frame", render_frame_main, "frame <ms> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k]",
-     "Writes the frame the demo shows at <ms> as a PNG or PPM picture, by the name's extension.\n"
+    {"frame", render_frame_main, "frame <time> <out.ppm|out.png> [--fps N] [--cold] [--size WxH|1080p|4k] [script]",
+     "Writes the frame the demo shows at <time> as a PNG or PPM picture, by the name's extension.\n"
+     "  <time>       in ms (1500), seconds (1.5s), or, when the script sets a tempo, bars and\n"
+     "               beats (17:3, 17:3.5) or beats (12b), counted as the live preview shows them\n"
      "  --fps N      the pace of the video export whose frame it is (1 to 1000, default 40): parts\n"
-     "               that smear their past frames first get the frames it draws before <ms>\n"
+     "               that smear their past frames first get the frames it draws before <time>\n"
      "  --cold       composes the frame alone, without those past frames\n"},
     {"video", render_video_main,
-     "video <out.mp4> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T] [--quality low|medium|high|lossless]",
+     "video <out.mp4> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T] [--quality low|medium|high|lossless] "
+     "[script]",
      "Films the demo with its music through ffmpeg: H.264 and AAC in an MP4 file, or a lossless\n"
      "master. The music is cut to the frames filmed and fades out with the picture at the end.\n"
      "  --fps N      frames a second, 1 to 1000 (default 40, the demo's own pace)\n"
      "  --quality Q  low (a small file), medium (the default), high (a larger file, for editing\n"
      "               or uploading), or lossless: every pixel exact, FFV1 video and FLAC sound in\n"
      "               a Matroska file, named .mkv\n"},
-    {"frames", render_frames_main, "frames <folder> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T]",
+    {"frames", render_frames_main, "frames <folder> [--fps N] [--size WxH|1080p|4k] [--from T] [--to T] [script]",
      "Writes the video export's frames as numbered PNG pictures into a new or empty folder:\n"
      "frame-000000.png shows 0 ms, frame-<i>.png shows i * 1000 / N ms, each exactly what\n"
      "\"zolm-render frame <ms> <out.png> --fps N\" writes for that time.\n"
      "  --fps N      frames a second, 1 to 1000 (default 40, the demo's own pace)\n"},
-    {"profile", render_profile_main, "profile <out.png> [--fps N]",
+    {"profile", render_profile_main, "profile <out.png> [--fps N] [script]",
      "Composes every frame of the demo, timing each, and draws the costs under the scheduled\n"
      "instances as a PNG chart; the slowest frames are listed on standard output.\n"
      "  --fps N      frames a second, 1 to 1000 (default 40)\n"},
-    {"soak", render_soak_main, "soak <frames>",
+    {"soak", render_soak_main, "soak <frames> [script]",
      "Composes that many consecutive frames (more than 120), starting over after the demo end,\n"
      "and fails when memory grows once every part has drawn its first frames.\n"},
 };
@@ -70,8 +78,8 @@ int usage_error() {
 
 int overall_help() {
     print_usage_lines(stdout);
-    std::fputs("Renders the demo of the current folder (its demoscript and data/) without a window or sound.\n"
-               "\"zolm-render <mode> --help\" says more about a mode.\n",
+    std::fputs("Renders the demo of the current folder (its data/ and the script named last, by default\n"
+               "demoscript) without a window or sound. \"zolm-render <mode> --help\" says more about a mode.\n",
                stdout);
     return 0;
 }
@@ -80,7 +88,8 @@ int mode_help(const Mode& m) {
     std::printf("usage: zolm-render %s\n%s", m.usage, m.help);
     if (std::strstr(m.usage, "--size")) std::fputs(size_help, stdout);
     if (std::strstr(m.usage, "--from")) std::fputs(range_help, stdout);
-    std::fputs("Runs in the demo's folder (its demoscript and data/), without a window or sound.\n", stdout);
+    std::fputs(script_help, stdout);
+    std::fputs("Runs in the demo's folder (its script and data/), without a window or sound.\n", stdout);
     return 0;
 }
 

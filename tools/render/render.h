@@ -12,16 +12,17 @@
 #include <string_view>
 #include <vector>
 
-#include "app/scaler.h"  // Size
+#include "app/frontend/times.h"  // OptionTime
+#include "app/scaler.h"          // Size
 #include "demo/demo.h"  // paced_fps
 #include "image/image.h"
 #include "image/output_file.h"  // OutputFormat
 #include "tools/overlay/chart.h"  // InstanceSpan
 
 // Installs the off-screen frame as the screen and runs the whole start-up from the working
-// directory (loading screen, parts, "demoscript", slides). False after its messages and
+// directory (loading screen, parts, the script, slides). False after its messages and
 // "zolm-render: start-up failed" (standard error), all reported to the process-wide sink.
-bool headless_startup();
+bool headless_startup(const char* script = "demoscript");
 
 // Composes the frame of demo time t into the off-screen frame. False, drawing nothing, when
 // t is past the demo end.
@@ -55,18 +56,21 @@ enum class VideoQuality { low, medium, high, lossless };
 std::optional<VideoQuality> video_quality_named(std::string_view name);
 
 // The arguments of the whole-demo modes: an output, "--fps N" and, where the mode takes them,
-// "--size <size>", "--from <time>", "--to <time>" and "--quality <level>", in any order.
+// "--size <size>", "--from <time>", "--to <time>" and "--quality <level>", in any order, and
+// the script: the word after the output.
 struct SequenceArgs {
     const char* out = nullptr;
+    const char* script = "demoscript";
     uint32_t fps = paced_fps;  // the demo's own pace: one frame per 25 ms
     Size size = min_output_size;
-    std::optional<uint32_t> from, to;  // the demo times filmed, both included; unset: 0 and the end
+    std::optional<OptionTime> from, to;  // the demo times filmed, both included; unset: 0 and the end
     VideoQuality quality = VideoQuality::medium;
 };
 // The switches beyond --fps a mode takes (a mask); any other is refused like an unknown word.
 enum SequenceSwitch : unsigned { takes_size = 1, takes_range = 2, takes_quality = 4 };
-// False when the output is missing, an argument is unknown or a value is bad (said on standard
-// error).
+// False when the output is missing, an argument is unknown (a word after the script too) or a
+// value is bad (said on standard error). A range written in ms or seconds is checked here;
+// bars and beats wait for the script (pick_range).
 bool parse_sequence_args(int argc, char** argv, unsigned takes, SequenceArgs& args);
 
 // Frame i of a whole-demo sequence shows demo time i * 1000 / fps (integer ms); the sequence
@@ -82,9 +86,16 @@ struct FrameRange {
     uint32_t count = 0;
 };
 FrameRange sequence_range(uint32_t from, uint32_t to, uint32_t fps);
-// The range args ask for in a demo ending at demo_end. False, after the reason on standard
-// error, when it lies past the end, is reversed or holds no frame at the frame rate.
-bool pick_range(const SequenceArgs& args, uint32_t demo_end, FrameRange& range);
+// The range args ask for in a demo ending at demo_end, its bars and beats under the script's
+// tempo marks. False, after the reason on standard error, when a time does not resolve, the
+// range lies past the end, is reversed or holds no frame at the frame rate.
+bool pick_range(const SequenceArgs& args, uint32_t demo_end, const std::vector<TempoMark>& tempo, FrameRange& range);
+
+// The demo ms of a time option under the script's tempo marks. Nothing after "zolm-render:
+// <name> <time>: <why>" (the name is left out when empty: the frame mode's time) on standard
+// error.
+std::optional<uint32_t> resolve_time_switch(const char* name, const OptionTime& time,
+                                            const std::vector<TempoMark>& tempo);
 
 // Checks an output file before any work: not a folder, in a folder that exists and takes new
 // files. False after "zolm-render: ..." on standard error.
@@ -136,11 +147,12 @@ private:
 };
 
 // Modes: each gets the arguments after the mode word and returns the exit status.
-int render_frame_main(int argc, char** argv);    // frame <ms> <out.ppm> [--fps N] [--cold] [--size S]
-int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N]
-int render_video_main(int argc, char** argv);    // video <out.mp4> [--fps N] [--size S] [--from T] [--to T] [--quality Q]
-int render_frames_main(int argc, char** argv);   // frames <folder> [--fps N] [--size S] [--from T] [--to T]
-int render_soak_main(int argc, char** argv);     // soak <frames>
+// Each takes the script to read as its last word ("demoscript" when none is given).
+int render_frame_main(int argc, char** argv);    // frame <time> <out.ppm> [--fps N] [--cold] [--size S] [script]
+int render_profile_main(int argc, char** argv);  // profile <out.png> [--fps N] [script]
+int render_video_main(int argc, char** argv);    // video <out.mp4> [--fps N] [--size S] [--from T] [--to T] [--quality Q] [script]
+int render_frames_main(int argc, char** argv);   // frames <folder> [--fps N] [--size S] [--from T] [--to T] [script]
+int render_soak_main(int argc, char** argv);     // soak <frames> [script]
 // Prints "usage: zolm-render <the mode's line>" on standard error after a bad argument; returns
 // the exit status 1.
 int refuse_mode_arguments(const char* mode);

@@ -4,21 +4,21 @@
 #include <string>
 #include <string_view>
 
-#include "app/frontend/options.h"  // parse_time: the times every front end takes
+#include "app/frontend/times.h"  // the times every front end takes
 #include "tools/render/render.h"
 
 namespace {
 
 // Reads the time of "--from <time>" or "--to <time>", the switch standing at argv[i], and
 // moves i onto it. False, after the reason on standard error, when it is missing or bad.
-bool parse_time_switch(int argc, char** argv, int& i, std::optional<uint32_t>& time) {
+bool parse_time_switch(int argc, char** argv, int& i, std::optional<OptionTime>& time) {
     const char* name = argv[i];
     if (i + 1 >= argc) {
         std::fprintf(stderr, "zolm-render: %s needs a time, %s\n", name, time_forms);
         return false;
     }
     const char* text = argv[++i];
-    time = parse_time(text);
+    time = read_option_time(text);
     if (!time) std::fprintf(stderr, "zolm-render: %s %s: the time is %s\n", name, text, time_forms);
     return time.has_value();
 }
@@ -59,6 +59,13 @@ bool parse_switch(int argc, char** argv, int& i, SequenceArgs& args) {
     return parse_quality(argc, argv, i, args.quality);
 }
 
+// False after the reason when the range runs backwards.
+bool ordered_range(uint32_t from, uint32_t to) {
+    if (from <= to) return true;
+    std::fprintf(stderr, "zolm-render: --from %u ms comes after --to %u ms\n", unsigned(from), unsigned(to));
+    return false;
+}
+
 }  // namespace
 
 std::optional<VideoQuality> video_quality_named(std::string_view name) {
@@ -87,9 +94,13 @@ void say_unknown_argument(const char* arg) {
 }
 
 bool parse_sequence_args(int argc, char** argv, unsigned takes, SequenceArgs& args) {
+    bool script_named = false;
     for (int i = 0; i < argc; ++i) {
         if (argv[i][0] != '-' && !args.out) {
             args.out = argv[i];
+        } else if (argv[i][0] != '-' && !script_named) {
+            args.script = argv[i];
+            script_named = true;
         } else if (argv[i][0] != '-' || !is_sequence_switch(argv[i], takes)) {
             say_unknown_argument(argv[i]);
             return false;
@@ -101,13 +112,19 @@ bool parse_sequence_args(int argc, char** argv, unsigned takes, SequenceArgs& ar
         std::fputs("zolm-render: the output is missing\n", stderr);
         return false;
     }
-    // Known before the start-up: a reversed range needs no demo to be refused.
-    if (args.from && args.to && *args.from > *args.to) {
-        std::fprintf(stderr, "zolm-render: --from %u ms comes after --to %u ms\n", unsigned(*args.from),
-                     unsigned(*args.to));
-        return false;
-    }
-    return true;
+    // Known before the start-up when written in ms or seconds: a reversed range needs no demo
+    // to be refused.
+    const bool plain = args.from && args.to && args.from->form == OptionTime::Form::ms &&
+                       args.to->form == OptionTime::Form::ms;
+    return !plain || ordered_range(args.from->ms, args.to->ms);
+}
+
+std::optional<uint32_t> resolve_time_switch(const char* name, const OptionTime& time,
+                                            const std::vector<TempoMark>& tempo) {
+    std::string why;
+    const std::optional<uint32_t> ms = resolve_option_time(time, tempo, why);
+    if (!ms) std::fprintf(stderr, "zolm-render: %s%s%s: %s\n", name, *name ? " " : "", time.text.c_str(), why.c_str());
+    return ms;
 }
 
 FrameRange sequence_range(uint32_t from, uint32_t to, uint32_t fps) {
@@ -117,18 +134,22 @@ FrameRange sequence_range(uint32_t from, uint32_t to, uint32_t fps) {
     return FrameRange{first, past_last > first ? past_last - first : 0};
 }
 
-bool pick_range(const SequenceArgs& args, uint32_t demo_end, FrameRange& range) {
-    for (const auto& [name, time] : {std::pair{"--from", args.from}, std::pair{"--to", args.to}}) {
+bool pick_range(const SequenceArgs& args, uint32_t demo_end, const std::vector<TempoMark>& tempo, FrameRange& range) {
+    std::optional<uint32_t> from, to;
+    if (args.from && !(from = resolve_time_switch("--from", *args.from, tempo))) return false;
+    if (args.to && !(to = resolve_time_switch("--to", *args.to, tempo))) return false;
+    if (from && to && !ordered_range(*from, *to)) return false;
+    for (const auto& [name, time] : {std::pair{"--from", from}, std::pair{"--to", to}}) {
         if (time && *time > demo_end) {
             std::fprintf(stderr, "zolm-render: %s %u ms is past the end of the demo (%u ms)\n", name, unsigned(*time),
                          unsigned(demo_end));
             return false;
         }
     }
-    const uint32_t from = args.from.value_or(0), to = args.to.value_or(demo_end);
-    range = sequence_range(from, to, args.fps);
+    const uint32_t first = from.value_or(0), last = to.value_or(demo_end);
+    range = sequence_range(first, last, args.fps);
     if (range.count == 0)
         std::fprintf(stderr, "zolm-render: no frame lies from %u to %u ms at %u fps (one every %.3g ms)\n",
-                     unsigned(from), unsigned(to), unsigned(args.fps), 1000.0 / args.fps);
+                     unsigned(first), unsigned(last), unsigned(args.fps), 1000.0 / args.fps);
     return range.count > 0;
 }

@@ -32,9 +32,9 @@ int render_frames_main(int argc, char** argv) {
     if (!parse_sequence_args(argc, argv, takes_size | takes_range, args)) return refuse_mode_arguments("frames");
     if (!prepare_sequence_folder(args.out)) return 1;
     catch_stop_signals({SIGINT, SIGTERM, SIGHUP});
-    if (!headless_startup()) return 1;
+    if (!headless_startup(args.script)) return 1;
     FrameRange range;
-    if (!pick_range(args, get_demo_end(), range)) return 1;
+    if (!pick_range(args, get_demo_end(), current_schedule().tempo, range)) return 1;
 
     std::string folder = args.out;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

@@ -59,7 +59,7 @@ int render_profile_main(int argc, char** argv) {
         return 1;
     }
     if (!check_output_path(args.out) || !check_replaceable(args.out, OutputFormat::png)) return 1;
-    if (!headless_startup()) return 1;
+    if (!headless_startup(args.script)) return 1;
     const std::vector<InstanceSpan> spans = instance_spans(current_schedule());
     const std::vector<FrameSample> frames = measure(args.fps);
     print_summary(frames, spans);

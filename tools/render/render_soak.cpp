@@ -72,12 +72,15 @@ Resident compose_frames(uint32_t frames, uint32_t warm_up, uint32_t demo_end) {
 
 int render_soak_main(int argc, char** argv) {
     uint32_t frames = 0;
-    if (argc > 1) say_unknown_argument(argv[1]);
-    if (argc != 1 || !parse_demo_time(argv[0], frames) || frames <= soak_min_warm_up) {
-        std::fprintf(stderr, "usage: zolm-render soak <frames>  (more than %u)\n", unsigned(soak_min_warm_up));
+    // The count, then the script when a word follows it.
+    const bool with_script = argc >= 2 && argv[1][0] != '-';
+    const int taken = with_script ? 2 : 1;
+    if (argc > taken) say_unknown_argument(argv[taken]);
+    if (argc < 1 || argc > taken || !parse_demo_time(argv[0], frames) || frames <= soak_min_warm_up) {
+        std::fprintf(stderr, "usage: zolm-render soak <frames> [script]  (more than %u)\n", unsigned(soak_min_warm_up));
         return 1;
     }
-    if (!headless_startup()) return 1;
+    if (!headless_startup(with_script ? argv[1] : "demoscript")) return 1;
     // Parts build tables and touch pictures when they first draw, so the baseline is taken
     // once every scheduled part has drawn its first frames.
     const uint32_t demo_end = get_demo_end();

@@ -275,9 +275,9 @@ bool music_for_video(uint32_t demo_end, uint32_t from, uint32_t to) {
 
 // Whether anything is scheduled: a script without instances would make a video of one black
 // frame.
-bool demo_has_parts() {
+bool demo_has_parts(const char* script) {
     if (scheduled_end() > 0) return true;
-    std::fputs("zolm-render: demoscript schedules no part (no inst line): there is no video to make\n", stderr);
+    std::fprintf(stderr, "zolm-render: %s schedules no part (no inst line): there is no video to make\n", script);
     return false;
 }
 
@@ -304,10 +304,10 @@ int render_video_main(int argc, char** argv) {
         return 1;
     }
     catch_stop_signals({SIGINT, SIGTERM, SIGHUP});
-    if (!headless_startup() || !demo_has_parts()) return 1;
+    if (!headless_startup(args.script) || !demo_has_parts(args.script)) return 1;
     const uint32_t demo_end = get_demo_end();
     FrameRange range;
-    if (!pick_range(args, demo_end, range)) return 1;
+    if (!pick_range(args, demo_end, current_schedule().tempo, range)) return 1;
     const uint32_t frames = range.count;
     const uint32_t first_time = sequence_time(range.first, args.fps);
     const uint32_t last_time = sequence_time(range.first + frames - 1, args.fps);
