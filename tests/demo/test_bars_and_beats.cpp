@@ -317,7 +317,7 @@ TEST_F(TempoScript, WhatComesAfterTheEndIsNamed) {
         {"inst tunnel 0 10s\nslide x.ppm 9s 11s 0 0 0 0 0", ""},
         {"inst tunnel 0 10s\nparam tunnel 10s 1", ""},  // the last frame, at 10000 ms, still reads it
         {"inst tunnel 0 10s\nparam tunnel 10001 1", "WARNING: <2>10001: the parameter key at 10001 ms comes" + over},
-        {"inst radial 0 10s\nkey radial.size 10s 1", ""},
+        {"inst radial 0 10s\nkey radial.size 0 0\nkey radial.size 10s 1", ""},
         {"inst radial 0 10s\nkey radial.size 10001 1", "WARNING: <2>10001: the key at 10001 ms comes" + over},
         // Written before the instance that ends the demo, and in an included file's base.
         {"key radial.hue 12s 1\ninst radial 0 10s", "WARNING: <1>12s: the key at 12000 ms comes" + over},

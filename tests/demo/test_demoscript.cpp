@@ -361,7 +361,10 @@ TEST_F(ScriptTest, TimesThatWrapWithTheBaseWarn) {
         {"param tunnel 1000 3", {wraps("1000", 704)}},
         {"flash r1g1b1 1000 400", {wraps("1000", 704)}},
         {"slide x.ppm 1s 2s 1000 0 0 0 0", {wraps("1s", 704), wraps("2s", 1704)}},
-        {"key radial.size 1000 -12", {wraps("1000", 704)}},
+        {"key radial.size 1000 -12",
+         {wraps("1000", 704),
+          "radial.size: the key at 704 ms never changes what radial draws: radial has no instance (no inst line "
+          "names it)"}},
         {"flashes r1g1b1 1000 1 2 400", {wraps("1000", 704)}},
         {"param tunnel 2:1 3", {wraps("2:1", 1624)}},
         {"param tunnel 1b 3", {wraps("1b", 184)}},

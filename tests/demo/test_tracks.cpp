@@ -132,13 +132,16 @@ TEST_F(KeyCommand, AcceptedForms) {
         {"bpm 120\nkey radial.size 2:1 1", 0, {2000, 1.0f, Interpolation::linear}},
     };
     for (const Case& c : cases) {
-        const ScriptReading r = read(std::string(c.line) + "\ninst radial 0 10s\n");
+        // A later key on the same track, so that a mode has a way to shape.
+        const std::string track = c.value_index == 0 ? "radial.size" : "radial.hue";
+        const ScriptReading r = read(std::string(c.line) + "\nkey " + track + " 9s 0\ninst radial 0 20s\n");
         EXPECT_TRUE(r.ok) << c.line;
         EXPECT_EQ(messages(), "") << c.line;
         const PartSchedule& ps = part_schedule(r.schedule, 1);
         ASSERT_EQ(ps.tracks.size(), 1u) << c.line;
         EXPECT_EQ(ps.tracks.begin()->first, c.value_index) << c.line;
-        EXPECT_EQ(ps.tracks.begin()->second, Track{c.key}) << c.line;
+        ASSERT_EQ(ps.tracks.begin()->second.size(), 2u) << c.line;
+        EXPECT_EQ(ps.tracks.begin()->second.front(), c.key) << c.line;
     }
 }
 
