@@ -451,7 +451,7 @@ std::string reads_text(const PartSchedule& ps, const std::string& part) {
             text += "from " + std::to_string(s) + " to " + std::to_string(e) + " ms";
     }
     if (runs == 0) return "no instance of " + part + " ever runs (each ends where it starts or before)";
-    if (runs > 3) text += ", and in " + std::to_string(runs - 3) + " more instances";
+    if (runs > 3) text += ", and in " + std::to_string(runs - 3) + (runs == 4 ? " more instance" : " more instances");
     return part + " reads its values only " + text;
 }
 
