@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -219,6 +220,57 @@ std::optional<MusicalTime> musical_form(const std::string& token) {
     return m;
 }
 
+// A length written in bars ("1bar", "2bars", "0.5bars"), as written, before a tempo turns it
+// into ms. Bar:beat times count from 1:1, so as lengths they are off by one bar; this form says
+// what it means and cannot pass for a position.
+struct BarLength {
+    double bars = 0;
+    bool written = false;  // false: the form is meant but wrongly written ("-1bar", "1.2.3bars")
+};
+
+// A token ending in "bar" or "bars" after something that starts like a number is meant as a
+// length in bars; other tokens are not.
+std::optional<BarLength> bar_length_form(const std::string& token) {
+    const auto ends_with = [&](const char* unit) {
+        const size_t n = std::strlen(unit);
+        return token.size() > n && token.compare(token.size() - n, n, unit) == 0 ? n : size_t(0);
+    };
+    const size_t unit = ends_with("bars") ? 4 : ends_with("bar");
+    if (unit == 0 || std::strchr("0123456789.+-", token[0]) == nullptr) return std::nullopt;
+    const std::string number = token.substr(0, token.size() - unit);
+    BarLength b;
+    b.written = unsigned_decimal(number);
+    if (b.written) b.bars = std::strtod(number.c_str(), nullptr);
+    return b;
+}
+
+bool is_bar_beat(const std::string& token) {
+    const std::optional<MusicalTime> m = musical_form(token);
+    return m && m->kind == MusicalTime::Kind::bar_beat;
+}
+
+// Said after a message about a length written in bars and beats, the form that counts from 1:1.
+std::string length_hint(const std::string& token) {
+    return is_bar_beat(token) ? " (a length in bars and beats counts from 1:1, so 2:1 is one bar: write 1bar or 2bars "
+                                "instead)"
+                              : "";
+}
+
+// "#rrggbb" (hex digits of either case): the colour as written, red in byte 2 as a pixel
+// holds it; none for any other token.
+std::optional<Color> hex_colour(const std::string& token) {
+    if (token.size() != 7 || token[0] != '#') return std::nullopt;
+    static const char digits[] = "0123456789abcdef";
+    uint32_t rgb = 0;
+    for (size_t i = 1; i < token.size(); ++i) {
+        const char c = char(std::tolower(uint8_t(token[i])));
+        const char* digit = c == '\0' ? nullptr : std::strchr(digits, c);
+        if (digit == nullptr) return std::nullopt;
+        rgb = rgb << 4 | uint32_t(digit - digits);
+    }
+    return Color(rgb);  // 0x00RRGGBB is the pixel layout
+}
+
 // A line that cannot stand: thrown from deep in reading its arguments once its error is said,
 // and caught where the line is run, so nothing of the line is scheduled.
 struct RejectedLine {};
@@ -326,6 +378,83 @@ TextForm scan_text(FILE* file) {
 
 using Args = std::vector<std::string>;  // the tokens after the command name
 
+// Where one track key was written, for the warnings about keys that change nothing: 12 bytes,
+// since a reading may hold over a million keys.
+struct KeyPlace {
+    uint32_t order;             // lines run before it in the whole reading
+    uint32_t file;              // its index in the reader's files
+    uint32_t line : 31;         // a file of at most max_script_bytes has fewer lines
+    uint32_t mode_written : 1;  // the line names an interpolation
+};
+
+// A track's key places, parallel to its keys (in the order appended, in time order once the
+// reading ends), and the track as first written ("tunnel.speed").
+struct TrackNotes {
+    std::string name;
+    std::vector<KeyPlace> places;
+};
+
+// Puts a track in time order as order_track does, its key places along with it.
+void order_with_places(Track& track, std::vector<KeyPlace>& places) {
+    const auto earlier = [](const TrackKey& a, const TrackKey& b) { return a.time < b.time; };
+    if (std::is_sorted(track.begin(), track.end(), earlier)) return;
+    std::vector<std::pair<TrackKey, KeyPlace>> both;
+    both.reserve(track.size());
+    for (size_t i = 0; i < track.size(); ++i) both.emplace_back(track[i], places[i]);
+    std::stable_sort(both.begin(), both.end(), [&](const auto& a, const auto& b) { return earlier(a.first, b.first); });
+    for (size_t i = 0; i < both.size(); ++i) std::tie(track[i], places[i]) = both[i];
+}
+
+// Spans of track time [from, to), to at most 2^32.
+using Span = std::pair<uint64_t, uint64_t>;
+
+// The times at which a part's instances read its tracks, merged and in order: an instance's
+// own span, or from 0 for a local one, which reads them in its own time.
+std::vector<Span> read_spans(const PartSchedule& ps) {
+    std::vector<Span> spans;
+    for (size_t j = 0; j < ps.inst_start.size(); ++j) {
+        const uint32_t s = ps.inst_start[j], e = ps.inst_end[j];
+        if (e > s) spans.emplace_back(ps.inst_local[j] ? 0 : s, ps.inst_local[j] ? e - s : e);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<Span> merged;
+    for (const Span& sp : spans) {
+        if (!merged.empty() && sp.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, sp.second);
+        else
+            merged.push_back(sp);
+    }
+    return merged;
+}
+
+// Whether some time in [from, to) lies in the spans.
+bool read_within(const std::vector<Span>& spans, uint64_t from, uint64_t to) {
+    const auto first = std::upper_bound(spans.begin(), spans.end(), from,
+                                        [](uint64_t t, const Span& sp) { return t < sp.second; });
+    return from < to && first != spans.end() && first->first < to;
+}
+
+// The spans a part's instances read its tracks at, for the warning about keys it never reads:
+// the first three instances that run, in script order.
+std::string reads_text(const PartSchedule& ps, const std::string& part) {
+    if (ps.inst_start.empty()) return part + " has no instance (no inst line names it)";
+    std::string text;
+    size_t runs = 0;
+    for (size_t j = 0; j < ps.inst_start.size(); ++j) {
+        const uint32_t s = ps.inst_start[j], e = ps.inst_end[j];
+        if (e <= s || ++runs > 3) continue;
+        text += runs == 1 ? "" : ", ";
+        if (ps.inst_local[j])
+            text += "from 0 to " + std::to_string(e - s) + " ms (the local instance from " + std::to_string(s) + " to " +
+                    std::to_string(e) + " ms counts its own time from 0)";
+        else
+            text += "from " + std::to_string(s) + " to " + std::to_string(e) + " ms";
+    }
+    if (runs == 0) return "no instance of " + part + " ever runs (each ends where it starts or before)";
+    if (runs > 3) text += ", and in " + std::to_string(runs - 3) + (runs == 4 ? " more instance" : " more instances");
+    return part + " reads its values only " + text;
+}
+
 // Reads a script into a schedule; every message becomes a diagnostic, passed on at once.
 class ScriptReader {
 public:
@@ -387,7 +516,9 @@ private:
 
     bool read_file(const char* path);
     bool process_cmd(const std::vector<std::string>& tokens);
-    uint32_t read_time(const std::string& token, bool relative);
+    uint32_t read_time(const std::string& token, bool relative, bool length = false);
+    uint32_t read_length(const std::string& token);
+    double bars_ms(const std::string& token, const BarLength& b);
     Color read_color(const std::string& token);
 
     void say(Severity severity, Prefix prefix, std::string message);
@@ -404,7 +535,7 @@ private:
     void hint_comment(const Args& a, size_t first);
     bool refuse_count(const char* label, const Args& args);
     [[noreturn]] void reject(const std::string& token, const std::string& why);
-    double musical_ms(const std::string& token, const MusicalTime& m);
+    double musical_ms(const std::string& token, const MusicalTime& m, bool length);
     double read_step(const std::string& token);
     uint32_t read_count(const std::string& token);
     uint8_t read_strength(const std::string& token);
@@ -414,6 +545,10 @@ private:
     void reject_flashes_beyond_cap(const std::string& token, size_t count);
     void order_tracks();
     void warn_hidden_instances();
+    using Notes = std::vector<std::pair<Origin, std::string>>;
+    void warn_idle_keys(bool shows);
+    void note_mode_on_last_key(const Track& track, const TrackNotes& notes, Notes& out) const;
+    void note_keys_never_read(unsigned part, const Track& track, const TrackNotes& notes, Notes& out) const;
     uint32_t ms_time(const std::string& token);
     const unsigned* find_part(const std::string& name) const;
 
@@ -458,6 +593,8 @@ private:
     std::string key_tokens_;              // their time tokens, one after the other
     uint32_t end_so_far_ = 0;             // the latest instance end read so far
     std::vector<std::string> files_;      // every file read, in the order reading began
+    // Where every track key was written, by part and value index.
+    std::map<std::pair<unsigned, uint32_t>, TrackNotes> track_notes_;
     bool time_out_of_range_ = false;      // the time token just read lies outside 32 bits itself
 };
 
@@ -586,7 +723,7 @@ void ScriptReader::warn_unseen_flash(const std::string& centre, const std::strin
     if (flash_ever_shown(time, dur)) return;
     const uint32_t half = dur / 2;
     if (half == 0)
-        warn(length, "a flash shorter than 2 ms is never shown");
+        warn(length, "a flash shorter than 2 ms is never shown" + length_hint(length));
     else if (half > time)
         warn(centre, "the flash is never shown: its centre at " + std::to_string(time) +
                        " ms is less than half its length (" + std::to_string(dur) + " ms) after time 0");
@@ -600,10 +737,10 @@ const unsigned* ScriptReader::find_part(const std::string& name) const {
 }
 
 // A "#" after a command is a token like any other, though people write it as a comment:
-// when one among the arguments from first on made trouble, say so once.
+// when one among the arguments from first on made trouble, say so once ("#rrggbb" is a colour).
 void ScriptReader::hint_comment(const Args& a, size_t first) {
     for (size_t i = first; i < a.size(); ++i) {
-        if (a[i][0] == '#') {
+        if (a[i][0] == '#' && !hex_colour(a[i])) {
             say(Severity::note, Prefix::none,
                 "a # after a command does not begin a comment: put comments on lines of their own");
             return;
@@ -647,7 +784,7 @@ bool ScriptReader::param_cmd(const Args& a) {
 bool ScriptReader::flash_cmd(const Args& a) {
     const Color colour = read_color(a[0]);
     const uint32_t time = read_time(a[1], true);
-    const uint32_t dur = read_time(a[2], false);
+    const uint32_t dur = read_length(a[2]);
     reject_flashes_beyond_cap(a[1], 1);
     warn_unseen_flash(a[1], a[2], time, dur);
     flash_runs_.push_back(FlashRun{schedule.flashes.size(), 1, false, origin_of(a[1])});
@@ -665,7 +802,8 @@ bool ScriptReader::include_cmd(const Args& a) { return read_file(a[0].c_str()); 
 bool ScriptReader::slide_cmd(const Args& a) {
     const uint32_t start = read_time(a[1], true), end = read_time(a[2], true);
     warn_ends_before(a[2], "slide", start, end);
-    const uint32_t hold = read_time(a[3], false);
+    const uint32_t hold = read_length(a[3]);
+    if (hold == 0 && is_bar_beat(a[3])) warn(a[3], "the slide holds for no time" + length_hint(a[3]));
     const int32_t x0 = read_int(a[4]), y0 = read_int(a[5]), x1 = read_int(a[6]), y1 = read_int(a[7]);
     Slide slide{a[0], Image{}, start, end, hold, x0, y0, x1, y1, ScriptLine{}};
     // Its picture is read later, away from the script: the failure names this line.
@@ -705,9 +843,9 @@ bool ScriptReader::flashes_cmd(const Args& a) {
     const uint32_t first = read_time(a[1], true);
     const double every = read_step(a[2]);
     const uint32_t count = read_count(a[3]);
-    const uint32_t dur = read_time(a[4], false);
+    const uint32_t dur = read_length(a[4]);
     const uint8_t strength = a.size() == 6 ? read_strength(a[5]) : uint8_t(255);
-    if (count > 1 && !(every >= 1)) reject(a[2], "flashes need a step of at least 1 ms");
+    if (count > 1 && !(every >= 1)) reject(a[2], "flashes need a step of at least 1 ms" + length_hint(a[2]));
     if (double(first) + (count - 1) * every > double(UINT32_MAX))
         reject(a[2], "the last flash would lie beyond " + std::to_string(UINT32_MAX) + " ms");
     reject_flashes_beyond_cap(a[3], count);
@@ -745,9 +883,12 @@ bool ScriptReader::key_cmd(const Args& a) {
     // Appended here and put in time order once the reading ends (order_tracks): inserting
     // each key in place costs the whole track when keys are written in falling time order.
     part_schedule(schedule, *part).tracks[index].push_back(TrackKey{time, value, mode});
+    const Source& src = reading_.back();
+    TrackNotes& notes = track_notes_[{*part, index}];
+    if (notes.name.empty()) notes.name = a[0];
+    notes.places.push_back(KeyPlace{uint32_t(lines_run_), src.file, src.line, a.size() == 4});
     // Instance ends only grow: a key at or before one already read never comes after the end.
     if (time > end_so_far_) {
-        const Source& src = reading_.back();
         key_origins_.push_back(KeyOrigin{uint32_t(lines_run_), src.file, src.line, time, uint32_t(key_tokens_.size()),
                                          uint32_t(a[1].size())});
         key_tokens_ += a[1];
@@ -802,8 +943,11 @@ void ScriptReader::reject(const std::string& token, const std::string& why) {
 }
 
 // The ms from bar 1, beat 1 (or from 0 beats) of a musical time under the tempo in force.
-double ScriptReader::musical_ms(const std::string& token, const MusicalTime& m) {
+double ScriptReader::musical_ms(const std::string& token, const MusicalTime& m, bool length) {
     const bool bars = m.kind == MusicalTime::Kind::bar_beat;
+    if (!m.written && bars && length)
+        reject(token, "not a length in bars and beats: both count from 1, so 2:1 is one bar; write 1bar or 2bars "
+                      "instead");
     if (!m.written)
         reject(token, bars ? "not a time in bars and beats: both count from 1 (1:1 is the start, 17:3.5 is "
                              "halfway through beat 3 of bar 17)"
@@ -820,12 +964,13 @@ double ScriptReader::musical_ms(const std::string& token, const MusicalTime& m) 
     return ms;
 }
 
-// A step between repeated things: a musical time or decimal seconds exactly, otherwise a length
-// as read_time.
+// A step between repeated things: bars, a musical time or decimal seconds exactly, otherwise a
+// length as read_time.
 double ScriptReader::read_step(const std::string& token) {
-    if (const std::optional<MusicalTime> m = musical_form(token)) return musical_ms(token, *m);
+    if (const std::optional<BarLength> b = bar_length_form(token)) return bars_ms(token, *b);
+    if (const std::optional<MusicalTime> m = musical_form(token)) return musical_ms(token, *m, true);
     if (const std::optional<double> ms = decimal_seconds_ms(token)) return *ms;
-    return double(read_time(token, false));
+    return double(read_time(token, false, true));
 }
 
 uint32_t ScriptReader::read_count(const std::string& token) {
@@ -894,8 +1039,64 @@ void ScriptReader::warn_after_end() {
 }
 
 void ScriptReader::order_tracks() {
-    for (PartSchedule& ps : schedule.parts)
-        for (auto& [value, track] : ps.tracks) order_track(track);
+    for (auto& [at, notes] : track_notes_) order_with_places(schedule.parts[at.first].tracks[at.second], notes.places);
+}
+
+// Keys that change nothing, named once the whole script is read, since a later line may give
+// them a meaning: a mode on a track's last key, and keys no instance ever reads (keys after the
+// demo's end have their own warning; without any instance there is nothing to read them). One
+// warning per track, in script order.
+void ScriptReader::warn_idle_keys(bool shows) {
+    Notes idle;
+    for (const auto& [at, notes] : track_notes_) {
+        const Track& track = schedule.parts[at.first].tracks.at(at.second);
+        note_mode_on_last_key(track, notes, idle);
+        if (shows) note_keys_never_read(at.first, track, notes, idle);
+    }
+    std::stable_sort(idle.begin(), idle.end(), [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
+    for (const auto& [origin, what] : idle) warn_at(origin, what);
+}
+
+// A mode shapes the way from its key to the next one, so on the last key (the latest, and of
+// equal times the one written last) it does nothing; the sync tools authors know work so too.
+void ScriptReader::note_mode_on_last_key(const Track& track, const TrackNotes& notes, Notes& out) const {
+    const KeyPlace& last = notes.places.back();
+    if (!last.mode_written) return;
+    const uint32_t time = track.back().time;
+    const auto same = std::find_if(track.begin(), track.end(), [&](const TrackKey& k) { return k.time == time; });
+    std::string what = "a mode on the last key of " + notes.name + " does nothing (it shapes the way from its key to the next one)";
+    if (same != track.begin())
+        what += ": write it on the key at " + std::to_string((same - 1)->time) + " ms, which starts the way to this one";
+    out.emplace_back(Origin{files_[last.file], last.line, interpolation_name(track.back().mode), last.order}, what);
+}
+
+// Keys of one time act on the track's value from the previous key's time (when that key's mode
+// moves towards them) up to the next key's time, or for ever after the last; when none of the
+// part's instances reads the track then, they never change what it draws. Overwritten keys of
+// a time that does act are not named.
+void ScriptReader::note_keys_never_read(unsigned part, const Track& track, const TrackNotes& notes, Notes& out) const {
+    const PartSchedule& ps = schedule.parts[part];
+    const std::vector<Span> spans = read_spans(ps);
+    const uint32_t end = scheduled_end(schedule);
+    size_t idle = 0, first = 0;  // first: the idle key written first
+    for (size_t g = 0, h = 0; g < track.size(); g = h) {
+        while (h < track.size() && track[h].time == track[g].time) ++h;
+        const bool moves_in = g > 0 && track[g - 1].mode != Interpolation::step;
+        const uint64_t from = moves_in ? uint64_t(track[g - 1].time) + 1 : track[g].time;
+        const uint64_t to = h < track.size() ? track[h].time : uint64_t(UINT32_MAX) + 1;
+        if (track[g].time > end || read_within(spans, from, to)) continue;
+        for (size_t k = g; k < h; ++k)
+            if (idle++ == 0 || notes.places[k].order < notes.places[first].order) first = k;
+    }
+    if (idle == 0) return;
+    const std::string name = notes.name.substr(0, notes.name.find('.'));
+    const std::string at = std::to_string(track[first].time) + " ms";
+    const std::string what = (idle == 1 ? "the key at " + at + " never changes"
+                                        : std::to_string(idle) + " keys, the first written here (at " + at +
+                                              "), never change") +
+                             " what " + name + " draws: " + reads_text(ps, name);
+    const KeyPlace& p = notes.places[first];
+    out.emplace_back(Origin{files_[p.file], p.line, notes.name, p.order}, what);
 }
 
 // The composition draws at most two instances at a time, the first two in part order and
@@ -1035,10 +1236,12 @@ bool ScriptReader::read_script(const char* path) {
     if (!shows) {
         say_at(Severity::warning, Prefix::label_and_place, path, 0,
                "no instance is scheduled (no inst line naming a part), so the demo ends at once");
+        warn_idle_keys(false);
         return true;
     }
     warn_after_end();
     warn_hidden_instances();
+    warn_idle_keys(true);
     return true;
 }
 
@@ -1112,11 +1315,12 @@ bool ScriptReader::process_cmd(const std::vector<std::string>& tokens) {
     return true;
 }
 
-uint32_t ScriptReader::read_time(const std::string& token, bool relative) {
+uint32_t ScriptReader::read_time(const std::string& token, bool relative, bool length) {
     uint32_t ms = 0;
     time_out_of_range_ = false;
+    if (bar_length_form(token)) reject(token, "a length in bars where a time goes: write the time in bars and beats (such as 5:1)");
     if (const std::optional<MusicalTime> m = musical_form(token)) {
-        ms = uint32_t(std::llround(musical_ms(token, *m)));
+        ms = uint32_t(std::llround(musical_ms(token, *m, length)));
     } else if (!token.empty() && token.back() == 's') {
         if (!seconds_time(token, ms)) {
             say(Severity::warning, Prefix::label, visible(token) + ": not a time, read as 0");
@@ -1136,7 +1340,30 @@ uint32_t ScriptReader::read_time(const std::string& token, bool relative) {
     return at;
 }
 
+// A length (never relative): in bars, or in any form a time takes.
+uint32_t ScriptReader::read_length(const std::string& token) {
+    if (const std::optional<BarLength> b = bar_length_form(token)) return uint32_t(std::llround(bars_ms(token, *b)));
+    return read_time(token, false, true);
+}
+
+double ScriptReader::bars_ms(const std::string& token, const BarLength& b) {
+    if (!b.written) reject(token, "not a length in bars (such as 1bar, 2bars or 0.5bar)");
+    if (!tempo_) reject(token, "a length in bars needs a tempo: put a bpm line before it");
+    const double ms = b.bars * tempo_->beats_per_bar * beat_length(*tempo_);
+    if (!(ms <= double(UINT32_MAX))) reject(token, "lies beyond " + std::to_string(UINT32_MAX) + " ms");
+    return ms;
+}
+
+// "#rrggbb" as written, or the older "r<x>g<y>b<z>", whose numbers fill bytes 0, 1 and 2 in
+// the order written (so the number after "r" drives blue). Either way a malformed token is
+// black after a warning.
 Color ScriptReader::read_color(const std::string& token) {
+    if (!token.empty() && token[0] == '#') {
+        if (const std::optional<Color> c = hex_colour(token)) return *c;
+        say(Severity::warning, Prefix::label, visible(token) + ": not a colour, read as black");
+        unplaced();
+        return Color();
+    }
     float v[3] = {0, 0, 0};
     uint32_t bytes[3] = {0, 0, 0};
     int used = 0;

@@ -66,11 +66,15 @@ ScriptReading read_demo_script(const std::string& path, const PartNames& names, 
 // token that is not wholly a number (20000x, 1.5 as ms, 1500ms), seconds not written in
 // decimal (0x10s), seconds read more than half a ms from the time written (86400.001s), a
 // negative time or one beyond 32 bits keeps the value it reads as, after a warning naming the
-// token.
+// token. A length (a flash's, a slide's hold, a step of repeated flashes) may also be
+// "<n>bar" or "<n>bars": n bars of the tempo in force; such a token where a time goes is an error.
+// A colour token "#rrggbb" (hex, either case) is that colour: red in byte 2, as in a pixel.
 // A colour token "r<x>g<y>b<z>": each number * 255 truncated, low 8 bits, into bytes 0, 1, 2
-// in that order. A token that does not match the form, or whose numbers are too large to
-// convert, is black, after a warning. Text after the third number, or a number outside 0..1
-// (which wraps around), gives a warning and the colour read.
+// in that order (so the number after "r" drives blue). A token that matches neither form, or
+// whose numbers are too large to convert, is black, after a warning. Text after the third
+// number, or a number outside 0..1 (which wraps around), gives a warning and the colour read.
+// Once the whole script is read, track keys that change nothing are named, one warning per
+// track: a mode on a track's last key, and keys no instance of their part ever reads.
 
 // The error that follows a script that was not read whole ("ERROR: bad demoscript", on
 // standard output), about path: the front ends then refuse to start or keep the schedule in

@@ -233,6 +233,83 @@ TEST_F(TempoScript, RepeatedFlashesRefusedAndWarned) {
     }
 }
 
+// A length in bars under the tempo in force: what a length of whole bars written in bars and
+// beats (counting from 1:1) would be, said directly.
+TEST_F(TempoScript, LengthsInBars) {
+    const struct {
+        const char* tempo;
+        const char* line;
+        std::vector<uint32_t> centres;
+        uint32_t dur;
+    } cases[] = {
+        {"bpm 125", "flash r1g1b1 2:1 1bar", {1920}, 1920},
+        {"bpm 125", "flash r1g1b1 2:1 2bars", {1920}, 3840},
+        {"bpm 125", "flash r1g1b1 2:1 0.5bar", {1920}, 960},
+        {"bpm 125", "flash r1g1b1 2:1 2:1", {1920}, 1920},  // the same bar in bars and beats
+        {"bpm 90 3", "flash r1g1b1 2:1 1bar", {2000}, 2000},
+        {"bpm 90 3", "flash r1g1b1 2:1 2bars", {2000}, 4000},
+        {"bpm 125", "flashes r1g1b1 2:1 1bar 3 1b", {1920, 3840, 5760}, 480},
+        {"bpm 90 3", "flashes r1g1b1 2:1 1bars 3 1b", {2000, 4000, 6000}, 667},
+    };
+    for (const auto& c : cases) {
+        const ScriptReading r = read(shown + c.tempo + "\n" + c.line + "\n");
+        ASSERT_TRUE(r.ok) << c.line << "\n" << out;
+        EXPECT_EQ(out, "") << c.line;
+        ASSERT_EQ(r.schedule.flashes.size(), c.centres.size()) << c.line;
+        for (size_t i = 0; i < c.centres.size(); ++i) {
+            EXPECT_EQ(r.schedule.flashes[i].time, c.centres[i]) << c.line;
+            EXPECT_EQ(r.schedule.flashes[i].dur, c.dur) << c.line;
+        }
+    }
+    const ScriptReading slide = read(shown + "bpm 90 3\nslide x.ppm 1:1 2:1 1bar 0 0 0 0\n");
+    ASSERT_TRUE(slide.ok) << out;
+    EXPECT_EQ(slide.schedule.slides.at(0).hold, 2000u);
+}
+
+// Bars are a length only; a length in bars and beats that reads as (nearly) nothing points to
+// them.
+TEST_F(TempoScript, LengthsInBarsRefusedAndHinted) {
+    const std::string hint =
+        " (a length in bars and beats counts from 1:1, so 2:1 is one bar: write 1bar or 2bars instead)";
+    const std::string not_a_time = "a length in bars where a time goes: write the time in bars and beats (such as 5:1)";
+    const struct {
+        const char* line;  // after "bpm 125"
+        bool ok;
+        std::string out;  // <place>: the line's file and line number
+    } cases[] = {
+        {"inst tunnel 1:1 4bars", false, "ERROR: <place>4bars: " + not_a_time},
+        {"tframe 1bar", false, "ERROR: <place>1bar: " + not_a_time},
+        {"flash r1g1b1 2:1 -1bar", false, "ERROR: <place>-1bar: not a length in bars (such as 1bar, 2bars or 0.5bar)"},
+        {"flash r1g1b1 2:1 1.2.3bars", false,
+         "ERROR: <place>1.2.3bars: not a length in bars (such as 1bar, 2bars or 0.5bar)"},
+        {"flash r1g1b1 2:1 9999999bars", false, "ERROR: <place>9999999bars: lies beyond 4294967295 ms"},
+        {"flash r1g1b1 2:1 1:0", false,
+         "ERROR: <place>1:0: not a length in bars and beats: both count from 1, so 2:1 is one bar; write 1bar or "
+         "2bars instead"},
+        {"flashes r1g1b1 2:1 1:1 4 100", false, "ERROR: <place>1:1: flashes need a step of at least 1 ms" + hint},
+        {"flash r1g1b1 2:1 1:1", true, "WARNING: <place>1:1: a flash shorter than 2 ms is never shown" + hint},
+        {"flashes r1g1b1 2:1 1b 4 1:1", true, "WARNING: <place>1:1: a flash shorter than 2 ms is never shown" + hint},
+        {"slide x.ppm 1:1 2:1 1:1 0 0 0 0", true, "WARNING: <place>1:1: the slide holds for no time" + hint},
+        {"slide x.ppm 1:1 2:1 0 0 0 0 0", true, ""},  // no hold, written as such
+        // Other forms keep their reading: "bar" alone, and no number first.
+        {"flash r1g1b1 2:1 bar", true, "WARNING: <place>bar: not a whole number of ms, read as 0 ms\n"
+                                       "WARNING: <place>bar: a flash shorter than 2 ms is never shown"},
+        {"flash r1g1b1 2:1 xbars", true, "WARNING: xbars: not a time, read as 0\n"
+                                         "WARNING: <place>xbars: a flash shorter than 2 ms is never shown\n"
+                                         "<place>flash r1g1b1 2:1 xbars"},
+    };
+    for (const auto& c : cases) {
+        const ScriptReading r = read(shown + "bpm 125\n" + c.line + "\n");
+        EXPECT_EQ(r.ok, c.ok) << c.line;
+        std::string expected = c.out.empty() ? "" : c.out + "\n";
+        for (size_t p; (p = expected.find("<place>")) != std::string::npos;) expected.replace(p, 7, at(3));
+        EXPECT_EQ(out, expected) << c.line;
+    }
+    // A bar needs a tempo, as bar and beat times do.
+    EXPECT_FALSE(read(shown + "flash r1g1b1 1000 1bar\n").ok);
+    EXPECT_EQ(out, "ERROR: " + at(2) + "1bar: a length in bars needs a tempo: put a bpm line before it\n");
+}
+
 // The whole run of a long step in seconds lands where the same step in beats puts it.
 TEST_F(TempoScript, AStepInSecondsIsNotRoundedFirst) {
     const ScriptReading seconds = read("flashes r1g1b1 1000 0.0015s 4096 5\n");
@@ -317,7 +394,7 @@ TEST_F(TempoScript, WhatComesAfterTheEndIsNamed) {
         {"inst tunnel 0 10s\nslide x.ppm 9s 11s 0 0 0 0 0", ""},
         {"inst tunnel 0 10s\nparam tunnel 10s 1", ""},  // the last frame, at 10000 ms, still reads it
         {"inst tunnel 0 10s\nparam tunnel 10001 1", "WARNING: <2>10001: the parameter key at 10001 ms comes" + over},
-        {"inst radial 0 10s\nkey radial.size 10s 1", ""},
+        {"inst radial 0 10s\nkey radial.size 0 0\nkey radial.size 10s 1", ""},
         {"inst radial 0 10s\nkey radial.size 10001 1", "WARNING: <2>10001: the key at 10001 ms comes" + over},
         // Written before the instance that ends the demo, and in an included file's base.
         {"key radial.hue 12s 1\ninst radial 0 10s", "WARNING: <1>12s: the key at 12000 ms comes" + over},

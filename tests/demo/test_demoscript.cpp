@@ -139,6 +139,7 @@ TEST_F(ScriptTest, LineMessages) {
          "ERROR: param command does not take 5 arguments\n"
          "a # after a command does not begin a comment: put comments on lines of their own\n"},
         {"inst tunnel 0 10 local more", true, "WARNING: more: ignoring unexpected token\n"},
+        {"flash #ffa040 0", false, "ERROR: flash command does not take 2 arguments\n"},  // a colour, no comment
         {"inst nosuch 0 10", true, "WARNING: nosuch: unknown part\n"},
         {"param nosuch 0 1", true, "WARNING: nosuch: unknown part\n"},
         {"   # a comment", true, ""},
@@ -361,7 +362,10 @@ TEST_F(ScriptTest, TimesThatWrapWithTheBaseWarn) {
         {"param tunnel 1000 3", {wraps("1000", 704)}},
         {"flash r1g1b1 1000 400", {wraps("1000", 704)}},
         {"slide x.ppm 1s 2s 1000 0 0 0 0", {wraps("1s", 704), wraps("2s", 1704)}},
-        {"key radial.size 1000 -12", {wraps("1000", 704)}},
+        {"key radial.size 1000 -12",
+         {wraps("1000", 704),
+          "radial.size: the key at 704 ms never changes what radial draws: radial has no instance (no inst line "
+          "names it)"}},
         {"flashes r1g1b1 1000 1 2 400", {wraps("1000", 704)}},
         {"param tunnel 2:1 3", {wraps("2:1", 1624)}},
         {"param tunnel 1b 3", {wraps("1b", 184)}},
@@ -565,6 +569,15 @@ TEST_F(ScriptTest, ColourForms) {
         {"white", 0, "not a colour, read as black"},
         {"r1g1", 0, "not a colour, read as black"},
         {"r1e20g0b0", 0, "not a colour, read as black"},
+        // As written: red in byte 2, the red byte of a pixel.
+        {"#ffa040", 0x00FFA040u, ""},
+        {"#FFa04B", 0x00FFA04Bu, ""},
+        {"#000001", 0x00000001u, ""},
+        {"#ffa04", 0, "not a colour, read as black"},
+        {"#ffa0400", 0, "not a colour, read as black"},
+        {"#ffa04g", 0, "not a colour, read as black"},
+        {"#+fa040", 0, "not a colour, read as black"},
+        {"#", 0, "not a colour, read as black"},
     };
     for (const auto& c : cases) {
         const std::string line = "flash " + std::string(c.token) + " 1000 100";
@@ -572,6 +585,14 @@ TEST_F(ScriptTest, ColourForms) {
         ASSERT_TRUE(r.ok) << c.token;
         EXPECT_EQ(r.reading.schedule.flashes.back().colour.value, c.value) << c.token;
         EXPECT_EQ(r.out, warned(1, line, c.token, c.warning));
+    }
+    // On screen, the amber written: a full flash over black leaves 255/256 of each byte.
+    for (const char* line : {"flash #ffa040 1000 400", "flashes #ffa040 1000 1 1 400"}) {
+        play_schedule(Schedule{}, SlideCache{});
+        ASSERT_TRUE(run(std::string(line) + "\n" + shown).ok) << line;
+        std::fill(tf::screen.begin(), tf::screen.end(), 0u);
+        draw_flashes(tf::screen.data(), 1000);
+        EXPECT_EQ(pixel(3, 3) & 0xFFFFFFu, 0xFE9F3Fu) << line;  // red in byte 2, green, blue
     }
 }
 

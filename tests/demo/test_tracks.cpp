@@ -132,13 +132,16 @@ TEST_F(KeyCommand, AcceptedForms) {
         {"bpm 120\nkey radial.size 2:1 1", 0, {2000, 1.0f, Interpolation::linear}},
     };
     for (const Case& c : cases) {
-        const ScriptReading r = read(std::string(c.line) + "\ninst radial 0 10s\n");
+        // A later key on the same track, so that a mode has a way to shape.
+        const std::string track = c.value_index == 0 ? "radial.size" : "radial.hue";
+        const ScriptReading r = read(std::string(c.line) + "\nkey " + track + " 9s 0\ninst radial 0 20s\n");
         EXPECT_TRUE(r.ok) << c.line;
         EXPECT_EQ(messages(), "") << c.line;
         const PartSchedule& ps = part_schedule(r.schedule, 1);
         ASSERT_EQ(ps.tracks.size(), 1u) << c.line;
         EXPECT_EQ(ps.tracks.begin()->first, c.value_index) << c.line;
-        EXPECT_EQ(ps.tracks.begin()->second, Track{c.key}) << c.line;
+        ASSERT_EQ(ps.tracks.begin()->second.size(), 2u) << c.line;
+        EXPECT_EQ(ps.tracks.begin()->second.front(), c.key) << c.line;
     }
 }
 
@@ -216,6 +219,94 @@ TEST_F(KeyCommand, KeysInAnyOrderReadToTheSameTracks) {
         EXPECT_EQ(track_value(ps.tracks.at(0), 0.0f, 2000), 3.0f) << c.name;  // the last written for 2000
         EXPECT_EQ(ps.tracks.at(1), Track{key(5, 1)}) << c.name;
     }
+}
+
+// Keys that change nothing are named once the whole script is read, one warning per track, at
+// the place of the key concerned (the first written of them). A mode belongs on the key that
+// starts a way; a key acts from the key before it (unless that one steps) to the key after it,
+// or for ever after the last, and only where an instance reads the track, in its own time
+// when local.
+TEST_F(KeyCommand, KeysThatChangeNothingAreNamed) {
+    const std::string last_mode = "a mode on the last key of radial.size does nothing (it shapes the way from its key "
+                                  "to the next one)";
+    const std::string never = " never change what radial draws: radial reads its values only ";
+    const struct {
+        const char* text;
+        std::string out;  // "<n>": the place of line n
+    } cases[] = {
+        // Modes.
+        {"inst radial 0 10s\nkey radial.size 0 4\nkey radial.size 4000 0 smooth",
+         "WARNING: <3>smooth: " + last_mode + ": write it on the key at 0 ms, which starts the way to this one"},
+        {"inst radial 0 10s\nkey radial.size 0 4 step", "WARNING: <2>step: " + last_mode},
+        {"inst radial 0 10s\nkey radial.size 0 4 linear", "WARNING: <2>linear: " + last_mode},  // written: meant
+        {"inst radial 0 10s\nkey radial.size 4000 0 ramp\nkey radial.size 0 4",  // last in time, not in script
+         "WARNING: <2>ramp: " + last_mode + ": write it on the key at 0 ms, which starts the way to this one"},
+        {"inst radial 0 10s\nkey radial.size 0 1\nkey radial.size 4000 2\nkey radial.size 4000 0 smooth",
+         "WARNING: <4>smooth: " + last_mode + ": write it on the key at 0 ms, which starts the way to this one"},
+        {"inst radial 0 10s\nkey radial.size 0 1\nkey radial.size 4000 0 smooth\nkey radial.size 4000 2", ""},
+        {"inst radial 0 10s\nkey radial.size 0 4 smooth\nkey radial.size 4000 0", ""},
+        {"key radial.size 0 4 smooth", "WARNING: <0>no instance is scheduled (no inst line naming a part), so the "
+                                       "demo ends at once\nWARNING: <1>smooth: " + last_mode},
+        // Keys no instance reads.
+        {"inst tunnel 0 10s\nkey radial.hue 1000 0.2",
+         "WARNING: <2>radial.hue: the key at 1000 ms never changes what radial draws: radial has no instance (no "
+         "inst line names it)"},
+        {"inst tunnel 0 10s\ninst radial 5s 5s\nkey radial.size 0 1",
+         "WARNING: <3>radial.size: the key at 0 ms never changes what radial draws: no instance of radial ever runs "
+         "(each ends where it starts or before)"},
+        // Before the instance only the last key counts: the instance starts with its number.
+        {"inst radial 5s 9s\nkey radial.size 1000 2\nkey radial.size 0 1\nkey radial.size 2000 3",
+         "WARNING: <2>radial.size: 2 keys, the first written here (at 1000 ms)," + never + "from 5000 to 9000 ms"},
+        // A local instance reads its keys in its own time, from 0.
+        {"bpm 125\ninst radial 5:1 9:1 local\nkey radial.size 5:1 0\nkey radial.size 9:1 1",
+         "WARNING: <3>radial.size: 2 keys, the first written here (at 7680 ms)," + never +
+             "from 0 to 7680 ms (the local instance from 7680 to 15360 ms counts its own time from 0)"},
+        {"bpm 125\ninst radial 5:1 9:1 local\ntframe 0\nkey radial.size 1:1 0\nkey radial.size 5:1 1", ""},
+        // The way into a key is read unless the key before it steps.
+        {"inst radial 5s 9s\nkey radial.size 0 1\nkey radial.size 9s 2", ""},
+        {"inst radial 5s 9s\nkey radial.size 0 1 step\nkey radial.size 9s 2",
+         "WARNING: <3>radial.size: the key at 9000 ms" + std::string(" never changes what radial draws: radial reads "
+                                                                     "its values only from 5000 to 9000 ms")},
+        {"inst radial 0 1s\ninst radial 2s 3s\ninst radial 4s 5s local\ninst radial 6s 7s\nkey radial.size 1500 1\n"
+         "key radial.size 1600 2",
+         "WARNING: <5>radial.size: the key at 1500 ms never changes what radial draws: radial reads its values only "
+         "from 0 to 1000 ms, from 2000 to 3000 ms, from 0 to 1000 ms (the local instance from 4000 to 5000 ms counts "
+         "its own time from 0), and in 1 more instance"},
+        // One warning per track, in script order, after the warnings about the demo's end.
+        // A key after the end has its own warning only.
+        {"inst radial 0 1s\ninst radial 3s 4s\nkey radial.size 5s 1\nkey radial.hue 1500 1\n"
+         "key radial.hue 1600 2 step\nkey radial.size 1200 2\nkey radial.size 1100 7",
+         "WARNING: <3>5s: the key at 5000 ms comes when the demo is over (it ends at 4000 ms)\n"
+         "WARNING: <4>radial.hue: the key at 1500 ms never changes what radial draws: radial reads its values only "
+         "from 0 to 1000 ms, from 3000 to 4000 ms\n"
+         "WARNING: <5>step: a mode on the last key of radial.hue does nothing (it shapes the way from its key to the "
+         "next one): write it on the key at 1500 ms, which starts the way to this one\n"
+         "WARNING: <7>radial.size: the key at 1100 ms never changes what radial draws: radial reads its values only "
+         "from 0 to 1000 ms, from 3000 to 4000 ms"},
+    };
+    for (const auto& c : cases) {
+        const ScriptReading r = read(std::string(c.text) + "\n");
+        EXPECT_TRUE(r.ok) << c.text;
+        std::string expected = c.out.empty() ? "" : c.out + "\n";
+        for (int n = 0; n <= 9; ++n)
+            for (size_t p; (p = expected.find("<" + std::to_string(n) + ">")) != std::string::npos;)
+                expected.replace(p, 3, dir + "/demoscript:" + (n == 0 ? "" : std::to_string(n) + ":") + " ");
+        EXPECT_EQ(messages(), expected) << c.text;
+    }
+}
+
+// However many keys change nothing, one line says so for their track.
+TEST_F(KeyCommand, ManyIdleKeysGiveOneLinePerTrack) {
+    std::string text = "inst radial 100000 100001\n";
+    for (int k = 0; k < 20000; ++k)
+        text += "key radial.size " + std::to_string(k) + " 1\nkey radial.hue " + std::to_string(k) + " 1\n";
+    // This key holds into the instance, so none of the size keys before it acts; the last hue key does.
+    const ScriptReading r = read(text + "key radial.size 99999 2\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.warnings, 2u) << messages();
+    const std::string first = " keys, the first written here (at 0 ms), never change what radial draws";
+    EXPECT_NE(messages().find(":2: radial.size: 20000" + first), std::string::npos) << messages();
+    EXPECT_NE(messages().find(":3: radial.hue: 19999" + first), std::string::npos) << messages();
 }
 
 // The timeline evaluates the part's tracks at the time its frame function gets: demo time, or

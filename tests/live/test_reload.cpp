@@ -69,9 +69,9 @@ Scripts make_scripts() {
 }
 
 std::string edited_script(const Scripts& s) {
-    return "inst slimy 0 5s local\ninst tunnel 4s 12s\nparam tunnel 2s 7\nparam tunnel 2s 8\nslide " + s.pic2 +
+    return "inst slimy 0 5s local\ninst tunnel 4s 12s local\nparam tunnel 2s 7\nparam tunnel 2s 8\nslide " + s.pic2 +
            " 1s 2s 0 5 5 5 5\nslide " + s.pic1 + " 0 1s 500 0 0 10 10\nflash r0g1b0 3s 400\n" +
-           "key tunnel.speed 1s 3\nkey tunnel.speed 2s 5 step\n";
+           "key tunnel.speed 1s 3\nkey tunnel.speed 2s 5\n";
 }
 
 TEST_F(Reload, AnEditedScriptGivesTheStateOfAFreshStart) {
