@@ -3,9 +3,12 @@
 #include "app/sdl_screen.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <strings.h>  // strcasecmp: SDL matches driver names in any case
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -130,11 +133,34 @@ void resize_window(int w, int h) {
     change_mode(refuse ? Size{std::max<int32_t>(w, min.w), std::max<int32_t>(h, min.h)} : Size{w, h}, false);
 }
 
-// SDL 1.2 now and then fails to reach an X server that other clients reach at once (about one
-// start in ten here); the video mode would then be set without the desktop's size known.
-void init_video() {
-    for (int tries = 0; tries < 5 && SDL_Init(SDL_INIT_VIDEO) != 0; ++tries) SDL_Delay(20);
-}
+// A connection to the X display held while SDL starts. SDL's x11 driver first checks the
+// display with a connection it closes at once, then opens the ones it keeps; an X server
+// resets itself when its last client leaves and drops the connections that arrive meanwhile.
+// On a server with no other client (a bare Xvfb, a kiosk) SDL_Init thus failed in about one
+// start in ten, and in most on a busy machine. Held, the server has a client throughout.
+// libX11 is looked up at run time as SDL itself does, so there is no build dependency on it.
+class DisplayHold {
+public:
+    DisplayHold() {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if ((driver && strcasecmp(driver, "x11") != 0) || !std::getenv("DISPLAY")) return;
+        library_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!library_) return;
+        if (auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(library_, "XOpenDisplay")))
+            display_ = open(nullptr);
+    }
+    ~DisplayHold() {
+        if (display_)
+            if (auto close = reinterpret_cast<int (*)(void*)>(dlsym(library_, "XCloseDisplay"))) close(display_);
+        if (library_) dlclose(library_);
+    }
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+
+private:
+    void* library_ = nullptr;
+    void* display_ = nullptr;
+};
 
 }  // namespace
 
@@ -174,8 +200,10 @@ bool sdl_screen_event(const SDL_Event& event) {
 
 bool open_sdl_screen(const ScreenRequest& request) {
     // No SDL_INIT_TIMER: nothing here sets timers, and its thread would wake every millisecond
-    // for nothing. SDL_GetTicks and SDL_Delay work without it.
-    init_video();
+    // for nothing. SDL_GetTicks and SDL_Delay work without it. A failure here is reported
+    // below, when no mode can be set.
+    const DisplayHold hold;
+    SDL_Init(SDL_INIT_VIDEO);
     screen.request = request;
     // Before the first mode is set SDL reports the desktop's own mode.
     if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) screen.desktop = {info->current_w, info->current_h};
