@@ -113,7 +113,7 @@ bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& o
         options.sync = true;
         const size_t equals = arg.find('=');
         if (equals == std::string::npos || read_sync_address(std::string_view(arg).substr(equals + 1), options)) return true;
-        refuse(program, arg.substr(2) + ": the editor's address is [host][:port], such as localhost:1338 or :1339");
+        refuse(program, "--sync " + arg.substr(equals + 1) + ": the editor's address is [host][:port], such as localhost:1338 or :1339");
         return false;
     }
     case Arg::rows_per_beat: {
