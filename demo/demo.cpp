@@ -216,6 +216,10 @@ void add_flash(uint32_t time, uint32_t dur, Color colour) {
     timeline.flash_index.appended(timeline.schedule.flashes.back());
 }
 
+void set_value_track(unsigned part, uint32_t value, Track track) {
+    part_schedule(timeline.schedule, part).tracks[value] = std::move(track);
+}
+
 void append_to_schedule(const Schedule& more) {
     append_schedule(timeline.schedule, more);
     timeline.flash_index.rebuild(timeline.schedule.flashes);

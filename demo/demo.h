@@ -47,6 +47,9 @@ bool set_part_param(const std::string& name, uint32_t time, int32_t value);
 void add_slide(const std::string& file, uint32_t start, uint32_t end, uint32_t hold, int32_t x0,
                int32_t y0, int32_t x1, int32_t y1);
 void add_flash(uint32_t time, uint32_t dur, Color colour);
+// Replaces the keys of the track of part's value number value in the schedule in force (an
+// empty track: the value keeps its default): how the live preview puts a sync editor's keys in force.
+void set_value_track(unsigned part, uint32_t value, Track track);
 // Appends a whole schedule's commands after those in force: how start-up takes the script's
 // reading (demo/demoscript.h).
 void append_to_schedule(const Schedule& more);

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Arg { full_screen, window, music, scale, at, keys, secret, help, unknown, word };
+enum class Arg { full_screen, window, music, scale, at, keys, sync, rows_per_beat, secret, help, unknown, word };
 
 // "-x": the form of the player's own switches, refused when unknown on every command line.
 bool two_character_switch(std::string_view arg) { return arg.size() == 2 && arg[0] == '-'; }
@@ -26,6 +26,8 @@ Arg kind_of(const CommandLine& program, std::string_view arg) {
     if (names_switch(arg, "--scale")) return Arg::scale;
     if (program.start_time && names_switch(arg, "--at")) return Arg::at;
     if (program.start_time && starts_with(arg, "--keys=")) return Arg::keys;
+    if (program.sync && names_switch(arg, "--sync")) return Arg::sync;
+    if (program.sync && names_switch(arg, "--rows-per-beat")) return Arg::rows_per_beat;
     if (program.secret_bar && arg == "-wexo") return Arg::secret;
     if (is_help_switch(arg)) return Arg::help;
     if (two_character_switch(arg) || (program.strict && starts_with(arg, "-"))) return Arg::unknown;
@@ -59,6 +61,27 @@ std::vector<std::string> split_keys(std::string_view list) {
     return keys;
 }
 
+// "[host][:port]" into options; false when the port is not a number from 1 to 65535.
+bool read_sync_address(std::string_view text, Options& options) {
+    const size_t colon = text.rfind(':');
+    const std::string_view host = text.substr(0, colon);
+    if (!host.empty()) options.sync_host = std::string(host);
+    if (colon == std::string_view::npos) return true;
+    const std::string_view port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const unsigned long n = std::stoul(std::string(port));
+    options.sync_port = uint16_t(n);
+    return n >= 1 && n <= 65535;
+}
+
+// A whole number of rows from 1 to 256.
+std::optional<uint32_t> read_rows_per_beat(std::string_view text) {
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    const unsigned long n = std::stoul(std::string(text));
+    if (n < 1 || n > 256) return std::nullopt;
+    return uint32_t(n);
+}
+
 // Reads one argument (and the value it takes) into options; false after its refusal.
 // script_named: a word has named the script already.
 bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& options, bool& script_named) {
@@ -85,6 +108,21 @@ bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& o
         else if (!at) refuse(program, "--at " + std::string(*text) + ": the time is " + time_forms);
         if (at) options.at = at;
         return at.has_value();
+    }
+    case Arg::sync: {
+        options.sync = true;
+        const size_t equals = arg.find('=');
+        if (equals == std::string::npos || read_sync_address(std::string_view(arg).substr(equals + 1), options)) return true;
+        refuse(program, "--sync " + arg.substr(equals + 1) + ": the editor's address is [host][:port], such as localhost:1338 or :1339");
+        return false;
+    }
+    case Arg::rows_per_beat: {
+        const std::optional<std::string_view> text = value_at(argc, argv, i);
+        const std::optional<uint32_t> rows = text ? read_rows_per_beat(*text) : std::nullopt;
+        if (!text) refuse(program, "--rows-per-beat needs a number: a whole number of rows from 1 to 256");
+        else if (!rows) refuse(program, "--rows-per-beat " + std::string(*text) + ": the rows per beat are a whole number from 1 to 256");
+        if (rows) options.rows_per_beat = *rows;
+        return rows.has_value();
     }
     case Arg::word:
         if (!program.script_word) return true;  // the player passes over it in silence

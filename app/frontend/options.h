@@ -25,6 +25,10 @@ struct Options {
     std::string script = "demoscript";       // zolm-live: the one word that is not a switch
     std::optional<OptionTime> at;            // zolm-live "--at <time>": start there instead of at 0
     std::vector<std::string> keys;           // zolm-live's hidden "--keys=a,b,...": keys pushed one a frame (tests)
+    bool sync = false;                       // zolm-live "--sync[=[host][:port]]": follow a sync editor
+    std::string sync_host = "localhost";
+    uint16_t sync_port = 1338;
+    uint32_t rows_per_beat = 8;  // zolm-live "--rows-per-beat N": the sync editor's rows in a beat
 };
 
 // One program's command line: its texts, its defaults and the switches it takes beyond the
@@ -39,6 +43,7 @@ struct CommandLine {
     // Refuses every unknown argument that starts with "-" (zolm-live). Otherwise only an
     // unknown two-character switch is refused and every other argument is ignored (zolm).
     bool strict;
+    bool sync = false;  // takes "--sync[=[host][:port]]" and "--rows-per-beat N" (zolm-live)
 };
 
 // The two windowed programs.
@@ -55,6 +60,7 @@ enum class ArgsOutcome {
 // both programs share:
 // - "-f", "-w" and "-m" as above; "--scale" and "--at" take the next argument as their value
 //   (even one starting with "-"), or the text after "=" ("--scale=integer");
+// - "--sync" takes its value only after "=" (a following word is the script);
 // - "--help" or "-help" prints the usage on standard output;
 // - any other two-character switch ("-x") is refused with "unrecognized argument: <arg>" and
 //   the usage line ("-h" with the whole usage); so is any other argument starting with "-" on

@@ -199,6 +199,51 @@ TEST(CommandLine, LivePreviewSharesTheRules) {
     }
 }
 
+// "--sync" takes its address only after "=", so a following word is still the script.
+TEST(CommandLine, LivePreviewSyncSwitches) {
+    const std::string hint = live_command_line.usage_hint;
+    const std::string address = ": the editor's address is [host][:port], such as localhost:1338 or :1339\n";
+    const std::string rows = ": the rows per beat are a whole number from 1 to 256\n";
+    const struct {
+        std::vector<const char*> args;
+        std::string err;
+        bool sync = false;
+        std::string host = "localhost";
+        uint16_t port = 1338;
+        uint32_t rows_per_beat = 8;
+        std::string script = "demoscript";
+    } cases[] = {
+        {{}, ""},
+        {{"--sync", "cut"}, "", true, "localhost", 1338, 8, "cut"},
+        {{"--sync=editor.lan"}, "", true, "editor.lan"},
+        {{"--sync=:1339", "--rows-per-beat", "4"}, "", true, "localhost", 1339, 4},
+        {{"--sync=10.0.0.2:65535", "--rows-per-beat=256"}, "", true, "10.0.0.2", 65535, 256},
+        {{"--sync=host:"}, "--sync host:" + address + hint},
+        {{"--sync=:0"}, "--sync :0" + address + hint},
+        {{"--sync=:65536"}, "--sync :65536" + address + hint},
+        {{"--sync=:13x8"}, "--sync :13x8" + address + hint},
+        {{"--rows-per-beat"}, "--rows-per-beat needs a number: a whole number of rows from 1 to 256\n" + hint},
+        {{"--rows-per-beat", "0"}, "--rows-per-beat 0" + rows + hint},
+        {{"--rows-per-beat=257"}, "--rows-per-beat 257" + rows + hint},
+        {{"--rows-per-beat", "-4"}, "--rows-per-beat -4" + rows + hint},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const char* a : c.args) label += std::string(a) + " ";
+        const Parsed p = parse(c.args, live_command_line);
+        EXPECT_EQ(p.outcome, c.err.empty() ? ArgsOutcome::run : ArgsOutcome::refused) << label;
+        EXPECT_EQ(p.err, c.err) << label;
+        if (!c.err.empty()) continue;
+        EXPECT_EQ(p.options.sync, c.sync) << label;
+        EXPECT_EQ(p.options.sync_host, c.host) << label;
+        EXPECT_EQ(p.options.sync_port, c.port) << label;
+        EXPECT_EQ(p.options.rows_per_beat, c.rows_per_beat) << label;
+        EXPECT_EQ(p.options.script, c.script) << label;
+    }
+    // The player has no editor: it passes over the switch as over any long one.
+    EXPECT_FALSE(parse({"--sync"}).options.sync);
+}
+
 // The one-line usage (the usage's first line, and the line after a refusal) names every switch
 // a program takes but the hidden ones.
 TEST(CommandLine, UsageLinesNameEverySwitch) {

@@ -1,7 +1,10 @@
 // test_end_to_end.cpp — both authoring front ends run headless in a demo folder: zolm-live
 // driven by injected keys, and the profile chart of zolm-render.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <png.h>  // reading back the PNGs the front ends wrote
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -80,6 +83,32 @@ TEST(EndToEnd, LiveStartsAtTheTimeAsked) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("--at 17:3: bars and beats need the script to set a tempo (a bpm line)"), std::string::npos)
         << run.err;
+}
+
+// A loopback port nothing listens on: one the system handed out, closed again.
+uint16_t unused_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Without its sync editor the preview plays on, saying so at the start and again on C.
+TEST(EndToEnd, LivePlaysOnWithoutItsSyncEditor) {
+    const std::string dir = zt::scratch_dir();
+    fx::write_demo_folder(dir, nullptr);
+    zt::write_file(dir + "/cut", "inst tunnel 0 10s\n");
+    const std::string where = "127.0.0.1:" + std::to_string(unused_port());
+    const fx::Run run = fx::run_in(dir, "zolm-live", "cut -m --sync=" + where + " --keys=c,s,escape");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string warning = "WARNING: sync: no editor at " + where + " (Connection refused); press C to connect again\n";
+    EXPECT_EQ(run.err, warning + warning);
+    EXPECT_NE(run.out.find("screenshot shot-"), std::string::npos) << run.out;
 }
 
 TEST(EndToEnd, ProfileChartsTheScriptsInstances) {

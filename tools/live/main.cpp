@@ -19,6 +19,7 @@
 #include "diag/diagnostics.h"
 #include "tools/live/session.h"
 #include "tools/live/strip.h"
+#include "tools/live/sync_session.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr KeyName key_names[] = {
     {"shift+left", SDLK_LEFT, true},    {"shift+right", SDLK_RIGHT, true},  {"home", SDLK_HOME, false},
     {"pageup", SDLK_PAGEUP, false},     {"pagedown", SDLK_PAGEDOWN, false}, {"l", SDLK_l, false},
     {"s", SDLK_s, false},               {"f1", SDLK_F1, false},             {"escape", SDLK_ESCAPE, false},
-    {"f11", SDLK_F11, false},           {"t", SDLK_t, false},
+    {"f11", SDLK_F11, false},           {"t", SDLK_t, false},           {"c", SDLK_c, false},
 };
 
 // Pushes the named key as if pressed; unknown names (e.g. "wait") push nothing.
@@ -73,7 +74,7 @@ std::optional<Command> command_for(const SDL_keysym& key) {
 }
 
 // False when the program should end (Escape, or the window closed).
-bool handle_event(Session& session, const SDL_Event& event) {
+bool handle_event(Session& session, SyncSession& sync, const SDL_Event& event) {
     if (event.type == SDL_QUIT) return false;
     if (sdl_screen_event(event)) return true;  // resized, F11, Alt+Enter: shown again at the new size
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
@@ -84,17 +85,19 @@ bool handle_event(Session& session, const SDL_Event& event) {
     }
     if (event.type != SDL_KEYDOWN) return true;
     if (event.key.keysym.sym == SDLK_ESCAPE) return false;
+    if (event.key.keysym.sym == SDLK_c && sync.link) sync.link->connect();  // the editor again, after it went away
     if (const auto command = command_for(event.key.keysym)) session_command(session, *command, SDL_GetTicks());
     return true;
 }
 
-int run(Session& session, const Options& options) {
+int run(Session& session, SyncSession& sync, const Options& options) {
     size_t next_key = 0;
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event))
-            if (!handle_event(session, event)) return 0;
+            if (!handle_event(session, sync, event)) return 0;
         if (stop_signal()) return 0;  // Ctrl-C or SIGTERM: quit as Escape does
+        sync_frame(sync, session, SDL_GetTicks());
         if (session_frame(session, SDL_GetTicks())) {
             unlock_sdl_screen();
             flip_sdl_screen();
@@ -152,7 +155,18 @@ int main(int argc, char* argv[]) {
     Session session;
     session_start(session, options.script, hooks, SDL_GetTicks(), std::move(read_stamps));
     if (at) session_seek(session, *at, SDL_GetTicks());
-    const int status = run(session, options);
+    // The editor is optional: without it the preview runs as ever, and C tries again.
+    std::optional<SyncLink> link;
+    SyncSession sync;
+    if (options.sync) {
+        link.emplace(SyncAddress{options.sync_host, options.sync_port}, sync_tracks_of_parts());
+        sync.link = &*link;
+        sync.rows_per_beat = options.rows_per_beat;
+        sync.save_path = sync_file_beside(options.script);
+        session.after_read = [&sync] { sync_apply_tracks(sync); };
+        link->connect();
+    }
+    const int status = run(session, sync, options);
     quit_sdl();
     return status;
 }

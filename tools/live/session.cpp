@@ -68,6 +68,7 @@ void reload(Session& s, uint32_t now) {
     watch(s, std::move(script_stamps));
     s.dirty = s.recompose = true;
     if (!ok) return;
+    if (s.after_read) s.after_read();
     report(Severity::note, Stream::out, "script read again: " + s.script);
     s.spans = instance_spans(current_schedule());
     Transport next = transport_set_end(s.transport, now, get_demo_end());

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ struct Session {
     bool shot_pending = false;
     bool warm_pending = false;  // the next frame follows a jump in time: replay the parts' history first
     double last_cost_ms = 0;
+    // Called after each reading of the script that was put in force: what the front end laid
+    // over the schedule (a sync editor's tracks) goes back on it.
+    std::function<void()> after_read;
 };
 
 // Begins playing demo time 0 at clock reading now; watches script and what it pulls in.
