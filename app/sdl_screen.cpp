@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/screen.h"
@@ -162,6 +163,26 @@ private:
     void* display_ = nullptr;
 };
 
+// Without a display SDL 1.2 falls back to drawing in the terminal as text (libcaca, aalib),
+// which floods it with escape sequences; nobody wants that by accident, so it is taken only
+// when SDL_VIDEODRIVER names a driver.
+bool text_mode_fallback() {
+    char name[32] = "";
+    if (!SDL_VideoDriverName(name, sizeof name)) return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return (std::strcmp(name, "caca") == 0 || std::strcmp(name, "aalib") == 0) && !(asked && *asked);
+}
+
+std::string no_display_reason() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string what = (display && *display) || (wayland && *wayland)
+                                 ? std::string("the display could not be opened")
+                                 : std::string("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    return what + ": SDL offered only a text-mode driver (run in a desktop session, set SDL_VIDEODRIVER "
+                  "to draw anyway, or export a video with zolm-render)";
+}
+
 }  // namespace
 
 uint32_t* lock_sdl_screen() {
@@ -204,6 +225,12 @@ bool open_sdl_screen(const ScreenRequest& request) {
     // below, when no mode can be set.
     const DisplayHold hold;
     SDL_Init(SDL_INIT_VIDEO);
+    if (text_mode_fallback()) {
+        std::fputs("failed to init video\n", stderr);
+        std::fprintf(stderr, "%s\n", no_display_reason().c_str());
+        SDL_Quit();
+        return false;
+    }
     screen.request = request;
     // Before the first mode is set SDL reports the desktop's own mode.
     if (const SDL_VideoInfo* info = SDL_GetVideoInfo()) screen.desktop = {info->current_w, info->current_h};

@@ -1,6 +1,8 @@
 // startup.cpp — the start-up sequence: loading screen, renderer, parts, script, music.
 #include "app/startup.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "demo/demoscript.h"
@@ -41,7 +43,16 @@ StartUp::StartUp(std::string script, MusicStarter start_music, void (*show_bar)(
     : script_(std::move(script)), start_music_(start_music), show_bar_(show_bar), sliced_(sliced), stop_(stop) {}
 
 bool StartUp::show_pictures() {
-    if (!load_loading_pictures()) return false;
+    if (!load_loading_pictures()) {
+        // Started from the clone or the build folder, the picture reader's "open failed" alone
+        // does not say where the programs expect their files.
+        std::error_code ignored;
+        if (!std::filesystem::is_directory("data", ignored))
+            report(Severity::note, Stream::err,
+                   "the programs run from a folder holding demoscript and data/ (as build/demo/: "
+                   "cd build/demo && ../zolm)");
+        return false;
+    }
     show_loading_picture();
     fglCreateContext();
     show_bar_(0.0f);  // the first flip shows the loading picture

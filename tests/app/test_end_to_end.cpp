@@ -39,15 +39,36 @@ TEST(EndToEnd, StartUpFailuresExitWithStatus1) {
         {"missing include", "-w -m", "include nowhere\n", nullptr,
          "demoscript:1: include nowhere: No such file or directory\nERROR: bad demoscript\n", ""},
         {"no loading picture", "-w -m", "", "data/loading.ppm", "", "load_ppm(data/loading.ppm)"},
+        // Started from the wrong folder: the reader's message, then where the programs run from.
+        {"no data folder", "-w -m", "", "data", "",
+         "open failed: No such file or directory\nthe programs run from a folder holding demoscript and data/"},
     };
     for (const auto& c : cases) {
         const std::string dir = zt::scratch_dir() + "/" + std::to_string(&c - cases);
         fx::write_demo_folder(dir, c.script);
-        if (c.remove) std::filesystem::remove(dir + "/" + c.remove);
+        if (c.remove) std::filesystem::remove_all(dir + "/" + c.remove);
         const fx::Run r = fx::run_in(dir, "zolm", c.args);
         EXPECT_EQ(r.status, 1) << c.label;
         EXPECT_EQ(r.out, c.out) << c.label;
         EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.label << ": " << r.err;
+    }
+}
+
+// Without a display, SDL 1.2 falls back to drawing in the terminal with escape sequences. The
+// player and the preview refuse that driver unless SDL_VIDEODRIVER names it (where SDL has no
+// such driver, opening the screen fails outright): either way they end at once with status 1.
+TEST(EndToEnd, NoDisplayRefusesTheTerminalDriver) {
+    for (const char* program : {"zolm", "zolm-live"}) {
+        const std::string dir = zt::scratch_dir() + "/" + program;
+        fx::write_demo_folder(dir, "inst tunnel 0 3s\n");
+        const fx::Run r = fx::run_in(dir, program, "-w -m", "", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY");
+        EXPECT_EQ(r.status, 1) << program;
+        EXPECT_LT(r.out.size(), 1000u) << program << ": the terminal was drawn on";
+        EXPECT_NE(r.err.find("failed to init video\n"), std::string::npos) << program << ": " << r.err;
+        const bool said = r.err.find("no display (neither DISPLAY nor WAYLAND_DISPLAY is set): SDL offered only a "
+                                     "text-mode driver") != std::string::npos ||
+                          r.err.find("SDL could not open a 640 x 480 screen") != std::string::npos;
+        EXPECT_TRUE(said) << program << ": " << r.err;
     }
 }
 
