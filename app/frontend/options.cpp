@@ -82,6 +82,18 @@ std::optional<uint32_t> read_rows_per_beat(std::string_view text) {
     return uint32_t(n);
 }
 
+// The value after switch name read by parse (empty when it does not parse): refused with
+// "<name><missing>" when there is none, "<name> <value><bad>" when it does not parse.
+template <class Parse>
+auto switch_value(const CommandLine& program, int argc, char** argv, int& i, const char* name,
+                  const std::string& missing, const std::string& bad, Parse parse) {
+    const std::optional<std::string_view> text = value_at(argc, argv, i);
+    decltype(parse(std::string_view{})) value{};
+    if (!text) refuse(program, name + missing);
+    else if (!(value = parse(*text))) refuse(program, name + (" " + std::string(*text)) + bad);
+    return value;
+}
+
 // Reads one argument (and the value it takes) into options; false after its refusal.
 // script_named: a word has named the script already.
 bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& options, bool& script_named) {
@@ -93,19 +105,17 @@ bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& o
     case Arg::secret: options.secret_bar = true; return true;
     case Arg::keys: options.keys = split_keys(std::string_view(arg).substr(7)); return true;
     case Arg::scale: {
-        const std::optional<std::string_view> name = value_at(argc, argv, i);
-        const std::optional<ScalePolicy> policy = name ? scale_policy_named(*name) : std::nullopt;
-        if (!name) refuse(program, "--scale needs a policy: sharp, integer or native");
-        else if (!policy) refuse(program, "--scale " + std::string(*name) + ": the policy is sharp, integer or native");
+        const std::optional<ScalePolicy> policy =
+            switch_value(program, argc, argv, i, "--scale", " needs a policy: sharp, integer or native",
+                         ": the policy is sharp, integer or native", scale_policy_named);
         if (policy) options.scale = *policy;
         return policy.has_value();
     }
     case Arg::at: {
-        const std::optional<std::string_view> text = value_at(argc, argv, i);
         // Bars and beats are checked for their form here, and resolved once the script is read.
-        const std::optional<OptionTime> at = text ? read_option_time(*text) : std::nullopt;
-        if (!text) refuse(program, std::string("--at needs a time, ") + time_forms);
-        else if (!at) refuse(program, "--at " + std::string(*text) + ": the time is " + time_forms);
+        const std::optional<OptionTime> at =
+            switch_value(program, argc, argv, i, "--at", std::string(" needs a time, ") + time_forms,
+                         std::string(": the time is ") + time_forms, read_option_time);
         if (at) options.at = at;
         return at.has_value();
     }
@@ -117,10 +127,9 @@ bool apply(const CommandLine& program, int argc, char** argv, int& i, Options& o
         return false;
     }
     case Arg::rows_per_beat: {
-        const std::optional<std::string_view> text = value_at(argc, argv, i);
-        const std::optional<uint32_t> rows = text ? read_rows_per_beat(*text) : std::nullopt;
-        if (!text) refuse(program, "--rows-per-beat needs a number: a whole number of rows from 1 to 256");
-        else if (!rows) refuse(program, "--rows-per-beat " + std::string(*text) + ": the rows per beat are a whole number from 1 to 256");
+        const std::optional<uint32_t> rows =
+            switch_value(program, argc, argv, i, "--rows-per-beat", " needs a number: a whole number of rows from 1 to 256",
+                         ": the rows per beat are a whole number from 1 to 256", read_rows_per_beat);
         if (rows) options.rows_per_beat = *rows;
         return rows.has_value();
     }
